@@ -1,0 +1,7 @@
+#include "core/manager/AppMemoryData.h"
+
+AppMemoryData &AppMemoryData::sharedInstance()
+{
+    static AppMemoryData instance;
+    return instance;
+}

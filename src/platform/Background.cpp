@@ -1,0 +1,7 @@
+#include "platform/Background.h"
+
+QThreadPool &Background::pool()
+{
+    static QThreadPool workers;
+    return workers;
+}

@@ -1,0 +1,12 @@
+#include "TestRegistry.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("quonda-tests"));
+    return TestRegistry::runAll(argc, argv);
+}
