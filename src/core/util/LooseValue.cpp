@@ -1,0 +1,182 @@
+#include "core/util/LooseValue.h"
+
+#include <QJsonValue>
+
+#include <cstdlib>
+#include <limits>
+
+namespace {
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
+}
+
+int skipBlanks(const QString &text)
+{
+    int i = 0;
+    while (i < text.size() && isBlank(text.at(i)))
+        ++i;
+    return i;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QVariant unwrapJson(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QJsonValue)
+        return value.toJsonValue().toVariant();
+    return value;
+}
+} // namespace
+
+qint64 LooseValue::intValue(const QString &text)
+{
+    int i = skipBlanks(text);
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-')) {
+        negative = text.at(i) == u'-';
+        ++i;
+    }
+    qint64 value = 0;
+    for (; i < text.size() && isAsciiDigit(text.at(i)); ++i) {
+        const int digit = text.at(i).unicode() - u'0';
+        if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
+            return negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+qint64 LooseValue::intValue(const QVariant &raw)
+{
+    const QVariant value = unwrapJson(raw);
+    if (isNumber(value))
+        return value.toLongLong();
+    if (value.typeId() == QMetaType::QString)
+        return intValue(value.toString());
+    return 0;
+}
+
+double LooseValue::doubleValue(const QString &text)
+{
+    const int start = skipBlanks(text);
+    int i = start;
+    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
+        ++i;
+    int digits = 0;
+    while (i < text.size() && isAsciiDigit(text.at(i)))
+        ++i, ++digits;
+    if (i < text.size() && text.at(i) == u'.') {
+        ++i;
+        while (i < text.size() && isAsciiDigit(text.at(i)))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return 0.0;
+    int end = i;
+    if (i < text.size() && (text.at(i) == u'e' || text.at(i) == u'E')) {
+        int j = i + 1;
+        if (j < text.size() && (text.at(j) == u'+' || text.at(j) == u'-'))
+            ++j;
+        if (j < text.size() && isAsciiDigit(text.at(j))) {
+            while (j < text.size() && isAsciiDigit(text.at(j)))
+                ++j;
+            end = j;
+        }
+    }
+    const QByteArray number = text.mid(start, end - start).toLatin1();
+    return std::strtod(number.constData(), nullptr);
+}
+
+double LooseValue::doubleValue(const QVariant &raw)
+{
+    const QVariant value = unwrapJson(raw);
+    if (isNumber(value))
+        return value.toDouble();
+    if (value.typeId() == QMetaType::QString)
+        return doubleValue(value.toString());
+    return 0.0;
+}
+
+bool LooseValue::boolValue(const QString &text)
+{
+    const int i = skipBlanks(text);
+    if (i >= text.size())
+        return false;
+    const QChar c = text.at(i);
+    if (c == u'y' || c == u'Y' || c == u't' || c == u'T')
+        return true;
+    // A sign or leading zeros may come before the first non-zero digit.
+    return intValue(text) != 0;
+}
+
+bool LooseValue::boolValue(const QVariant &raw)
+{
+    const QVariant value = unwrapJson(raw);
+    if (isNumber(value))
+        return value.toDouble() != 0.0;
+    if (value.typeId() == QMetaType::QString)
+        return boolValue(value.toString());
+    return false;
+}
+
+QString LooseValue::stringValue(const QVariant &raw)
+{
+    const QVariant value = unwrapJson(raw);
+    if (value.typeId() == QMetaType::QString)
+        return value.toString();
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        const double d = value.toDouble();
+        if (d == double(qint64(d)))
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 17);
+    }
+    if (isNumber(value))
+        return value.toString();
+    return QString();
+}
+
+bool LooseValue::isNullOrEmpty(const QVariant &raw)
+{
+    const QVariant value = unwrapJson(raw);
+    if (!value.isValid() || value.isNull())
+        return true;
+    if (value.typeId() == QMetaType::QString)
+        return isNullOrEmpty(value.toString());
+    if (value.typeId() == QMetaType::QByteArray)
+        return value.toByteArray().isEmpty();
+    return false;
+}
+
+bool LooseValue::isNullOrEmpty(const QString &text)
+{
+    return text.isEmpty() || text == QLatin1String("(null)") || text == QLatin1String("null");
+}
+
+QString LooseValue::formatF(double value)
+{
+    return QString::asprintf("%f", value);
+}

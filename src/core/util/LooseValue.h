@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// The web service and the settings file mix numbers and texts for the same
+// field. These read such values the way the phone platform did, so that "35公里/小时"
+// is 35 and a stored "1" counts as true.
+namespace LooseValue {
+// Leading blanks skipped, an optional sign, then the leading decimal digits; 0 when there are none.
+qint64 intValue(const QString &text);
+qint64 intValue(const QVariant &value);
+// The leading decimal number (sign, digits, one point, exponent); 0 when there is none.
+double doubleValue(const QString &text);
+double doubleValue(const QVariant &value);
+// True for a non-zero number, or a text whose first non-blank character is 1-9, y, Y, t or T.
+bool boolValue(const QString &text);
+bool boolValue(const QVariant &value);
+// The value as text: texts as they are, numbers in decimal (integers without a
+// fraction), everything else absent.
+QString stringValue(const QVariant &value);
+
+// True when the value is absent, null, the empty text, or the text "(null)" or "null".
+bool isNullOrEmpty(const QVariant &value);
+bool isNullOrEmpty(const QString &text);
+
+// printf's "%f" (six decimals) in the C locale, whatever the user's locale.
+QString formatF(double value);
+} // namespace LooseValue
