@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMetaType>
 #include <QPair>
 #include <QString>
 
@@ -50,6 +51,8 @@ struct FakeScript
     std::optional<QByteArray> rawBody;
     QByteArray rawContentType = "text/plain; charset=utf-8";
 };
+
+Q_DECLARE_METATYPE(FakeScript)
 
 // The HTTP side shared by the fake peers: listens on 127.0.0.1, records every
 // request, answers each on a connection of its own, and applies the scripts of
