@@ -2,7 +2,6 @@
 
 #include "core/service/NetworkState.h"
 #include "core/service/ServiceAnswer.h"
-#include "core/service/ServiceRequest.h"
 #include "core/util/Deployment.h"
 
 namespace {
@@ -14,17 +13,6 @@ constexpr int LoginSoapTimeout = 2;
 constexpr int QueryTimeout = 10;
 constexpr int TrackTimeout = 30;
 
-enum class Gate { Alerting, Silent };
-
-bool passGate(Gate gate, ServiceError *error)
-{
-    const bool reachable
-        = gate == Gate::Alerting ? NetworkState::isNetworkEnabled() : NetworkState::isNetworkEnabled2();
-    if (!reachable)
-        setServiceError(error, ServiceError::networkStatus(ServiceError::NetworkUnreachable));
-    return reachable;
-}
-
 QString q(const QString &value)
 {
     return ServiceRequest::encodeQueryValue(value);
@@ -35,15 +23,36 @@ QString date(const QString &value)
     return ServiceRequest::utilForDate(value);
 }
 
-std::optional<QString> soap(const QString &base, const SoapCall &call, ServiceError *error)
+ServiceArguments args(std::initializer_list<QPair<const char *, QString>> list)
 {
-    return ServiceRequest::postSoap(base, call, error);
+    ServiceArguments out;
+    for (const auto &[name, value] : list)
+        out.append({ QLatin1String(name), value });
+    return out;
 }
 
-std::optional<QString> http(const QString &base, const QString &path, const ServiceArguments &query, int timeout,
-                            ServiceError *error)
+SoapCall soapCall(const char *operation, std::initializer_list<QPair<const char *, QString>> arguments, int timeout,
+                  bool xmlErrorToSlot)
 {
-    return ServiceRequest::getHttp(ServiceRequest::httpUrl(base, path, query), timeout, error);
+    return SoapCall { QLatin1String(operation), args(arguments), timeout, xmlErrorToSlot };
+}
+// The stop and mileage queries ask the same of the service.
+SoapCall periodSoapCall(const char *operation, const QString &terminalId, const QString &serverHost,
+                        const QString &beginDate, const QString &endDate)
+{
+    return soapCall(
+        operation,
+        { { "imp_tId", terminalId }, { "serverHost", serverHost }, { "strDate", beginDate }, { "endDate", endDate } },
+        QueryTimeout, false);
+}
+
+ServiceArguments periodQuery(const QString &terminalId, const QString &serverHost, const QString &beginDate,
+                             const QString &endDate)
+{
+    return args({ { "TerminalID", q(terminalId) },
+                  { "BeginDate", date(beginDate) },
+                  { "EndDate", date(endDate) },
+                  { "ServerHost", q(serverHost) } });
 }
 } // namespace
 
@@ -79,6 +88,43 @@ QString SynchronousOperation::address() const
     return m_endpoint().address;
 }
 
+bool SynchronousOperation::passGate(Gate gate, ServiceError *error)
+{
+    const bool reachable
+        = gate == Gate::Alerting ? NetworkState::isNetworkEnabled() : NetworkState::isNetworkEnabled2();
+    if (!reachable)
+        setServiceError(error, ServiceError::networkStatus(ServiceError::NetworkUnreachable));
+    return reachable;
+}
+
+std::optional<QString> SynchronousOperation::soapText(Gate gate, Checks checks, bool argumentsPresent,
+                                                      const SoapCall &call, ServiceError *error) const
+{
+    if (!passGate(gate, error))
+        return std::nullopt;
+    const QString base = address();
+    if (checks == Checks::BaseAndArguments && (base.isEmpty() || !argumentsPresent))
+        return std::nullopt;
+    return ServiceRequest::postSoap(base, call, error);
+}
+
+std::optional<QString> SynchronousOperation::httpText(Gate gate, const QString &url, int timeoutSeconds,
+                                                      ServiceError *error) const
+{
+    if (!passGate(gate, error))
+        return std::nullopt;
+    return ServiceRequest::getHttp(url, timeoutSeconds, error);
+}
+
+std::optional<QString> SynchronousOperation::httpText(Gate gate, const QString &path,
+                                                      const ServiceArguments &encodedQuery, int timeoutSeconds,
+                                                      ServiceError *error) const
+{
+    if (!passGate(gate, error))
+        return std::nullopt;
+    return ServiceRequest::getHttp(ServiceRequest::httpUrl(address(), path, encodedQuery), timeoutSeconds, error);
+}
+
 // Single-vehicle login
 
 std::optional<QJsonObject> SynchronousOperation::singleVehicleLoginWithVehicleNumber(const QString &vehicleNumber,
@@ -93,30 +139,18 @@ std::optional<QJsonObject> SynchronousOperation::soapSingleVehicleLoginWithVehic
                                                                                          const QString &password,
                                                                                          ServiceError *error) const
 {
-    if (!passGate(Gate::Alerting, error))
-        return std::nullopt;
-    const QString base = address();
-    if (base.isEmpty() || vehicleNumber.isEmpty())
-        return std::nullopt;
-    return ServiceAnswer::firstRecord(
-        soap(base,
-             { QStringLiteral("getLoginCar"),
-               { { QStringLiteral("carNo"), vehicleNumber }, { QStringLiteral("pwd"), password } },
-               LoginSoapTimeout,
-               false },
-             error));
+    return ServiceAnswer::firstRecord(soapText(
+        Gate::Alerting, Checks::BaseAndArguments, !vehicleNumber.isEmpty(),
+        soapCall("getLoginCar", { { "carNo", vehicleNumber }, { "pwd", password } }, LoginSoapTimeout, false), error));
 }
 
 std::optional<QJsonObject> SynchronousOperation::httpSingleVehicleLoginWithVehicleNumber(const QString &vehicleNumber,
                                                                                          const QString &password,
                                                                                          ServiceError *error) const
 {
-    if (!passGate(Gate::Alerting, error))
-        return std::nullopt;
-    return ServiceAnswer::firstRecord(
-        http(address(), QStringLiteral("getLoginCar"),
-             { { QStringLiteral("VehicleNo"), q(vehicleNumber) }, { QStringLiteral("PassWord"), q(password) } },
-             QueryTimeout, error));
+    return ServiceAnswer::firstRecord(httpText(Gate::Alerting, QStringLiteral("getLoginCar"),
+                                               args({ { "VehicleNo", q(vehicleNumber) }, { "PassWord", q(password) } }),
+                                               QueryTimeout, error));
 }
 
 // Fleet login
@@ -133,30 +167,18 @@ std::optional<QJsonObject> SynchronousOperation::soapGroupLoginWithGroupName(con
                                                                              const QString &password,
                                                                              ServiceError *error) const
 {
-    if (!passGate(Gate::Alerting, error))
-        return std::nullopt;
-    const QString base = address();
-    if (base.isEmpty() || groupName.isEmpty())
-        return std::nullopt;
-    return ServiceAnswer::firstRecord(
-        soap(base,
-             { QStringLiteral("getLoginUser"),
-               { { QStringLiteral("userName"), groupName }, { QStringLiteral("pwd"), password } },
-               LoginSoapTimeout,
-               true },
-             error));
+    return ServiceAnswer::firstRecord(soapText(
+        Gate::Alerting, Checks::BaseAndArguments, !groupName.isEmpty(),
+        soapCall("getLoginUser", { { "userName", groupName }, { "pwd", password } }, LoginSoapTimeout, true), error));
 }
 
 std::optional<QJsonObject> SynchronousOperation::httpGroupLoginWithGroupName(const QString &groupName,
                                                                              const QString &password,
                                                                              ServiceError *error) const
 {
-    if (!passGate(Gate::Alerting, error))
-        return std::nullopt;
-    return ServiceAnswer::firstRecord(
-        http(address(), QStringLiteral("getLoginUser"),
-             { { QStringLiteral("UserName"), q(groupName) }, { QStringLiteral("PassWord"), q(password) } },
-             QueryTimeout, error));
+    return ServiceAnswer::firstRecord(httpText(Gate::Alerting, QStringLiteral("getLoginUser"),
+                                               args({ { "UserName", q(groupName) }, { "PassWord", q(password) } }),
+                                               QueryTimeout, error));
 }
 
 // Last position
@@ -173,30 +195,19 @@ std::optional<QJsonObject> SynchronousOperation::soapGetLastGpsWithTerminalID(co
                                                                               const QString &serverHost,
                                                                               ServiceError *error) const
 {
-    if (!passGate(Gate::Silent, error))
-        return std::nullopt;
-    const QString base = address();
-    if (base.isEmpty() || serverHost.isEmpty())
-        return std::nullopt;
-    return ServiceAnswer::firstRecord(
-        soap(base,
-             { QStringLiteral("getLastGps"),
-               { { QStringLiteral("imp_tId"), terminalId }, { QStringLiteral("serverHost"), serverHost } },
-               PlatformDefault,
-               true },
-             error));
+    return ServiceAnswer::firstRecord(soapText(
+        Gate::Silent, Checks::BaseAndArguments, !serverHost.isEmpty(),
+        soapCall("getLastGps", { { "imp_tId", terminalId }, { "serverHost", serverHost } }, PlatformDefault, true),
+        error));
 }
 
 std::optional<QJsonObject> SynchronousOperation::httpGetLastGpsWithTerminalID(const QString &terminalId,
                                                                               const QString &serverHost,
                                                                               ServiceError *error) const
 {
-    if (!passGate(Gate::Silent, error))
-        return std::nullopt;
     return ServiceAnswer::firstRecord(
-        http(address(), QStringLiteral("getLastGps"),
-             { { QStringLiteral("TerminalID"), q(terminalId) }, { QStringLiteral("ServerHost"), q(serverHost) } },
-             QueryTimeout, error));
+        httpText(Gate::Silent, QStringLiteral("getLastGps"),
+                 args({ { "TerminalID", q(terminalId) }, { "ServerHost", q(serverHost) } }), QueryTimeout, error));
 }
 
 // Track
@@ -216,21 +227,15 @@ SynchronousOperation::soapGetListGpsWithTerminalID(const QString &terminalId, co
                                                    const QString &startDate, const QString &endDate,
                                                    const QString &isZero, ServiceError *error) const
 {
-    if (!passGate(Gate::Alerting, error))
-        return std::nullopt;
-    const QString base = address();
-    if (base.isEmpty() || serverHost.isEmpty())
-        return std::nullopt;
-    return ServiceAnswer::nonEmptyList(soap(base,
-                                            { QStringLiteral("getListGps"),
-                                              { { QStringLiteral("imp_tId"), terminalId },
-                                                { QStringLiteral("serverHost"), serverHost },
-                                                { QStringLiteral("strDate"), startDate },
-                                                { QStringLiteral("endDate"), endDate },
-                                                { QStringLiteral("isZero"), isZero } },
-                                              TrackTimeout,
-                                              true },
-                                            error));
+    return ServiceAnswer::nonEmptyList(soapText(Gate::Alerting, Checks::BaseAndArguments, !serverHost.isEmpty(),
+                                                soapCall("getListGps",
+                                                         { { "imp_tId", terminalId },
+                                                           { "serverHost", serverHost },
+                                                           { "strDate", startDate },
+                                                           { "endDate", endDate },
+                                                           { "isZero", isZero } },
+                                                         TrackTimeout, true),
+                                                error));
 }
 
 std::optional<QJsonArray>
@@ -238,18 +243,17 @@ SynchronousOperation::httpGetListGpsWithTerminalID(const QString &terminalId, co
                                                    const QString &startDate, const QString &endDate,
                                                    const QString &isZero, ServiceError *error) const
 {
-    if (!passGate(Gate::Alerting, error))
-        return std::nullopt;
-    return ServiceAnswer::nonEmptyList(http(address(), QStringLiteral("getListGps"),
-                                            { { QStringLiteral("TerminalID"), q(terminalId) },
-                                              { QStringLiteral("ServerHost"), q(serverHost) },
-                                              { QStringLiteral("BeginDate"), date(startDate) },
-                                              { QStringLiteral("EndDate"), date(endDate) },
-                                              { QStringLiteral("Speed"), q(isZero) } },
-                                            TrackTimeout, error));
+    return ServiceAnswer::nonEmptyList(httpText(Gate::Alerting, QStringLiteral("getListGps"),
+                                                args({ { "TerminalID", q(terminalId) },
+                                                       { "ServerHost", q(serverHost) },
+                                                       { "BeginDate", date(startDate) },
+                                                       { "EndDate", date(endDate) },
+                                                       { "Speed", q(isZero) } }),
+                                                TrackTimeout, error));
 }
 
-// Alarms
+// Alarms. In both dialects an empty list is an answer: the query then says
+// that there is no data instead of reporting a time-out.
 
 std::optional<QJsonArray> SynchronousOperation::alarmInfoQuery(const QString &terminalId, const QString &serverHost,
                                                                const QString &beginDate, const QString &endDate,
@@ -263,37 +267,31 @@ std::optional<QJsonArray> SynchronousOperation::soapAlarmInfoQuery(const QString
                                                                    const QString &beginDate, const QString &endDate,
                                                                    int warnType, ServiceError *error) const
 {
-    if (!passGate(Gate::Alerting, error))
-        return std::nullopt;
-    return ServiceAnswer::list(soap(address(),
-                                    { QStringLiteral("getWarn"),
-                                      { { QStringLiteral("imp_tId"), terminalId },
-                                        { QStringLiteral("serverHost"), serverHost },
-                                        { QStringLiteral("strDate"), beginDate },
-                                        { QStringLiteral("endDate"), endDate },
-                                        { QStringLiteral("WarnType"), QString::number(warnType) } },
-                                      QueryTimeout,
-                                      false },
-                                    error));
+    return ServiceAnswer::list(soapText(Gate::Alerting, Checks::None, true,
+                                        soapCall("getWarn",
+                                                 { { "imp_tId", terminalId },
+                                                   { "serverHost", serverHost },
+                                                   { "strDate", beginDate },
+                                                   { "endDate", endDate },
+                                                   { "WarnType", QString::number(warnType) } },
+                                                 QueryTimeout, false),
+                                        error));
 }
 
-// An empty list is an answer: the query then says that there is no data.
 std::optional<QJsonArray> SynchronousOperation::httpAlarmInfoQuery(const QString &terminalId, const QString &serverHost,
                                                                    const QString &beginDate, const QString &endDate,
                                                                    int warnType, ServiceError *error) const
 {
-    if (!passGate(Gate::Alerting, error))
-        return std::nullopt;
-    return ServiceAnswer::list(http(address(), QStringLiteral("getWarn"),
-                                    { { QStringLiteral("TerminalID"), q(terminalId) },
-                                      { QStringLiteral("BeginDate"), date(beginDate) },
-                                      { QStringLiteral("EndDate"), date(endDate) },
-                                      { QStringLiteral("WarnType"), QString::number(warnType) },
-                                      { QStringLiteral("ServerHost"), q(serverHost) } },
-                                    QueryTimeout, error));
+    return ServiceAnswer::list(httpText(Gate::Alerting, QStringLiteral("getWarn"),
+                                        args({ { "TerminalID", q(terminalId) },
+                                               { "BeginDate", date(beginDate) },
+                                               { "EndDate", date(endDate) },
+                                               { "WarnType", QString::number(warnType) },
+                                               { "ServerHost", q(serverHost) } }),
+                                        QueryTimeout, error));
 }
 
-// Stops
+// Stops; an empty list is an answer, as for the alarms.
 
 std::optional<QJsonArray> SynchronousOperation::getStop(const QString &terminalId, const QString &serverHost,
                                                         const QString &beginDate, const QString &endDate,
@@ -307,32 +305,16 @@ std::optional<QJsonArray> SynchronousOperation::soapGetStop(const QString &termi
                                                             const QString &beginDate, const QString &endDate,
                                                             ServiceError *error) const
 {
-    if (!passGate(Gate::Alerting, error))
-        return std::nullopt;
-    return ServiceAnswer::list(soap(address(),
-                                    { QStringLiteral("getStop"),
-                                      { { QStringLiteral("imp_tId"), terminalId },
-                                        { QStringLiteral("serverHost"), serverHost },
-                                        { QStringLiteral("strDate"), beginDate },
-                                        { QStringLiteral("endDate"), endDate } },
-                                      QueryTimeout,
-                                      false },
-                                    error));
+    return ServiceAnswer::list(soapText(Gate::Alerting, Checks::None, true,
+                                        periodSoapCall("getStop", terminalId, serverHost, beginDate, endDate), error));
 }
 
-// An empty list is an answer, as for the alarms.
 std::optional<QJsonArray> SynchronousOperation::httpGetStop(const QString &terminalId, const QString &serverHost,
                                                             const QString &beginDate, const QString &endDate,
                                                             ServiceError *error) const
 {
-    if (!passGate(Gate::Alerting, error))
-        return std::nullopt;
-    return ServiceAnswer::list(http(address(), QStringLiteral("getStop"),
-                                    { { QStringLiteral("TerminalID"), q(terminalId) },
-                                      { QStringLiteral("BeginDate"), date(beginDate) },
-                                      { QStringLiteral("EndDate"), date(endDate) },
-                                      { QStringLiteral("ServerHost"), q(serverHost) } },
-                                    QueryTimeout, error));
+    return ServiceAnswer::list(httpText(Gate::Alerting, QStringLiteral("getStop"),
+                                        periodQuery(terminalId, serverHost, beginDate, endDate), QueryTimeout, error));
 }
 
 // Mileage
@@ -349,34 +331,19 @@ std::optional<QString> SynchronousOperation::soapGetRange(const QString &termina
                                                           const QString &beginDate, const QString &endDate,
                                                           ServiceError *error) const
 {
-    if (!passGate(Gate::Alerting, error))
-        return std::nullopt;
-    return ServiceAnswer::text(soap(address(),
-                                    { QStringLiteral("getRange"),
-                                      { { QStringLiteral("imp_tId"), terminalId },
-                                        { QStringLiteral("serverHost"), serverHost },
-                                        { QStringLiteral("strDate"), beginDate },
-                                        { QStringLiteral("endDate"), endDate } },
-                                      QueryTimeout,
-                                      false },
-                                    error));
+    return ServiceAnswer::text(soapText(Gate::Alerting, Checks::None, true,
+                                        periodSoapCall("getRange", terminalId, serverHost, beginDate, endDate), error));
 }
 
 std::optional<QString> SynchronousOperation::httpGetRange(const QString &terminalId, const QString &serverHost,
                                                           const QString &beginDate, const QString &endDate,
                                                           ServiceError *error) const
 {
-    if (!passGate(Gate::Alerting, error))
-        return std::nullopt;
-    return ServiceAnswer::text(http(address(), QStringLiteral("getRange"),
-                                    { { QStringLiteral("TerminalID"), q(terminalId) },
-                                      { QStringLiteral("BeginDate"), date(beginDate) },
-                                      { QStringLiteral("EndDate"), date(endDate) },
-                                      { QStringLiteral("ServerHost"), q(serverHost) } },
-                                    QueryTimeout, error));
+    return ServiceAnswer::text(httpText(Gate::Alerting, QStringLiteral("getRange"),
+                                        periodQuery(terminalId, serverHost, beginDate, endDate), QueryTimeout, error));
 }
 
-// Multimedia list
+// Multimedia list; an empty list is an answer, as for the alarms.
 
 std::optional<QJsonArray> SynchronousOperation::getMultiMedia(const QString &terminalId, const QString &serverHost,
                                                               const QString &mmType, const QString &beginDate,
@@ -391,33 +358,26 @@ std::optional<QJsonArray> SynchronousOperation::soapGetMultiMedia(const QString 
                                                                   const QString &mmType, const QString &beginDate,
                                                                   const QString &endDate, ServiceError *error) const
 {
-    if (!passGate(Gate::Alerting, error))
-        return std::nullopt;
-    return ServiceAnswer::list(soap(address(),
-                                    { QStringLiteral("getMultiMedia"),
-                                      { { QStringLiteral("TerminalID"), terminalId },
-                                        { QStringLiteral("MMType"), mmType },
-                                        { QStringLiteral("strDate"), beginDate },
-                                        { QStringLiteral("endDate"), endDate } },
-                                      QueryTimeout,
-                                      false },
-                                    error));
+    return ServiceAnswer::list(soapText(
+        Gate::Alerting, Checks::None, true,
+        soapCall(
+            "getMultiMedia",
+            { { "TerminalID", terminalId }, { "MMType", mmType }, { "strDate", beginDate }, { "endDate", endDate } },
+            QueryTimeout, false),
+        error));
 }
 
-// An empty list is an answer, as for the alarms.
 std::optional<QJsonArray> SynchronousOperation::httpGetMultiMedia(const QString &terminalId, const QString &serverHost,
                                                                   const QString &mmType, const QString &beginDate,
                                                                   const QString &endDate, ServiceError *error) const
 {
-    if (!passGate(Gate::Alerting, error))
-        return std::nullopt;
-    return ServiceAnswer::list(http(address(), QStringLiteral("getMultiMediaList"),
-                                    { { QStringLiteral("TerminalID"), q(terminalId) },
-                                      { QStringLiteral("BeginDate"), date(beginDate) },
-                                      { QStringLiteral("EndDate"), date(endDate) },
-                                      { QStringLiteral("ServerHost"), q(serverHost) },
-                                      { QStringLiteral("MMType"), q(mmType) } },
-                                    QueryTimeout, error));
+    return ServiceAnswer::list(httpText(Gate::Alerting, QStringLiteral("getMultiMediaList"),
+                                        args({ { "TerminalID", q(terminalId) },
+                                               { "BeginDate", date(beginDate) },
+                                               { "EndDate", date(endDate) },
+                                               { "ServerHost", q(serverHost) },
+                                               { "MMType", q(mmType) } }),
+                                        QueryTimeout, error));
 }
 
 // Vehicle password
@@ -432,31 +392,20 @@ bool SynchronousOperation::updateCarPassword(const QString &terminalId, const QS
 bool SynchronousOperation::soapUpdateCarPassword(const QString &terminalId, const QString &oldPassword,
                                                  const QString &newPassword, ServiceError *error) const
 {
-    if (!passGate(Gate::Alerting, error))
-        return false;
-    const QString base = address();
-    if (base.isEmpty())
-        return false;
-    return ServiceAnswer::trueFlag(soap(base,
-                                        { QStringLiteral("UpdateCarPwd"),
-                                          { { QStringLiteral("carID"), terminalId },
-                                            { QStringLiteral("oldPwd"), oldPassword },
-                                            { QStringLiteral("newPwd"), newPassword } },
-                                          PlatformDefault,
-                                          true },
-                                        error));
+    return ServiceAnswer::trueFlag(soapText(
+        Gate::Alerting, Checks::BaseAndArguments, true,
+        soapCall("UpdateCarPwd", { { "carID", terminalId }, { "oldPwd", oldPassword }, { "newPwd", newPassword } },
+                 PlatformDefault, true),
+        error));
 }
 
 // The standard group's service does not ask for the old password.
 bool SynchronousOperation::httpUpdateCarPassword(const QString &terminalId, const QString &, const QString &newPassword,
                                                  ServiceError *error) const
 {
-    if (!passGate(Gate::Alerting, error))
-        return false;
-    return ServiceAnswer::trueFlag(
-        http(address(), QStringLiteral("UpdateCarPwd"),
-             { { QStringLiteral("TerminalID"), q(terminalId) }, { QStringLiteral("NewPwd"), q(newPassword) } },
-             QueryTimeout, error));
+    return ServiceAnswer::trueFlag(httpText(Gate::Alerting, QStringLiteral("UpdateCarPwd"),
+                                            args({ { "TerminalID", q(terminalId) }, { "NewPwd", q(newPassword) } }),
+                                            QueryTimeout, error));
 }
 
 // Push binding
@@ -471,19 +420,11 @@ bool SynchronousOperation::updateCarDeviceToken(const QString &terminalId, const
 bool SynchronousOperation::soapUpdateCarDeviceToken(const QString &terminalId, const QString &password,
                                                     const QString &deviceToken, ServiceError *error) const
 {
-    if (!passGate(Gate::Alerting, error))
-        return false;
-    const QString base = address();
-    if (base.isEmpty())
-        return false;
-    return ServiceAnswer::trueFlag(soap(base,
-                                        { QStringLiteral("UpdateCarPID"),
-                                          { { QStringLiteral("Cid"), terminalId },
-                                            { QStringLiteral("pwd"), password },
-                                            { QStringLiteral("newPid"), deviceToken } },
-                                          PlatformDefault,
-                                          true },
-                                        error));
+    return ServiceAnswer::trueFlag(
+        soapText(Gate::Alerting, Checks::BaseAndArguments, true,
+                 soapCall("UpdateCarPID", { { "Cid", terminalId }, { "pwd", password }, { "newPid", deviceToken } },
+                          PlatformDefault, true),
+                 error));
 }
 
 // The standard group's service binds without the vehicle password; type 2 is
@@ -491,13 +432,11 @@ bool SynchronousOperation::soapUpdateCarDeviceToken(const QString &terminalId, c
 bool SynchronousOperation::httpUpdateCarDeviceToken(const QString &terminalId, const QString &,
                                                     const QString &deviceToken, ServiceError *error) const
 {
-    if (!passGate(Gate::Alerting, error))
-        return false;
-    return ServiceAnswer::trueFlag(http(address(), QStringLiteral("UpdateCarPushID"),
-                                        { { QStringLiteral("TerminalID"), q(terminalId) },
-                                          { QStringLiteral("DeviceID"), q(deviceToken) },
-                                          { QStringLiteral("DeviceType"), QStringLiteral("2") } },
-                                        QueryTimeout, error));
+    return ServiceAnswer::trueFlag(httpText(
+        Gate::Alerting, QStringLiteral("UpdateCarPushID"),
+        args(
+            { { "TerminalID", q(terminalId) }, { "DeviceID", q(deviceToken) }, { "DeviceType", QStringLiteral("2") } }),
+        QueryTimeout, error));
 }
 
 // Vehicle information
@@ -510,21 +449,16 @@ std::optional<QJsonObject> SynchronousOperation::getVehicleInfo(const QString &t
 std::optional<QJsonObject> SynchronousOperation::soapGetVehicleInfo(const QString &terminalId,
                                                                     ServiceError *error) const
 {
-    if (!passGate(Gate::Alerting, error))
-        return std::nullopt;
-    return ServiceAnswer::record(soap(
-        address(),
-        { QStringLiteral("getVehicleInfo"), { { QStringLiteral("TerminalID"), terminalId } }, QueryTimeout, false },
-        error));
+    return ServiceAnswer::record(
+        soapText(Gate::Alerting, Checks::None, true,
+                 soapCall("getVehicleInfo", { { "TerminalID", terminalId } }, QueryTimeout, false), error));
 }
 
 std::optional<QJsonObject> SynchronousOperation::httpGetVehicleInfo(const QString &terminalId,
                                                                     ServiceError *error) const
 {
-    if (!passGate(Gate::Alerting, error))
-        return std::nullopt;
-    return ServiceAnswer::record(http(address(), QStringLiteral("getVehicleInfo"),
-                                      { { QStringLiteral("TerminalID"), q(terminalId) } }, QueryTimeout, error));
+    return ServiceAnswer::record(httpText(Gate::Alerting, QStringLiteral("getVehicleInfo"),
+                                          args({ { "TerminalID", q(terminalId) } }), QueryTimeout, error));
 }
 
 // Operations of one dialect
@@ -534,16 +468,14 @@ std::optional<QJsonArray> SynchronousOperation::getFuelamountAndMileage(
     const QString &terminalId, const QString &beginDate, const QString &endDate, const QString &serverHost,
     const QString &resistance, const QString &speed, ServiceError *error) const
 {
-    if (!passGate(Gate::Alerting, error))
-        return std::nullopt;
-    return ServiceAnswer::list(http(address(), QStringLiteral("getFuelamountAndMileage"),
-                                    { { QStringLiteral("TerminalID"), q(terminalId) + QLatin1String("%20") },
-                                      { QStringLiteral("BeginDate"), date(beginDate) },
-                                      { QStringLiteral("EndDate"), date(endDate) },
-                                      { QStringLiteral("ServerHost"), q(serverHost) },
-                                      { QStringLiteral("FuelAmount"), q(resistance) },
-                                      { QStringLiteral("Speed"), q(speed) } },
-                                    QueryTimeout, error));
+    return ServiceAnswer::list(httpText(Gate::Alerting, QStringLiteral("getFuelamountAndMileage"),
+                                        args({ { "TerminalID", q(terminalId) + QLatin1String("%20") },
+                                               { "BeginDate", date(beginDate) },
+                                               { "EndDate", date(endDate) },
+                                               { "ServerHost", q(serverHost) },
+                                               { "FuelAmount", q(resistance) },
+                                               { "Speed", q(speed) } }),
+                                        QueryTimeout, error));
 }
 
 std::optional<QJsonObject> SynchronousOperation::getMultiMedia4getMultiMediaList(const QString &terminalId,
@@ -552,37 +484,25 @@ std::optional<QJsonObject> SynchronousOperation::getMultiMedia4getMultiMediaList
                                                                                  const QString &gpsDate,
                                                                                  ServiceError *error) const
 {
-    if (!passGate(Gate::Alerting, error))
-        return std::nullopt;
-    return ServiceAnswer::record(http(address(), QStringLiteral("getMultiMedia"),
-                                      { { QStringLiteral("TerminalID"), q(terminalId) },
-                                        { QStringLiteral("GpsDate"), date(gpsDate) },
-                                        { QStringLiteral("ServerHost"), q(serverHost) },
-                                        { QStringLiteral("MMID"), q(mmId) } },
-                                      QueryTimeout, error));
+    return ServiceAnswer::record(httpText(Gate::Alerting, QStringLiteral("getMultiMedia"),
+                                          args({ { "TerminalID", q(terminalId) },
+                                                 { "GpsDate", date(gpsDate) },
+                                                 { "ServerHost", q(serverHost) },
+                                                 { "MMID", q(mmId) } }),
+                                          QueryTimeout, error));
 }
 
 bool SynchronousOperation::updateUserPassword(const QString &userId, const QString &oldPassword,
                                               const QString &newPassword, ServiceError *error) const
 {
-    if (!passGate(Gate::Alerting, error))
-        return false;
-    const QString base = address();
-    if (base.isEmpty() || oldPassword == newPassword)
-        return false;
-    return ServiceAnswer::trueFlag(soap(base,
-                                        { QStringLiteral("UpdateUserPwd"),
-                                          { { QStringLiteral("Uid"), userId },
-                                            { QStringLiteral("oldPwd"), oldPassword },
-                                            { QStringLiteral("newPwd"), newPassword } },
-                                          PlatformDefault,
-                                          true },
-                                        error));
+    return ServiceAnswer::trueFlag(
+        soapText(Gate::Alerting, Checks::BaseAndArguments, oldPassword != newPassword,
+                 soapCall("UpdateUserPwd", { { "Uid", userId }, { "oldPwd", oldPassword }, { "newPwd", newPassword } },
+                          PlatformDefault, true),
+                 error));
 }
 
 std::optional<QJsonObject> SynchronousOperation::getHttpDataWithURL(const QString &url, ServiceError *error) const
 {
-    if (!passGate(Gate::Silent, error))
-        return std::nullopt;
-    return ServiceAnswer::firstRecord(ServiceRequest::getHttp(url, QueryTimeout, error));
+    return ServiceAnswer::firstRecord(httpText(Gate::Silent, url, QueryTimeout, error));
 }

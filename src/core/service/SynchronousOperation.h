@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/service/ServiceError.h"
+#include "core/service/ServiceRequest.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -157,8 +158,21 @@ public:
     std::optional<QJsonObject> getHttpDataWithURL(const QString &url, ServiceError *error = nullptr) const;
 
 private:
+    enum class Gate { Alerting, Silent };
+    // The SOAP forms that check anything need a base address and their key
+    // arguments; the others check nothing.
+    enum class Checks { None, BaseAndArguments };
+
     bool usesHttp() const;
     QString address() const;
+    static bool passGate(Gate gate, ServiceError *error);
+    // The gate, the checks, then the request: the answer's result text, or
+    // null (with the gate's or the transfer's error in the slot).
+    std::optional<QString> soapText(Gate gate, Checks checks, bool argumentsPresent, const SoapCall &call,
+                                    ServiceError *error) const;
+    std::optional<QString> httpText(Gate gate, const QString &url, int timeoutSeconds, ServiceError *error) const;
+    std::optional<QString> httpText(Gate gate, const QString &path, const ServiceArguments &encodedQuery,
+                                    int timeoutSeconds, ServiceError *error) const;
 
     EndpointSource m_endpoint;
 };
