@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLoggingCategory>
+#include <QMetaEnum>
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -67,7 +68,9 @@ HttpReply readReply(QNetworkReply *reply)
         out.statusCode = status.toInt();
         out.body = reply->readAll();
     } else {
-        out.errorText = reply->errorString();
+        // Qt's own error text may quote the URL, and with it a password of
+        // the query: only the kind of error is kept.
+        out.errorText = QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error));
     }
     return out;
 }

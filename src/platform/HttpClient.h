@@ -34,6 +34,7 @@ struct HttpReply
     bool received = false;
     int statusCode = 0;
     QByteArray body;
+    // The kind of failure ("ConnectionRefusedError"), never the address.
     QString errorText;
 
     bool isSuccess() const { return received && statusCode >= 200 && statusCode <= 299; }
