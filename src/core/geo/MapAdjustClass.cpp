@@ -90,22 +90,32 @@ bool MapAdjustClass::initiLatLngArray(const QString &path)
     bool tooLong = false;
     qsizetype count = 0;
     const qsizetype capacity = 2 * TableCapacity;
-    char c = 0;
-    while (count < capacity && file.getChar(&c) && quint8(c) != 0xFF) {
-        if (c != ' ' && c != '\n') {
-            if (number.size() < MaximumNumberLength)
-                number.append(c);
-            else
-                tooLong = true;
-            continue;
+    bool ended = false;
+    QByteArray chunk;
+    while (!ended && count < capacity) {
+        chunk = file.read(64 * 1024);
+        if (chunk.isEmpty())
+            break;
+        for (const char c : std::as_const(chunk)) {
+            if (quint8(c) == 0xFF || count == capacity) {
+                ended = true;
+                break;
+            }
+            if (c != ' ' && c != '\n') {
+                if (number.size() < MaximumNumberLength)
+                    number.append(c);
+                else
+                    tooLong = true;
+                continue;
+            }
+            if (!number.isEmpty() && !tooLong) {
+                const double value = LooseValue::doubleValue(QString::fromLatin1(number)) / 100000.0;
+                (count % 2 == 0 ? tables.first : tables.second).append(value);
+                ++count;
+            }
+            number.clear();
+            tooLong = false;
         }
-        if (!number.isEmpty() && !tooLong) {
-            const double value = LooseValue::doubleValue(QString::fromLatin1(number)) / 100000.0;
-            (count % 2 == 0 ? tables.first : tables.second).append(value);
-            ++count;
-        }
-        number.clear();
-        tooLong = false;
     }
     file.close();
 

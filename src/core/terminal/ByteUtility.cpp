@@ -19,6 +19,27 @@ const char *findByte(const char *from, const char *end, char byte)
 {
     return static_cast<const char *>(std::memchr(from, byte, size_t(end - from)));
 }
+
+// Room left behind every split frame, so that widening a position report
+// needs no second allocation.
+constexpr qsizetype WideningRoom = 2;
+
+// The frame from its start flag: what the buffer carries, then this read's bytes
+// from mark up to and including the end flag. Copied once.
+QByteArray takeFrame(QByteArray &reassembly, const char *mark, const char *flag)
+{
+    const qsizetype tail = flag - mark + 1;
+    QByteArray frame(reassembly.size() + tail + WideningRoom, Qt::Uninitialized);
+    frame.resize(reassembly.size() + tail); // keeps the room as capacity
+    char *out = frame.data();
+    if (!reassembly.isEmpty()) {
+        std::memcpy(out, reassembly.constData(), size_t(reassembly.size()));
+        out += reassembly.size();
+        reassembly = QByteArray();
+    }
+    std::memcpy(out, mark, size_t(tail));
+    return frame;
+}
 } // namespace
 
 QByteArray ByteUtility::terminalIDStringToBCD(const QString &terminalId)
@@ -122,9 +143,11 @@ bool ByteUtility::dealByte7E(const QByteArray &read, QList<QByteArray> &subDataA
 // between reads as the reassembly buffer (empty: outside). Two rules keep it in
 // step when the bytes do not follow the flag structure, and both depend only on
 // the byte stream, never on where the reads cut it:
-// - a candidate shorter than a frame (such as 7E 7E, the tail of a frame whose
-//   start was missed) is dropped and its closing flag starts the next frame;
-// - a candidate that holds more than ReassemblyCap bytes without an end flag is
+// - a run shorter than a frame (7E 7E, or the tail of a frame whose start was
+//   missed followed by stray bytes) also hands its closing flag on as the start
+//   of the next frame; it is passed on when it holds anything between its flags,
+//   and the acceptance test drops it;
+// - a run that holds more than ReassemblyCap bytes without an end flag is
 //   dropped, and the next flag starts a frame.
 bool ByteUtility::dealByte7E(QByteArrayView read, QList<QByteArray> &subDataArray, QByteArray &reassembly)
 {
@@ -135,7 +158,9 @@ bool ByteUtility::dealByte7E(QByteArrayView read, QList<QByteArray> &subDataArra
     const char *mark = data; // start of the current frame's bytes in this read
 
     while (pos != end) {
-        const char *flag = findByte(pos, end, Flag);
+        // Frames usually follow each other directly, so the next start flag is
+        // often the very next byte.
+        const char *flag = *pos == Flag ? pos : findByte(pos, end, Flag);
         if (!flag)
             break;
         if (!inside) {
@@ -146,27 +171,20 @@ bool ByteUtility::dealByte7E(QByteArrayView read, QList<QByteArray> &subDataArra
         }
         const qsizetype held = reassembly.size() + (flag - mark);
         if (held > ReassemblyCap) {
-            reassembly.clear();
+            reassembly = QByteArray();
             inside = false;
             pos = flag; // this flag starts the next frame
             continue;
         }
-        const qsizetype length = held + 1;
-        if (length < MinimumFrameSize) {
-            reassembly.clear();
+        if (held + 1 < MinimumFrameSize) {
+            if (held > 1)
+                subDataArray.append(takeFrame(reassembly, mark, flag));
+            reassembly = QByteArray();
             mark = flag;
             pos = flag + 1;
             continue;
         }
-        if (reassembly.isEmpty()) {
-            subDataArray.append(QByteArray(mark, length));
-        } else {
-            QByteArray frame(length, Qt::Uninitialized);
-            std::memcpy(frame.data(), reassembly.constData(), size_t(reassembly.size()));
-            std::memcpy(frame.data() + reassembly.size(), mark, size_t(flag - mark + 1));
-            subDataArray.append(std::move(frame));
-            reassembly = QByteArray();
-        }
+        subDataArray.append(takeFrame(reassembly, mark, flag));
         inside = false;
         pos = flag + 1;
     }
@@ -200,14 +218,14 @@ bool ByteUtility::widenPositionReport(QByteArray &frame)
     const int length = qMin((properties & BodyLengthMask) + 2, int(BodyLengthMask));
     const auto widened = quint16((properties & ~BodyLengthMask) | length);
 
-    QByteArray out(frame.size() + 2, Qt::Uninitialized);
-    char *o = out.data();
-    std::memcpy(o, frame.constData(), 13);
-    o[3] = char(widened >> 8);
-    o[4] = char(widened & 0xFF);
-    o[13] = 0;
-    o[14] = 0;
-    std::memcpy(o + 15, frame.constData() + 13, size_t(frame.size() - 13));
-    frame = std::move(out);
+    // In place when the frame has room (the splitter leaves it), else one copy.
+    const qsizetype size = frame.size();
+    frame.resize(size + 2);
+    char *data = frame.data();
+    std::memmove(data + 15, data + 13, size_t(size - 13));
+    data[3] = char(widened >> 8);
+    data[4] = char(widened & 0xFF);
+    data[13] = 0;
+    data[14] = 0;
     return true;
 }

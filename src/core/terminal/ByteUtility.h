@@ -56,7 +56,9 @@ public:
     // Cuts one socket read into frames, from start flag to end flag, still
     // escaped, appended to subDataArray in order. An unfinished frame waits in
     // the reassembly buffer of AppMemoryData for the next read. Answers true
-    // when the read ended outside a frame.
+    // when the read ended outside a frame. The frames are the same however the
+    // reads cut the stream. A run too short for a header may come out as well
+    // (unescapeMessage() rejects it); a run past ReassemblyCap bytes does not.
     static bool dealByte7E(const QByteArray &read, QList<QByteArray> &subDataArray);
     // The same with the reassembly buffer given explicitly.
     static bool dealByte7E(QByteArrayView read, QList<QByteArray> &subDataArray, QByteArray &reassembly);

@@ -12,30 +12,39 @@ std::optional<PositionRecord> PositionRecord::fromFrame(const TerminalFrame &fra
     return fromRecord(frame.body());
 }
 
+// The record is filled where the caller keeps it: a record assembled field by
+// field and then copied whole stalls on every read of a position report.
 std::optional<PositionRecord> PositionRecord::fromRecord(QByteArrayView record)
 {
+    std::optional<PositionRecord> position;
     if (record.size() < Size)
-        return std::nullopt;
-    auto position = fromReport(record.sliced(2));
+        return position;
+    position.emplace(PositionRecord());
     position->m_replyFlowNumber = qFromBigEndian<quint16>(record.data());
+    position->readReport(record.data() + 2);
     return position;
 }
 
 std::optional<PositionRecord> PositionRecord::fromReport(QByteArrayView report)
 {
+    std::optional<PositionRecord> position;
     if (report.size() < ReportSize)
-        return std::nullopt;
-    const char *p = report.data();
-    PositionRecord position;
-    position.m_alarmWord = qFromBigEndian<quint32>(p);
-    position.m_statusWord = qFromBigEndian<quint32>(p + 4);
-    position.m_latitude = qFromBigEndian<quint32>(p + 8);
-    position.m_longitude = qFromBigEndian<quint32>(p + 12);
-    position.m_altitude = qFromBigEndian<quint16>(p + 16);
-    position.m_speed = qFromBigEndian<quint16>(p + 18);
-    position.m_direction = qFromBigEndian<quint16>(p + 20);
-    std::copy_n(p + 22, 6, position.m_time.begin());
+        return position;
+    position.emplace(PositionRecord());
+    position->readReport(report.data());
     return position;
+}
+
+void PositionRecord::readReport(const char *p)
+{
+    m_alarmWord = qFromBigEndian<quint32>(p);
+    m_statusWord = qFromBigEndian<quint32>(p + 4);
+    m_latitude = qFromBigEndian<quint32>(p + 8);
+    m_longitude = qFromBigEndian<quint32>(p + 12);
+    m_altitude = qFromBigEndian<quint16>(p + 16);
+    m_speed = qFromBigEndian<quint16>(p + 18);
+    m_direction = qFromBigEndian<quint16>(p + 20);
+    std::copy_n(p + 22, 6, m_time.begin());
 }
 
 QString PositionRecord::timeDigits() const
@@ -61,6 +70,14 @@ bool PositionRecord::timeIsZero() const
 QList<PositionRecord::AlarmBit> PositionRecord::activeAlarms() const
 {
     QList<AlarmBit> active;
+    constexpr quint32 evaluated = [] {
+        quint32 mask = 0;
+        for (const AlarmBit bit : EvaluatedAlarms)
+            mask |= 1u << bit;
+        return mask;
+    }();
+    if (!(m_alarmWord & evaluated))
+        return active;
     for (const AlarmBit bit : EvaluatedAlarms) {
         if (hasAlarm(bit))
             active.append(bit);

@@ -83,6 +83,7 @@ public:
 
 private:
     PositionRecord() = default;
+    void readReport(const char *report);
 
     quint16 m_replyFlowNumber = 0;
     quint32 m_alarmWord = 0;

@@ -12,16 +12,12 @@ constexpr qsizetype MediaPositionOffset = 8;
 constexpr qsizetype Trailer = 2;
 } // namespace
 
-std::optional<TerminalFrame> TerminalFrame::fromBytes(const QByteArray &frame)
+std::optional<TerminalFrame> TerminalFrame::fromBytes(QByteArray frame)
 {
-    if (frame.size() < MinimumSize)
-        return std::nullopt;
-    return TerminalFrame(frame);
-}
-
-quint16 TerminalFrame::headerU16(qsizetype offset) const
-{
-    return qFromBigEndian<quint16>(m_bytes.constData() + offset);
+    std::optional<TerminalFrame> wrapped;
+    if (frame.size() >= MinimumSize)
+        wrapped.emplace(TerminalFrame(std::move(frame)));
+    return wrapped;
 }
 
 std::optional<quint16> TerminalFrame::frameU16(qsizetype offset) const
@@ -49,15 +45,6 @@ std::optional<quint16> TerminalFrame::packageTotal() const
 std::optional<quint16> TerminalFrame::packageIndex() const
 {
     return isSubPackaged() ? frameU16(15) : std::nullopt;
-}
-
-QByteArrayView TerminalFrame::body() const
-{
-    const qsizetype offset = bodyOffset();
-    const qsizetype available = m_bytes.size() - Trailer - offset;
-    if (available <= 0)
-        return {};
-    return QByteArrayView(m_bytes).sliced(offset, qMin<qsizetype>(declaredBodyLength(), available));
 }
 
 std::optional<quint8> TerminalFrame::bodyU8(qsizetype offset) const

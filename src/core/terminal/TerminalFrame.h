@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QtEndian>
 
 #include <optional>
 
@@ -24,8 +25,9 @@ public:
     static constexpr quint16 BodyLengthMask = 0x03FF;
     static constexpr quint16 SubPackageFlag = 0x2000;
 
-    // Absent for a frame shorter than MinimumSize.
-    static std::optional<TerminalFrame> fromBytes(const QByteArray &frame);
+    // Absent for a frame shorter than MinimumSize. A frame that is moved in
+    // costs nothing to wrap; bytes() hands it on.
+    static std::optional<TerminalFrame> fromBytes(QByteArray frame);
 
     const QByteArray &bytes() const { return m_bytes; }
 
@@ -48,7 +50,14 @@ public:
     // Body: from offset 13 (17 when sub-packaged), the declared length, cut
     // where the received bytes end (before the check code).
     qsizetype bodyOffset() const { return isSubPackaged() ? 17 : 13; }
-    QByteArrayView body() const;
+    QByteArrayView body() const
+    {
+        const qsizetype offset = bodyOffset();
+        const qsizetype available = m_bytes.size() - 2 - offset; // before the check code and end flag
+        if (available <= 0)
+            return {};
+        return QByteArrayView(m_bytes.constData() + offset, qMin<qsizetype>(declaredBodyLength(), available));
+    }
     bool isBodyComplete() const { return body().size() == declaredBodyLength(); }
 
     // Big-endian numbers at body offsets.
@@ -130,10 +139,10 @@ public:
     std::optional<MultimediaPackage> multimediaPackage() const;
 
 private:
-    explicit TerminalFrame(const QByteArray &bytes)
-        : m_bytes(bytes)
+    explicit TerminalFrame(QByteArray &&bytes)
+        : m_bytes(std::move(bytes))
     { }
-    quint16 headerU16(qsizetype offset) const;
+    quint16 headerU16(qsizetype offset) const { return qFromBigEndian<quint16>(m_bytes.constData() + offset); }
     std::optional<quint16> frameU16(qsizetype offset) const;
 
     QByteArray m_bytes;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/terminal/TerminalFrame.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -38,6 +40,29 @@ inline QByteArray report(quint32 alarm, quint32 status, quint32 lat, quint32 lon
                          const QByteArray &bcdTime, quint16 altitude = 40)
 {
     return u32(alarm) + u32(status) + u32(lat) + u32(lon) + u16(altitude) + u16(speed) + u16(direction) + bcdTime;
+}
+
+// Runs every reader over a frame, whatever its ID, and folds what they read
+// into one number, so that none of the reads can be left out by the compiler.
+inline quint64 readEverything(const TerminalFrame &f)
+{
+    quint64 sum = f.messageId() + f.bodyProperties() + f.flowNumber() + quint64(f.terminalId().size());
+    sum += f.packageTotal().value_or(0) + f.packageIndex().value_or(0) + quint64(f.body().size());
+    sum += f.replyFlowNumber().value_or(0) + f.answerId().value_or(0) + f.bindResult().value_or(0);
+    sum += f.isOnline().value_or(false) + f.reportInterval().value_or(0) + quint32(f.firstParameterValue().value_or(0));
+    if (const auto response = f.generalResponse())
+        sum += response->answeredId + response->result;
+    for (const auto &item : f.parameterItems())
+        sum += item.id + item.numberValue();
+    if (const auto position = f.positionRecord())
+        sum += position->alarmWord() + position->latitudeMillionths() + quint64(position->timeText().size());
+    sum += quint64(f.firmwareText().size() + f.firmwareVersion().size());
+    if (const auto package = f.multimediaPackage()) {
+        sum += quint64(package->pictureData().size()) + package->multimediaId.value_or(0);
+        if (package->position)
+            sum += package->position->statusWord() + quint64(package->position->timeDigits().size());
+    }
+    return sum;
 }
 
 } // namespace FrameFixtures

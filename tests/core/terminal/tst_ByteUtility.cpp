@@ -218,9 +218,9 @@ void TestByteUtility::splitterCases_data()
     QTest::newRow("flag after a start flag starts the frame")
         << QList { hex("7E") + a } << QList { a } << QList { true };
     QTest::newRow("tail of a frame whose start was missed")
-        << QList { a.mid(20) + hex("aabb") + b } << QList { b } << QList { true };
-    QTest::newRow("short candidate hands its flag on")
-        << QList { hex("7E0102037E") + b.mid(1) } << QList { b } << QList { true };
+        << QList { a.mid(20) + hex("aabb") + b } << QList { hex("7Eaabb7E"), b } << QList { true };
+    QTest::newRow("short run hands its closing flag on")
+        << QList { hex("7E0102037E") + b.mid(1) } << QList { hex("7E0102037E"), b } << QList { true };
 }
 
 void TestByteUtility::splitterCases()
@@ -284,7 +284,7 @@ void TestByteUtility::splitterStaysInStepOnNoise()
     QVERIFY(whole.frames.size() >= frames.size());
     QCOMPARE(whole.frames.mid(whole.frames.size() - frames.size()), frames);
     for (const QByteArray &f : whole.frames)
-        QVERIFY(f.size() >= ByteUtility::MinimumFrameSize);
+        QVERIFY(f.size() > 2 && f.front() == 0x7E && f.back() == 0x7E);
     for (qsizetype cut = 0; cut <= stream.size(); cut += 7)
         QCOMPARE(split(stream, { cut }).frames, whole.frames);
     for (int round = 0; round < 100; ++round) {
