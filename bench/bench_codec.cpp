@@ -98,9 +98,9 @@ int main()
     int alarms = 0;
     double latitudes = 0;
     auto receive = [&] {
-        frames = 0;
-        alarms = 0;
-        latitudes = 0;
+        int records = 0;
+        int alarmCount = 0;
+        double latitudeSum = 0;
         QByteArray reassembly;
         for (qsizetype at = 0; at < stream.size(); at += ReadSize) {
             const QByteArrayView read = QByteArrayView(stream).sliced(at, std::min(ReadSize, stream.size() - at));
@@ -116,18 +116,36 @@ int main()
                 const auto position = received->positionRecord();
                 if (!position)
                     continue;
-                ++frames;
-                alarms += int(position->activeAlarms().size());
-                latitudes += position->latitude();
+                ++records;
+                alarmCount += int(position->activeAlarms().size());
+                latitudeSum += position->latitude();
             }
         }
+        frames = records;
+        alarms = alarmCount;
+        latitudes = latitudeSum;
     };
 
-    // Interleaved and best of many, so that both see the same machine.
+    // The splitter alone: one copy of each frame into the list.
+    auto splitOnly = [&] {
+        qsizetype count = 0;
+        QByteArray reassembly;
+        for (qsizetype at = 0; at < stream.size(); at += ReadSize) {
+            QList<QByteArray> subDataArray;
+            ByteUtility::dealByte7E(QByteArrayView(stream).sliced(at, std::min(ReadSize, stream.size() - at)),
+                                    subDataArray, reassembly);
+            count += subDataArray.size();
+        }
+        return count;
+    };
+
+    // Interleaved and best of many, so that all see the same machine.
     double scan = 1e9;
+    double split = 1e9;
     double codec = 1e9;
     for (int round = 0; round < Rounds; ++round) {
         scan = std::min(scan, seconds(scanFlags));
+        split = std::min(split, seconds(splitOnly));
         codec = std::min(codec, seconds(receive));
     }
 
@@ -135,6 +153,7 @@ int main()
     const double codecRate = megabytes / codec;
     std::printf("stream: %d position reports, %.2f MB, %zu flags\n", Reports, megabytes, flags);
     std::printf("memchr scan:                    %9.1f MB/s\n", scanRate);
+    std::printf("split alone:                    %9.1f MB/s\n", megabytes / split);
     std::printf("split, unescape, widen, read:   %9.1f MB/s  (%d records, %d alarms, mean latitude %.4f)\n", codecRate,
                 frames, alarms, latitudes / std::max(frames, 1));
     std::printf("ratio codec / memchr:           %9.3f\n", codecRate / scanRate);

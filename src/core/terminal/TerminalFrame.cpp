@@ -12,14 +12,6 @@ constexpr qsizetype MediaPositionOffset = 8;
 constexpr qsizetype Trailer = 2;
 } // namespace
 
-std::optional<TerminalFrame> TerminalFrame::fromBytes(QByteArray frame)
-{
-    std::optional<TerminalFrame> wrapped;
-    if (frame.size() >= MinimumSize)
-        wrapped.emplace(TerminalFrame(std::move(frame)));
-    return wrapped;
-}
-
 std::optional<quint16> TerminalFrame::frameU16(qsizetype offset) const
 {
     if (offset + 2 > m_bytes.size() - Trailer)

@@ -27,7 +27,13 @@ public:
 
     // Absent for a frame shorter than MinimumSize. A frame that is moved in
     // costs nothing to wrap; bytes() hands it on.
-    static std::optional<TerminalFrame> fromBytes(QByteArray frame);
+    static std::optional<TerminalFrame> fromBytes(QByteArray frame)
+    {
+        std::optional<TerminalFrame> wrapped;
+        if (frame.size() >= MinimumSize)
+            wrapped.emplace(TerminalFrame(std::move(frame)));
+        return wrapped;
+    }
 
     const QByteArray &bytes() const { return m_bytes; }
 
@@ -101,7 +107,7 @@ public:
     std::optional<quint8> answerId() const { return bodyU8(2); }
 
     // 0x0201, a widened 0x0200, 0x0500: see PositionRecord::fromFrame.
-    std::optional<PositionRecord> positionRecord() const { return PositionRecord::fromFrame(*this); }
+    std::optional<PositionRecord> positionRecord() const { return PositionRecord::fromRecord(body()); }
 
     // 0x8FE5: 0 after a binding, anything else after an unbinding.
     std::optional<quint8> bindResult() const { return bodyU8(0); }

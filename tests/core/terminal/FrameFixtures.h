@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/terminal/ByteUtility.h"
 #include "core/terminal/TerminalFrame.h"
 
 #include <QByteArray>
@@ -40,6 +41,26 @@ inline QByteArray report(quint32 alarm, quint32 status, quint32 lat, quint32 lon
                          const QByteArray &bcdTime, quint16 altitude = 40)
 {
     return u32(alarm) + u32(status) + u32(lat) + u32(lon) + u16(altitude) + u16(speed) + u16(direction) + bcdTime;
+}
+
+struct SplitResult
+{
+    QList<QByteArray> frames;
+    QList<bool> answers;
+};
+
+// Feeds the stream to the splitter in reads that end at the given cut points.
+inline SplitResult splitStream(const QByteArray &stream, const QList<qsizetype> &cuts)
+{
+    SplitResult result;
+    QByteArray reassembly;
+    qsizetype from = 0;
+    for (const qsizetype to : cuts + QList<qsizetype> { stream.size() }) {
+        result.answers.append(
+            ByteUtility::dealByte7E(QByteArrayView(stream).sliced(from, to - from), result.frames, reassembly));
+        from = to;
+    }
+    return result;
 }
 
 // Runs every reader over a frame, whatever its ID, and folds what they read

@@ -18,28 +18,6 @@ QByteArray hex(const char *text)
     return QByteArray::fromHex(text);
 }
 
-struct SplitResult
-{
-    QList<QByteArray> frames;
-    QList<bool> answers;
-};
-
-// Feeds the stream to the splitter in reads that end at the given cut points.
-SplitResult split(const QByteArray &stream, const QList<qsizetype> &cuts)
-{
-    SplitResult result;
-    QByteArray reassembly;
-    qsizetype from = 0;
-    QList<qsizetype> ends = cuts;
-    ends.append(stream.size());
-    for (const qsizetype to : ends) {
-        result.answers.append(
-            ByteUtility::dealByte7E(QByteArrayView(stream).sliced(from, to - from), result.frames, reassembly));
-        from = to;
-    }
-    return result;
-}
-
 QByteArray escaped(QByteArray frame)
 {
     ByteUtility::escapeMessage(frame);
@@ -251,18 +229,18 @@ void TestByteUtility::splitterIgnoresHowTheStreamIsCut()
         stream.append(f);
     }
 
-    const SplitResult whole = split(stream, {});
+    const SplitResult whole = splitStream(stream, {});
     QCOMPARE(whole.frames, frames);
 
     for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
-        const SplitResult two = split(stream, { cut });
+        const SplitResult two = splitStream(stream, { cut });
         QVERIFY2(two.frames == frames, qPrintable(QStringLiteral("cut at %1").arg(cut)));
     }
     for (int round = 0; round < 300; ++round) {
         QList<qsizetype> cuts;
         for (qsizetype at = random.bounded(0, 64); at < stream.size(); at += random.bounded(1, 64))
             cuts.append(at);
-        const SplitResult chunked = split(stream, cuts);
+        const SplitResult chunked = splitStream(stream, cuts);
         QVERIFY2(chunked.frames == frames, qPrintable(QStringLiteral("round %1").arg(round)));
     }
 }
@@ -280,18 +258,18 @@ void TestByteUtility::splitterStaysInStepOnNoise()
     for (const QByteArray &f : frames)
         stream += f;
 
-    const SplitResult whole = split(stream, {});
+    const SplitResult whole = splitStream(stream, {});
     QVERIFY(whole.frames.size() >= frames.size());
     QCOMPARE(whole.frames.mid(whole.frames.size() - frames.size()), frames);
     for (const QByteArray &f : whole.frames)
         QVERIFY(f.size() > 2 && f.front() == 0x7E && f.back() == 0x7E);
     for (qsizetype cut = 0; cut <= stream.size(); cut += 7)
-        QCOMPARE(split(stream, { cut }).frames, whole.frames);
+        QCOMPARE(splitStream(stream, { cut }).frames, whole.frames);
     for (int round = 0; round < 100; ++round) {
         QList<qsizetype> cuts;
         for (qsizetype at = random.bounded(0, 200); at < stream.size(); at += random.bounded(1, 200))
             cuts.append(at);
-        QCOMPARE(split(stream, cuts).frames, whole.frames);
+        QCOMPARE(splitStream(stream, cuts).frames, whole.frames);
     }
 }
 
@@ -303,7 +281,7 @@ void TestByteUtility::reassemblyBufferIsCapped()
 
     // Whole, and in reads of 1000 bytes: the overlong run is dropped and the
     // buffer never holds more than the cap.
-    QCOMPARE(split(stream, {}).frames, (QList { good, good }));
+    QCOMPARE(splitStream(stream, {}).frames, (QList { good, good }));
     QByteArray reassembly;
     QList<QByteArray> out;
     for (qsizetype at = 0; at < stream.size(); at += 1000) {
@@ -316,7 +294,7 @@ void TestByteUtility::reassemblyBufferIsCapped()
     // A frame of exactly the cap (without its end flag) still comes through.
     const QByteArray largest = frame(0x0801, QByteArray(ByteUtility::ReassemblyCap - 14, '\x22'));
     QCOMPARE(largest.size(), ByteUtility::ReassemblyCap + 1);
-    QCOMPARE(split(largest, { 100, 2000, 4000 }).frames, QList { largest });
+    QCOMPARE(splitStream(largest, { 100, 2000, 4000 }).frames, QList { largest });
 }
 
 void TestByteUtility::sharedBufferIsClearedForANewConnection()

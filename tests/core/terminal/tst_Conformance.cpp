@@ -76,16 +76,7 @@ void TestConformance::receivedStreamSplitsTheSameHoweverCut()
         frames.append(wire(block));
         stream += wire(block);
     }
-    auto split = [&](const QList<qsizetype> &cuts) {
-        QList<QByteArray> out;
-        QByteArray reassembly;
-        qsizetype from = 0;
-        for (const qsizetype to : cuts + QList<qsizetype> { stream.size() }) {
-            ByteUtility::dealByte7E(QByteArrayView(stream).sliced(from, to - from), out, reassembly);
-            from = to;
-        }
-        return out;
-    };
+    auto split = [&](const QList<qsizetype> &cuts) { return FrameFixtures::splitStream(stream, cuts).frames; };
     QCOMPARE(split({}), frames);
     for (qsizetype cut = 0; cut <= stream.size(); ++cut)
         QVERIFY2(split({ cut }) == frames, qPrintable(QStringLiteral("cut at %1").arg(cut)));
