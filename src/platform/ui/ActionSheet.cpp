@@ -24,7 +24,6 @@ ActionSheet::ActionSheet(const QString &title, const QString &cancelTitle, const
                          const QStringList &otherTitles, std::function<void(int)> onButton, QWidget *host)
     : ModalPanel(host)
     , m_title(title)
-    , m_onButton(std::move(onButton))
     , m_choices(new QScrollArea(card()))
     , m_choiceList(new QWidget)
     , m_titleLabel(new QLabel(m_choiceList))
@@ -35,14 +34,15 @@ ActionSheet::ActionSheet(const QString &title, const QString &cancelTitle, const
     m_choices->viewport()->setAutoFillBackground(false);
     m_choiceList->setAutoFillBackground(false);
     m_choices->setWidget(m_choiceList);
+    QStringList titles;
     if (!destructiveTitle.isEmpty()) {
-        m_destructiveIndex = int(m_titles.size());
-        m_titles << destructiveTitle;
+        m_destructiveIndex = int(titles.size());
+        titles << destructiveTitle;
     }
-    m_titles << otherTitles;
+    titles << otherTitles;
     if (!cancelTitle.isEmpty()) {
-        m_cancelIndex = int(m_titles.size());
-        m_titles << cancelTitle;
+        m_cancelIndex = int(titles.size());
+        titles << cancelTitle;
     }
     m_titleLabel->setTextFormat(Qt::PlainText);
     m_titleLabel->setWordWrap(true);
@@ -53,14 +53,13 @@ ActionSheet::ActionSheet(const QString &title, const QString &cancelTitle, const
     m_titleLabel->setPalette(pal);
     m_titleLabel->setText(title);
     m_titleLabel->setVisible(!title.isEmpty());
-    for (int i = 0; i < m_titles.size(); ++i) {
-        auto *button = new ImageButton(m_titles.at(i), i == m_cancelIndex ? card() : m_choiceList);
-        button->setFont(i == m_cancelIndex ? SystemFont::boldOfSize(18) : SystemFont::ofSize(18));
-        button->setTitleColor(i == m_destructiveIndex ? QColor(0xE0, 0x20, 0x20) : QColor(0x00, 0x7A, 0xFF));
-        button->setBackgroundColor(Qt::white);
-        button->setCornerRadius(8);
-        connect(button, &ImageButton::clicked, this, [this, i] { press(i); });
-        m_buttons.append(button);
+    setButtons(titles, std::move(onButton), [this](int i) { return i == m_cancelIndex ? card() : m_choiceList; });
+    for (int i = 0; i < titles.size(); ++i) {
+        ImageButton *choice = button(i);
+        choice->setFont(i == m_cancelIndex ? SystemFont::boldOfSize(18) : SystemFont::ofSize(18));
+        choice->setTitleColor(i == m_destructiveIndex ? QColor(0xE0, 0x20, 0x20) : QColor(0x00, 0x7A, 0xFF));
+        choice->setBackgroundColor(Qt::white);
+        choice->setCornerRadius(8);
     }
     card()->setProperty("cornerRadius", 0);
 }
@@ -90,30 +89,6 @@ ActionSheet *ActionSheet::current()
     return sheets.isEmpty() ? nullptr : sheets.last().data();
 }
 
-ImageButton *ActionSheet::button(int index) const
-{
-    return m_buttons.value(index);
-}
-
-void ActionSheet::press(int index)
-{
-    if (isDismissed() || index < 0 || index >= m_titles.size())
-        return;
-    dismiss();
-    Q_EMIT finished(index);
-    if (m_onButton)
-        m_onButton(index);
-}
-
-bool ActionSheet::press(const QString &buttonText)
-{
-    const int index = int(m_titles.indexOf(buttonText));
-    if (index < 0)
-        return false;
-    press(index);
-    return true;
-}
-
 void ActionSheet::layoutCard()
 {
     const int w = width() - 2 * sideGap;
@@ -123,10 +98,10 @@ void ActionSheet::layoutCard()
         m_titleLabel->setGeometry(0, y, w, h);
         y += h + 4;
     }
-    for (int i = 0; i < m_buttons.size(); ++i) {
+    for (int i = 0; i < buttonTitles().size(); ++i) {
         if (i == m_cancelIndex)
             continue;
-        m_buttons.at(i)->setGeometry(0, y, w, buttonHeight);
+        button(i)->setGeometry(0, y, w, buttonHeight);
         y += buttonHeight + 4;
     }
     m_choiceList->resize(w, y);
@@ -138,7 +113,7 @@ void ActionSheet::layoutCard()
     int cardHeight = sideGap + listHeight;
     if (m_cancelIndex >= 0) {
         cardHeight += 8;
-        m_buttons.at(m_cancelIndex)->setGeometry(sideGap, cardHeight, w, buttonHeight);
+        button(m_cancelIndex)->setGeometry(sideGap, cardHeight, w, buttonHeight);
         cardHeight += buttonHeight;
     }
     cardHeight += sideGap;

@@ -6,7 +6,6 @@
 
 #include <functional>
 
-class ImageButton;
 class QLabel;
 class QScrollArea;
 
@@ -30,29 +29,17 @@ public:
     static ActionSheet *current();
 
     QString title() const { return m_title; }
-    // All button titles in index order.
-    QStringList buttonTitles() const { return m_titles; }
     int cancelButtonIndex() const { return m_cancelIndex; }
     int destructiveButtonIndex() const { return m_destructiveIndex; }
-    ImageButton *button(int index) const;
-
-    void press(int index);
-    bool press(const QString &buttonText);
-
-Q_SIGNALS:
-    void finished(int index);
 
 protected:
     void layoutCard() override;
 
 private:
     QString m_title;
-    QStringList m_titles;
     int m_cancelIndex = -1;
     int m_destructiveIndex = -1;
-    std::function<void(int)> m_onButton;
     QScrollArea *m_choices;
     QWidget *m_choiceList;
     QLabel *m_titleLabel;
-    QList<ImageButton *> m_buttons;
 };

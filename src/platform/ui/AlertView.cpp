@@ -30,46 +30,19 @@ AlertView::AlertView(const QString &title, const QString &message, const QString
     : ModalPanel(host)
     , m_title(title)
     , m_message(message)
-    , m_buttons(buttons)
-    , m_onButton(std::move(onButton))
     , m_titleLabel(makeLabel(title, SystemFont::boldOfSize(17), card()))
     , m_messageLabel(makeLabel(message, SystemFont::ofSize(14), card()))
 {
-    for (int i = 0; i < m_buttons.size(); ++i) {
-        auto *button = new ImageButton(m_buttons.at(i), card());
-        button->setFont(i == m_buttons.size() - 1 && m_buttons.size() > 1 ? SystemFont::boldOfSize(16)
-                                                                          : SystemFont::ofSize(16));
-        button->setTitleColor(QColor(0x00, 0x7A, 0xFF));
-        button->setBackgroundColor(Qt::white);
-        button->setCornerRadius(6);
-        connect(button, &ImageButton::clicked, this, [this, i] { press(i); });
-        m_buttonWidgets.append(button);
+    setButtons(buttons, std::move(onButton), [this](int) { return card(); });
+    for (int i = 0; i < buttons.size(); ++i) {
+        ImageButton *answer = button(i);
+        // The last of several buttons is the one the alert proposes.
+        answer->setFont(i == buttons.size() - 1 && buttons.size() > 1 ? SystemFont::boldOfSize(16)
+                                                                      : SystemFont::ofSize(16));
+        answer->setTitleColor(QColor(0x00, 0x7A, 0xFF));
+        answer->setBackgroundColor(Qt::white);
+        answer->setCornerRadius(6);
     }
-}
-
-ImageButton *AlertView::button(int index) const
-{
-    return m_buttonWidgets.value(index);
-}
-
-void AlertView::press(int index)
-{
-    if (isDismissed() || index < 0 || index >= m_buttons.size())
-        return;
-    dismiss();
-    // Reported after closing, so that the answer may show the next alert.
-    Q_EMIT finished(index);
-    if (m_onButton)
-        m_onButton(index);
-}
-
-bool AlertView::press(const QString &buttonText)
-{
-    const int index = int(m_buttons.indexOf(buttonText));
-    if (index < 0)
-        return false;
-    press(index);
-    return true;
 }
 
 void AlertView::layoutCard()
@@ -88,15 +61,15 @@ void AlertView::layoutCard()
         y += h + 6;
     }
     y += 6;
-    const int count = int(m_buttonWidgets.size());
+    const int count = int(buttonTitles().size());
     if (count == 2) {
         const int w = (cardWidth - 3 * 8) / 2;
-        m_buttonWidgets.at(0)->setGeometry(8, y, w, buttonHeight);
-        m_buttonWidgets.at(1)->setGeometry(16 + w, y, w, buttonHeight);
+        button(0)->setGeometry(8, y, w, buttonHeight);
+        button(1)->setGeometry(16 + w, y, w, buttonHeight);
         y += buttonHeight + 8;
     } else {
-        for (ImageButton *button : m_buttonWidgets) {
-            button->setGeometry(8, y, cardWidth - 16, buttonHeight);
+        for (int i = 0; i < count; ++i) {
+            button(i)->setGeometry(8, y, cardWidth - 16, buttonHeight);
             y += buttonHeight + 6;
         }
         y += count > 0 ? 2 : 0;

@@ -15,28 +15,24 @@ QPointer<DatePickerSheet> &shownSheet()
     static QPointer<DatePickerSheet> sheet;
     return sheet;
 }
-
-ImageButton *toolbarButton(const QString &title, QWidget *parent)
-{
-    auto *button = new ImageButton(title, parent);
-    button->setFont(SystemFont::boldOfSize(16));
-    button->setTitleColor(QColor(0x00, 0x7A, 0xFF));
-    return button;
-}
 } // namespace
 
 DatePickerSheet::DatePickerSheet(DatePicker::Mode mode, const QDateTime &initial, Callback callback, QWidget *host)
     : ModalPanel(host)
     , m_picker(new DatePicker(card()))
-    , m_cancel(toolbarButton(QStringLiteral("取消"), card()))
-    , m_done(toolbarButton(QStringLiteral("确定"), card()))
-    , m_callback(std::move(callback))
 {
     card()->setProperty("cornerRadius", 0);
     m_picker->setMode(mode);
     m_picker->setDate(initial);
-    connect(m_cancel, &ImageButton::clicked, this, &DatePickerSheet::cancel);
-    connect(m_done, &ImageButton::clicked, this, &DatePickerSheet::confirm);
+    auto answer = [this, callback = std::move(callback)](int index) {
+        if (callback)
+            callback(index == 1 ? std::optional<QDateTime>(m_picker->date()) : std::nullopt);
+    };
+    setButtons({ QStringLiteral("取消"), QStringLiteral("确定") }, answer, [this](int) { return card(); });
+    for (int i = 0; i < 2; ++i) {
+        button(i)->setFont(SystemFont::boldOfSize(16));
+        button(i)->setTitleColor(QColor(0x00, 0x7A, 0xFF));
+    }
 }
 
 DatePickerSheet *DatePickerSheet::showIn(QWidget *host, DatePicker::Mode mode, const QDateTime &initial,
@@ -54,30 +50,11 @@ DatePickerSheet *DatePickerSheet::current()
     return sheet && !sheet->isDismissed() ? sheet : nullptr;
 }
 
-void DatePickerSheet::confirm()
-{
-    finish(m_picker->date());
-}
-
-void DatePickerSheet::cancel()
-{
-    finish(std::nullopt);
-}
-
-void DatePickerSheet::finish(std::optional<QDateTime> value)
-{
-    if (isDismissed())
-        return;
-    dismiss();
-    if (m_callback)
-        m_callback(value);
-}
-
 void DatePickerSheet::layoutCard()
 {
     const int h = qMin(height(), toolbarHeight + pickerHeight);
     card()->setGeometry(0, height() - h, width(), h);
-    m_cancel->setGeometry(0, 0, 80, toolbarHeight);
-    m_done->setGeometry(width() - 80, 0, 80, toolbarHeight);
+    button(0)->setGeometry(0, 0, 80, toolbarHeight);
+    button(1)->setGeometry(width() - 80, 0, 80, toolbarHeight);
     m_picker->setGeometry(0, toolbarHeight, width(), h - toolbarHeight);
 }

@@ -6,8 +6,6 @@
 #include <functional>
 #include <optional>
 
-class ImageButton;
-
 // A picker that rises from the bottom of the window with "取消" and "确定";
 // the callback gets the picked value, or nothing when cancelled.
 class DatePickerSheet : public ModalPanel
@@ -24,17 +22,13 @@ public:
     static DatePickerSheet *current();
 
     DatePicker *picker() const { return m_picker; }
-    void confirm();
-    void cancel();
+    // The buttons "取消" (index 0) and "确定" (index 1).
+    void confirm() { press(1); }
+    void cancel() { press(0); }
 
 protected:
     void layoutCard() override;
 
 private:
-    void finish(std::optional<QDateTime> value);
-
     DatePicker *m_picker;
-    ImageButton *m_cancel;
-    ImageButton *m_done;
-    Callback m_callback;
 };

@@ -20,31 +20,44 @@ ImageButton::ImageButton(const QString &title, QWidget *parent)
     setText(title);
 }
 
+void ImageButton::Pictures::set(State state, const QPixmap &pixmap, const QString &name)
+{
+    if (pixmap.isNull() && name.isEmpty()) {
+        pixmaps.remove(state);
+        names.remove(state);
+        return;
+    }
+    pixmaps.insert(state, pixmap);
+    if (name.isEmpty())
+        names.remove(state);
+    else
+        names.insert(state, name);
+}
+
 void ImageButton::setBackgroundImage(const QPixmap &image, State state)
 {
-    m_backgrounds.insert(state, image);
-    m_backgroundNames.remove(state);
+    m_backgrounds.set(state, image);
     update();
 }
 
 void ImageButton::setBackgroundImage(const QString &imageName, State state)
 {
-    setBackgroundImage(Images::pixmap(imageName), state);
-    m_backgroundNames.insert(state, imageName);
+    m_backgrounds.set(state, imageName.isEmpty() ? QPixmap() : Images::pixmap(imageName), imageName);
+    update();
 }
 
 void ImageButton::setImage(const QPixmap &image, State state)
 {
-    m_images.insert(state, image);
-    m_imageNames.remove(state);
+    m_images.set(state, image);
     updateGeometry();
     update();
 }
 
 void ImageButton::setImage(const QString &imageName, State state)
 {
-    setImage(Images::pixmap(imageName), state);
-    m_imageNames.insert(state, imageName);
+    m_images.set(state, imageName.isEmpty() ? QPixmap() : Images::pixmap(imageName), imageName);
+    updateGeometry();
+    update();
 }
 
 void ImageButton::setTitleColor(const QColor &color, State state)
@@ -55,7 +68,7 @@ void ImageButton::setTitleColor(const QColor &color, State state)
 
 QColor ImageButton::titleColor(State state) const
 {
-    return pick<QHash<State, QColor>, QColor>(m_titleColors, state);
+    return pick(m_titleColors, state);
 }
 
 void ImageButton::setBackgroundColor(const QColor &color)
@@ -97,7 +110,7 @@ ImageButton::State ImageButton::currentState() const
 }
 
 // A state without its own value falls back to the normal one, as the phone's buttons do.
-template<typename Map, typename Value> Value ImageButton::pick(const Map &map, State state)
+template<typename T> T ImageButton::pick(const QHash<State, T> &map, State state)
 {
     auto found = map.constFind(state);
     if (found != map.constEnd())
@@ -107,7 +120,7 @@ template<typename Map, typename Value> Value ImageButton::pick(const Map &map, S
 
 QSize ImageButton::sizeHint() const
 {
-    const QSize image = pick<QHash<State, QPixmap>, QPixmap>(m_images, State::Normal).deviceIndependentSize().toSize();
+    const QSize image = pick(m_images.pixmaps, State::Normal).deviceIndependentSize().toSize();
     const QSize textSize = fontMetrics().size(Qt::TextSingleLine, text());
     if (m_layout == Layout::ImageAboveTitle)
         return QSize(qMax(image.width(), textSize.width()) + 8, image.height() + textSize.height() + 8);
@@ -127,13 +140,13 @@ void ImageButton::paintEvent(QPaintEvent *)
         shape.addRoundedRect(QRectF(area), m_cornerRadius, m_cornerRadius);
         painter.fillPath(shape, m_backgroundColor);
     }
-    const QPixmap background = pick<QHash<State, QPixmap>, QPixmap>(m_backgrounds, state);
+    const QPixmap background = pick(m_backgrounds.pixmaps, state);
     if (!background.isNull())
         painter.drawPixmap(area, background);
-    if (state == State::Highlighted && !m_backgrounds.contains(State::Highlighted))
+    if (state == State::Highlighted && !m_backgrounds.pixmaps.contains(State::Highlighted))
         painter.fillRect(area, QColor(0, 0, 0, 50));
 
-    const QPixmap image = pick<QHash<State, QPixmap>, QPixmap>(m_images, state);
+    const QPixmap image = pick(m_images.pixmaps, state);
     const QSize imageSize = image.isNull() ? QSize() : image.deviceIndependentSize().toSize();
     const QString title = text();
     const QSize textSize = title.isEmpty() ? QSize() : fontMetrics().size(Qt::TextSingleLine, title);

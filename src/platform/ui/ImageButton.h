@@ -20,13 +20,15 @@ public:
     explicit ImageButton(QWidget *parent = nullptr);
     ImageButton(const QString &title, QWidget *parent = nullptr);
 
+    // A picture given by name is found with Images; an empty name removes the
+    // picture of that state.
     void setBackgroundImage(const QPixmap &image, State state = State::Normal);
     void setBackgroundImage(const QString &imageName, State state = State::Normal);
     void setImage(const QPixmap &image, State state = State::Normal);
     void setImage(const QString &imageName, State state = State::Normal);
     // The name given for a state, empty when set from a pixmap or not at all.
-    QString backgroundImageName(State state = State::Normal) const { return m_backgroundNames.value(state); }
-    QString imageName(State state = State::Normal) const { return m_imageNames.value(state); }
+    QString backgroundImageName(State state = State::Normal) const { return m_backgrounds.names.value(state); }
+    QString imageName(State state = State::Normal) const { return m_images.names.value(state); }
 
     void setTitle(const QString &title) { setText(title); }
     QString title() const { return text(); }
@@ -49,12 +51,19 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    template<typename Map, typename Value> static Value pick(const Map &map, State state);
+    template<typename T> static T pick(const QHash<State, T> &map, State state);
 
-    QHash<State, QPixmap> m_backgrounds;
-    QHash<State, QString> m_backgroundNames;
-    QHash<State, QPixmap> m_images;
-    QHash<State, QString> m_imageNames;
+    // The pictures of each state, with the names they were found by.
+    struct Pictures
+    {
+        QHash<State, QPixmap> pixmaps;
+        QHash<State, QString> names;
+        // A null pixmap without a name removes the state's picture.
+        void set(State state, const QPixmap &pixmap, const QString &name = QString());
+    };
+
+    Pictures m_backgrounds;
+    Pictures m_images;
     QHash<State, QColor> m_titleColors;
     QColor m_backgroundColor;
     int m_cornerRadius = 0;

@@ -1,9 +1,8 @@
 #include "platform/ui/ModalPanel.h"
 
+#include "platform/ui/ImageButton.h"
 #include "platform/ui/ScreenMetrics.h"
 
-#include <QEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -28,16 +27,11 @@ protected:
 } // namespace
 
 ModalPanel::ModalPanel(QWidget *host)
-    : QWidget(host)
-    , m_host(host)
+    : CoverWidget(host)
     , m_card(new Card(this))
 {
-    if (host) {
-        host->installEventFilter(this);
-        setGeometry(host->rect());
-    } else {
+    if (!host)
         resize(ScreenMetrics::screenSize());
-    }
     hide();
 }
 
@@ -48,22 +42,50 @@ void ModalPanel::present()
     raise();
 }
 
+void ModalPanel::setButtons(const QStringList &titles, std::function<void(int)> onButton,
+                            const std::function<QWidget *(int)> &parentFor)
+{
+    m_titles = titles;
+    m_onButton = std::move(onButton);
+    for (int i = 0; i < titles.size(); ++i) {
+        auto *button = new ImageButton(titles.at(i), parentFor(i));
+        connect(button, &ImageButton::clicked, this, [this, i] { press(i); });
+        m_buttons.append(button);
+    }
+}
+
+ImageButton *ModalPanel::button(int index) const
+{
+    return m_buttons.value(index);
+}
+
+void ModalPanel::press(int index)
+{
+    if (m_dismissed || index < 0 || index >= m_titles.size())
+        return;
+    dismiss();
+    Q_EMIT finished(index);
+    if (m_onButton)
+        m_onButton(index);
+}
+
+bool ModalPanel::press(const QString &buttonText)
+{
+    const int index = int(m_titles.indexOf(buttonText));
+    if (index < 0)
+        return false;
+    press(index);
+    return true;
+}
+
 void ModalPanel::dismiss()
 {
     if (m_dismissed)
         return;
     m_dismissed = true;
-    if (m_host)
-        m_host->removeEventFilter(this);
+    releaseHost();
     hide();
     deleteLater();
-}
-
-bool ModalPanel::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_host && event->type() == QEvent::Resize)
-        setGeometry(m_host->rect());
-    return QWidget::eventFilter(watched, event);
 }
 
 void ModalPanel::resizeEvent(QResizeEvent *event)
@@ -76,20 +98,4 @@ void ModalPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, 100));
-}
-
-// The dimmed layer keeps touches from the screens below.
-void ModalPanel::mousePressEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-
-void ModalPanel::mouseReleaseEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-
-void ModalPanel::wheelEvent(QWheelEvent *event)
-{
-    event->accept();
 }

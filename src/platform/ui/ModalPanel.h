@@ -1,13 +1,19 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
+#include "platform/ui/CoverWidget.h"
+
+#include <QStringList>
+
+#include <functional>
+
+class ImageButton;
 
 // The base of the panels that sit over the window until answered (alerts,
 // action sheets, the picker sheet): a dimmed layer over the whole host that
-// takes every touch, with a card on it. Nothing waits for the answer; the
-// panel reports it through a callback and then removes itself.
-class ModalPanel : public QWidget
+// takes every touch, with a card of buttons on it. Nothing waits for the
+// answer: pressing a button (by touch or press()) closes the panel and
+// reports the button's index, then the panel removes itself.
+class ModalPanel : public CoverWidget
 {
     Q_OBJECT
 public:
@@ -16,24 +22,37 @@ public:
 
     QWidget *card() const { return m_card; }
     bool isDismissed() const { return m_dismissed; }
-
     void present();
 
+    QStringList buttonTitles() const { return m_titles; }
+    ImageButton *button(int index) const;
+    // Closes the panel as if the button had been touched; an index out of
+    // range, or a panel already answered, does nothing.
+    void press(int index);
+    // Presses the first button with that text; false when there is none.
+    bool press(const QString &buttonText);
+
+Q_SIGNALS:
+    void finished(int index);
+
 protected:
+    // One button per title; parentFor(index) holds button index. Pressing a
+    // button reports its index to onButton after the panel has closed, so
+    // that the answer may show the next panel.
+    void setButtons(const QStringList &titles, std::function<void(int)> onButton,
+                    const std::function<QWidget *(int)> &parentFor);
     // Places the card within the panel's rectangle.
     virtual void layoutCard() = 0;
     // Hides the panel and destroys it from the event loop.
     void dismiss();
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
 
 private:
-    QPointer<QWidget> m_host;
     QWidget *m_card;
+    QStringList m_titles;
+    QList<ImageButton *> m_buttons;
+    std::function<void(int)> m_onButton;
     bool m_dismissed = false;
 };

@@ -5,9 +5,7 @@
 #include "platform/ui/Spinner.h"
 #include "platform/ui/SystemFont.h"
 
-#include <QEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -33,18 +31,13 @@ QLabel *makeLabel(const QFont &font, QWidget *parent)
 } // namespace
 
 ProgressOverlay::ProgressOverlay(QWidget *host)
-    : QWidget(host ? host : KeyWindow::get())
-    , m_host(parentWidget())
+    : CoverWidget(host ? host : KeyWindow::get())
     , m_spinner(new Spinner(this))
     , m_label(makeLabel(SystemFont::boldOfSize(16), this))
     , m_details(makeLabel(SystemFont::boldOfSize(12), this))
     , m_hideTimer(new Timer(0, true, this))
 {
     connect(m_hideTimer, &Timer::timeout, this, [this] { hideOverlay(); });
-    if (m_host) {
-        m_host->installEventFilter(this);
-        setGeometry(m_host->rect());
-    }
     hide();
 }
 
@@ -114,8 +107,8 @@ void ProgressOverlay::showOverlay()
 {
     m_hideTimer->stop();
     m_showing = true;
-    if (m_host)
-        setGeometry(m_host->rect());
+    if (host())
+        setGeometry(host()->rect());
     layoutBox();
     show();
     raise();
@@ -131,8 +124,7 @@ void ProgressOverlay::hideOverlay()
     m_spinner->stopAnimating();
     hide();
     if (m_removeOnHide && parent()) {
-        if (m_host)
-            m_host->removeEventFilter(this);
+        releaseHost();
         setParent(nullptr);
         deleteLater();
     }
@@ -195,13 +187,6 @@ void ProgressOverlay::layoutBox()
     update();
 }
 
-bool ProgressOverlay::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_host && event->type() == QEvent::Resize)
-        setGeometry(m_host->rect());
-    return QWidget::eventFilter(watched, event);
-}
-
 void ProgressOverlay::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -221,25 +206,4 @@ void ProgressOverlay::paintEvent(QPaintEvent *)
     QPainterPath box;
     box.addRoundedRect(QRectF(boxRect()), 10, 10);
     painter.fillPath(box, QColor(0, 0, 0, 204));
-}
-
-// While shown, the widget below gets no touches.
-void ProgressOverlay::mousePressEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-
-void ProgressOverlay::mouseReleaseEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-
-void ProgressOverlay::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-
-void ProgressOverlay::wheelEvent(QWheelEvent *event)
-{
-    event->accept();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Background.h"
+#include "platform/ui/CoverWidget.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,7 +19,7 @@ class Timer;
 // task on a worker and then a completion on the main thread, and be found
 // again on its widget with find(). Unless told otherwise it removes itself
 // from its widget when hidden (and is destroyed from the event loop).
-class ProgressOverlay : public QWidget
+class ProgressOverlay : public CoverWidget
 {
     Q_OBJECT
 public:
@@ -33,8 +34,6 @@ public:
     static ProgressOverlay *find(QWidget *host);
     // The overlay of host if there is one, else a new hidden one.
     static ProgressOverlay *findOrCreate(QWidget *host);
-
-    QWidget *host() const { return m_host; }
 
     void setMode(Mode mode);
     Mode mode() const { return m_mode; }
@@ -63,19 +62,13 @@ Q_SIGNALS:
     void wasHidden();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void layoutBox();
     QRect boxRect() const;
 
-    QPointer<QWidget> m_host;
     Mode m_mode = Mode::Spinner;
     Spinner *m_spinner;
     QLabel *m_label;
@@ -90,7 +83,7 @@ template<typename Task, typename Completion> void ProgressOverlay::showWhileExec
 {
     showOverlay();
     QPointer<ProgressOverlay> self(this);
-    QObject *context = m_host ? static_cast<QObject *>(m_host.data()) : this;
+    QObject *context = host() ? static_cast<QObject *>(host()) : this;
     if constexpr (std::is_void_v<std::invoke_result_t<Task &>>) {
         runInBackground(context, std::move(task), [self, completion = std::move(completion)]() mutable {
             if (self)

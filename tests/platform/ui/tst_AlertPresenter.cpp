@@ -50,7 +50,7 @@ void TestAlertPresenter::showsAndPressesAButton()
     QVERIFY(alert);
     QCOMPARE(alert->title(), QStringLiteral("温馨提示"));
     QCOMPARE(alert->message(), QStringLiteral("返回将取消拍照，您确定返回吗"));
-    QCOMPARE(alert->buttons(), (QStringList { QStringLiteral("取消"), QStringLiteral("确定") }));
+    QCOMPARE(alert->buttonTitles(), (QStringList { QStringLiteral("取消"), QStringLiteral("确定") }));
     QVERIFY(alert->isVisible());
     QCOMPARE(alert->parentWidget(), m_window.get());
     // Two buttons stand side by side, in the order given.
@@ -125,7 +125,7 @@ void TestAlertPresenter::alertWithoutButtonsCanBeClosed()
 {
     AlertPresenter::shared().show(QStringLiteral("当前车辆不在线"), QString(), {});
     AlertView *alert = AlertPresenter::shared().current();
-    QCOMPARE(alert->buttons(), QStringList { QStringLiteral("确定") });
+    QCOMPARE(alert->buttonTitles(), QStringList { QStringLiteral("确定") });
     QVERIFY(alert->press(QStringLiteral("确定")));
     QVERIFY(!AlertPresenter::shared().current());
 }

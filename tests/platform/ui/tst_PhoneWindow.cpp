@@ -1,4 +1,5 @@
 #include "platform/VirtualClock.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImageButton.h"
@@ -7,6 +8,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PhoneWindow.h"
+#include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/TabBar.h"
@@ -24,6 +26,16 @@ QRect rectIn(const QWidget *widget, const QWidget *window)
 {
     return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
 }
+
+// Saves a picture of the window next to the test's temporary files, or into
+// QUONDA_RENDER_DIR when that is set (for looking at it).
+bool saveShot(const QImage &shot, const QString &name)
+{
+    static QTemporaryDir dir;
+    const QString folder
+        = qEnvironmentVariableIsSet("QUONDA_RENDER_DIR") ? qEnvironmentVariable("QUONDA_RENDER_DIR") : dir.path();
+    return shot.save(QDir(folder).filePath(name));
+}
 } // namespace
 
 class TestPhoneWindow : public QObject
@@ -34,11 +46,14 @@ private Q_SLOTS:
     void isAPhoneScreenAndTheKeyWindow_data();
     void isAPhoneScreenAndTheKeyWindow();
     void rendersBarContentToastAndAlertApart();
+    void rendersActionSheetAndOverlay();
 };
 
 void TestPhoneWindow::cleanup()
 {
     AlertPresenter::shared().dismissAll();
+    while (ActionSheet *sheet = ActionSheet::current())
+        sheet->press(0);
     ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen);
 }
 
@@ -119,11 +134,28 @@ void TestPhoneWindow::rendersBarContentToastAndAlertApart()
     QCOMPARE(shot.size(), QSize(320, 568));
     // The bar shows its picture, not the white of the window.
     QVERIFY(shot.pixelColor(160, 2).blue() > shot.pixelColor(160, 2).red());
-    QTemporaryDir dir;
-    const QString target = qEnvironmentVariableIsSet("QUONDA_RENDER_DIR")
-        ? QDir(qEnvironmentVariable("QUONDA_RENDER_DIR")).filePath(QStringLiteral("phone-window.png"))
-        : dir.filePath(QStringLiteral("phone-window.png"));
-    QVERIFY(shot.save(target));
+    QVERIFY(saveShot(shot, QStringLiteral("phone-window.png")));
+}
+
+void TestPhoneWindow::rendersActionSheetAndOverlay()
+{
+    VirtualClock clock;
+    auto *root = new Screen;
+    root->setTitle(QStringLiteral("更多"));
+    PhoneWindow window(root);
+    window.show();
+    ProgressOverlay *overlay = ProgressOverlay::showOn(root, QStringLiteral("绑定中..."));
+    QVERIFY(saveShot(window.grab().toImage(), QStringLiteral("progress-overlay.png")));
+    ActionSheet *sheet = ActionSheet::showIn(nullptr, QStringLiteral("轨迹播放速度"), QStringLiteral("取消"), QString(),
+                                             { QStringLiteral("非常快"), QStringLiteral("快"), QStringLiteral("正常"),
+                                               QStringLiteral("慢"), QStringLiteral("非常慢") },
+                                             {});
+    QCOMPARE(sheet->parentWidget(), &window);
+    QVERIFY(window.rect().contains(rectIn(sheet->card(), &window)));
+    QCOMPARE(rectIn(overlay, &window), rectIn(root, &window));
+    for (int i = 0; i + 1 < sheet->buttonTitles().size(); ++i)
+        QVERIFY(!rectIn(sheet->button(i), &window).intersects(rectIn(sheet->button(i + 1), &window)));
+    QVERIFY(saveShot(window.grab().toImage(), QStringLiteral("action-sheet.png")));
 }
 
 QUONDA_TEST(TestPhoneWindow)
