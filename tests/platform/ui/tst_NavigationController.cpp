@@ -42,6 +42,19 @@ private:
     QStringList *m_log;
 };
 
+// The hooks of one transition from the screen named from to the one named to.
+QStringList moved(const QString &from, const QString &to)
+{
+    return { from + QStringLiteral(":willDisappear"), to + QStringLiteral(":willAppear"),
+             from + QStringLiteral(":didDisappear"), to + QStringLiteral(":didAppear") };
+}
+
+// A push also loads the new screen first.
+QStringList pushed(const QString &from, const QString &to)
+{
+    return QStringList { to + QStringLiteral(":load") } + moved(from, to);
+}
+
 void flushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -93,9 +106,7 @@ void TestNavigationController::pushAndPopCallHooksInOrder()
 
     auto *b = new LoggingScreen(QStringLiteral("B"), &log);
     nav.pushViewController(b, false);
-    QCOMPARE(log,
-             (QStringList { QStringLiteral("B:load"), QStringLiteral("A:willDisappear"), QStringLiteral("B:willAppear"),
-                            QStringLiteral("A:didDisappear"), QStringLiteral("B:didAppear") }));
+    QCOMPARE(log, pushed(QStringLiteral("A"), QStringLiteral("B")));
     QCOMPARE(nav.viewControllers(), (QList<Screen *> { a, b }));
     QVERIFY(b->isVisible());
     QVERIFY(!a->isVisible());
@@ -103,9 +114,7 @@ void TestNavigationController::pushAndPopCallHooksInOrder()
 
     log.clear();
     QVERIFY(nav.popViewControllerAnimated(false));
-    QCOMPARE(log,
-             (QStringList { QStringLiteral("B:willDisappear"), QStringLiteral("A:willAppear"),
-                            QStringLiteral("B:didDisappear"), QStringLiteral("A:didAppear") }));
+    QCOMPARE(log, moved(QStringLiteral("B"), QStringLiteral("A")));
     QCOMPARE(nav.viewControllers(), QList<Screen *> { a });
     QVERIFY(a->isVisible());
     QCOMPARE(nav.navigationBar()->titleText(), QStringLiteral("A"));
@@ -158,9 +167,7 @@ void TestNavigationController::popToRootSkipsTheHiddenScreens()
     log.clear();
 
     nav.popToRootViewControllerAnimated(false);
-    QCOMPARE(log,
-             (QStringList { QStringLiteral("C:willDisappear"), QStringLiteral("A:willAppear"),
-                            QStringLiteral("C:didDisappear"), QStringLiteral("A:didAppear") }));
+    QCOMPARE(log, moved(QStringLiteral("C"), QStringLiteral("A")));
     QCOMPARE(nav.viewControllers(), QList<Screen *> { a });
     flushDeletes();
     QVERIFY(!b);
@@ -197,11 +204,7 @@ void TestNavigationController::animatedPushFinishesOnTheClock()
     nav.pushViewController(c, true);
     clock.advance(50);
     nav.popViewControllerAnimated(false);
-    QCOMPARE(log,
-             (QStringList { QStringLiteral("C:load"), QStringLiteral("B:willDisappear"), QStringLiteral("C:willAppear"),
-                            QStringLiteral("B:didDisappear"), QStringLiteral("C:didAppear"),
-                            QStringLiteral("C:willDisappear"), QStringLiteral("B:willAppear"),
-                            QStringLiteral("C:didDisappear"), QStringLiteral("B:didAppear") }));
+    QCOMPARE(log, pushed(QStringLiteral("B"), QStringLiteral("C")) + moved(QStringLiteral("C"), QStringLiteral("B")));
     QCOMPARE(nav.topViewController(), b);
     QCOMPARE(clock.activeTimerCount(), 0);
 }
@@ -215,17 +218,13 @@ void TestNavigationController::pushFromAHookWaitsForTheTransition()
     log.clear();
     auto *b = new LoggingScreen(QStringLiteral("B"), &log);
     auto *c = new LoggingScreen(QStringLiteral("C"), &log);
-    bool pushed = false;
+    bool pushedC = false;
     b->onDidAppear = [&] {
-        if (!std::exchange(pushed, true))
+        if (!std::exchange(pushedC, true))
             nav.pushViewController(c, false);
     };
     nav.pushViewController(b, false);
-    QCOMPARE(log,
-             (QStringList { QStringLiteral("B:load"), QStringLiteral("A:willDisappear"), QStringLiteral("B:willAppear"),
-                            QStringLiteral("A:didDisappear"), QStringLiteral("B:didAppear"), QStringLiteral("C:load"),
-                            QStringLiteral("B:willDisappear"), QStringLiteral("C:willAppear"),
-                            QStringLiteral("B:didDisappear"), QStringLiteral("C:didAppear") }));
+    QCOMPARE(log, pushed(QStringLiteral("A"), QStringLiteral("B")) + pushed(QStringLiteral("B"), QStringLiteral("C")));
     QCOMPARE(nav.viewControllers(), (QList<Screen *> { a, b, c }));
 }
 
