@@ -55,10 +55,11 @@ protected:
 private:
     // Runs op now, or after the transition in progress.
     void perform(std::function<void()> op);
-    // Moves from the current top to the screen at index keep (pop) or to a
-    // newly appended screen (push).
+    // Shows to in place of from (the stack already holds its new state);
+    // removed are the screens to destroy once the transition is over.
     void transition(Screen *from, Screen *to, bool push, bool animated, QList<Screen *> removed);
     void finishTransition(Screen *from, Screen *to, bool animated, const QList<Screen *> &removed);
+    // Stops a popped screen's Timers and destroys it from the event loop.
     void retire(Screen *screen);
     void updateBar();
     void layoutChildren();
