@@ -3,6 +3,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/KeyWindow.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QThread>
 
@@ -27,7 +28,7 @@ QWidget *AlertPresenter::host() const
 AlertView *AlertPresenter::show(const QString &title, const QString &message, const QStringList &buttons,
                                 std::function<void(int)> onButton)
 {
-    Q_ASSERT(QThread::currentThread() == thread());
+    Q_ASSERT(QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread());
     const QStringList shownButtons = buttons.isEmpty() ? QStringList { QStringLiteral("确定") } : buttons;
     m_history.append({ title, message, shownButtons });
     qCDebug(lcAlerts) << "alert:" << title;
