@@ -4,6 +4,7 @@
 
 #include "core/terminal/ByteUtility.h"
 #include "core/terminal/MessageId.h"
+#include "core/terminal/PositionRecord.h"
 #include "core/terminal/TerminalFrame.h"
 
 #include <QByteArray>
@@ -92,8 +93,9 @@ int main()
         }
     };
 
-    // The receive path of the links: split each read, then unescape, accept,
-    // widen a report and read its record.
+    // The receive path of the links: split each read, unescape each frame into
+    // a scratch buffer, accept it and read its record; a position report is
+    // read in its own layout, without widening a copy.
     int frames = 0;
     int alarms = 0;
     double latitudes = 0;
@@ -101,6 +103,32 @@ int main()
         int records = 0;
         int alarmCount = 0;
         double latitudeSum = 0;
+        QByteArray reassembly;
+        QByteArray scratch;
+        for (qsizetype at = 0; at < stream.size(); at += ReadSize) {
+            const QByteArrayView read = QByteArrayView(stream).sliced(at, std::min(ReadSize, stream.size() - at));
+            ByteUtility::splitFrames(read, reassembly, [&](QByteArrayView escaped) {
+                const auto frame = TerminalFrame::borrow(ByteUtility::unescaped(escaped, scratch));
+                if (!frame)
+                    return;
+                const auto position = frame->messageId() == MessageId::PositionReport
+                    ? PositionRecord::fromReport(frame->body())
+                    : frame->positionRecord();
+                if (!position)
+                    return;
+                ++records;
+                alarmCount += int(position->activeAlarms().size());
+                latitudeSum += position->latitude();
+            });
+        }
+        frames = records;
+        alarms = alarmCount;
+        latitudes = latitudeSum;
+    };
+
+    // The list form of the same path, as the tests use it: one copy per frame.
+    auto receiveIntoList = [&] {
+        int records = 0;
         QByteArray reassembly;
         for (qsizetype at = 0; at < stream.size(); at += ReadSize) {
             const QByteArrayView read = QByteArrayView(stream).sliced(at, std::min(ReadSize, stream.size() - at));
@@ -110,20 +138,12 @@ int main()
                 ByteUtility::dealByte7D(frame);
                 if (!ByteUtility::unescapeMessage(frame))
                     continue;
-                if (frame.at(1) == 0x02 && frame.at(2) == 0x00)
-                    ByteUtility::widenPositionReport(frame);
+                ByteUtility::widenPositionReport(frame);
                 const auto received = TerminalFrame::fromBytes(std::move(frame));
-                const auto position = received->positionRecord();
-                if (!position)
-                    continue;
-                ++records;
-                alarmCount += int(position->activeAlarms().size());
-                latitudeSum += position->latitude();
+                records += received->positionRecord().has_value();
             }
         }
-        frames = records;
-        alarms = alarmCount;
-        latitudes = latitudeSum;
+        return records;
     };
 
     // The splitter alone: one copy of each frame into the list.
@@ -143,10 +163,12 @@ int main()
     double scan = 1e9;
     double split = 1e9;
     double codec = 1e9;
+    double listed = 1e9;
     for (int round = 0; round < Rounds; ++round) {
         scan = std::min(scan, seconds(scanFlags));
         split = std::min(split, seconds(splitOnly));
         codec = std::min(codec, seconds(receive));
+        listed = std::min(listed, seconds(receiveIntoList));
     }
 
     const double scanRate = megabytes / scan;
@@ -154,8 +176,9 @@ int main()
     std::printf("stream: %d position reports, %.2f MB, %zu flags\n", Reports, megabytes, flags);
     std::printf("memchr scan:                    %9.1f MB/s\n", scanRate);
     std::printf("split alone:                    %9.1f MB/s\n", megabytes / split);
-    std::printf("split, unescape, widen, read:   %9.1f MB/s  (%d records, %d alarms, mean latitude %.4f)\n", codecRate,
+    std::printf("split, unescape, read:         %9.1f MB/s  (%d records, %d alarms, mean latitude %.4f)\n", codecRate,
                 frames, alarms, latitudes / std::max(frames, 1));
+    std::printf("the same through frame copies:  %9.1f MB/s\n", megabytes / listed);
     std::printf("ratio codec / memchr:           %9.3f\n", codecRate / scanRate);
     return frames == Reports ? 0 : 1;
 }

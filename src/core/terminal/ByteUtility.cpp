@@ -24,22 +24,6 @@ const char *findByte(const char *from, const char *end, char byte)
 // needs no second allocation.
 constexpr qsizetype WideningRoom = 2;
 
-// The frame from its start flag: what the buffer carries, then this read's bytes
-// from mark up to and including the end flag. Copied once.
-QByteArray takeFrame(QByteArray &reassembly, const char *mark, const char *flag)
-{
-    const qsizetype tail = flag - mark + 1;
-    QByteArray frame(reassembly.size() + tail + WideningRoom, Qt::Uninitialized);
-    frame.resize(reassembly.size() + tail); // keeps the room as capacity
-    char *out = frame.data();
-    if (!reassembly.isEmpty()) {
-        std::memcpy(out, reassembly.constData(), size_t(reassembly.size()));
-        out += reassembly.size();
-        reassembly = QByteArray();
-    }
-    std::memcpy(out, mark, size_t(tail));
-    return frame;
-}
 } // namespace
 
 QByteArray ByteUtility::terminalIDStringToBCD(const QString &terminalId)
@@ -139,65 +123,25 @@ bool ByteUtility::dealByte7E(const QByteArray &read, QList<QByteArray> &subDataA
     return dealByte7E(QByteArrayView(read), subDataArray, AppMemoryData::sharedInstance().subfferData());
 }
 
-// A scanner with two states, outside and inside a frame; the state survives
-// between reads as the reassembly buffer (empty: outside). Two rules keep it in
-// step when the bytes do not follow the flag structure, and both depend only on
-// the byte stream, never on where the reads cut it:
-// - a run shorter than a frame (7E 7E, or the tail of a frame whose start was
-//   missed followed by stray bytes) also hands its closing flag on as the start
-//   of the next frame; it is passed on when it holds anything between its flags,
-//   and the acceptance test drops it;
-// - a run that holds more than ReassemblyCap bytes without an end flag is
-//   dropped, and the next flag starts a frame.
 bool ByteUtility::dealByte7E(QByteArrayView read, QList<QByteArray> &subDataArray, QByteArray &reassembly)
 {
-    const char *const data = read.data();
-    const char *const end = data + read.size();
-    const char *pos = data;
-    bool inside = !reassembly.isEmpty();
-    const char *mark = data; // start of the current frame's bytes in this read
+    return splitFrames(read, reassembly, [&subDataArray](QByteArrayView frame) {
+        // Copied once, with room for widening a position report in place.
+        QByteArray copy(frame.size() + WideningRoom, Qt::Uninitialized);
+        copy.truncate(frame.size());
+        std::memcpy(copy.data(), frame.data(), size_t(frame.size()));
+        subDataArray.append(std::move(copy));
+    });
+}
 
-    while (pos != end) {
-        // Frames usually follow each other directly, so the next start flag is
-        // often the very next byte.
-        const char *flag = *pos == Flag ? pos : findByte(pos, end, Flag);
-        if (!flag)
-            break;
-        if (!inside) {
-            mark = flag;
-            inside = true;
-            pos = flag + 1;
-            continue;
-        }
-        const qsizetype held = reassembly.size() + (flag - mark);
-        if (held > ReassemblyCap) {
-            reassembly = QByteArray();
-            inside = false;
-            pos = flag; // this flag starts the next frame
-            continue;
-        }
-        if (held + 1 < MinimumFrameSize) {
-            if (held > 1)
-                subDataArray.append(takeFrame(reassembly, mark, flag));
-            reassembly = QByteArray();
-            mark = flag;
-            pos = flag + 1;
-            continue;
-        }
-        subDataArray.append(takeFrame(reassembly, mark, flag));
-        inside = false;
-        pos = flag + 1;
-    }
-
-    if (inside) {
-        if (reassembly.size() + (end - mark) > ReassemblyCap) {
-            reassembly = QByteArray();
-            inside = false;
-        } else {
-            reassembly.append(mark, end - mark);
-        }
-    }
-    return !inside;
+QByteArrayView ByteUtility::unescaped(QByteArrayView frame, QByteArray &scratch)
+{
+    if (frame.size() < 4 || !findByte(frame.data() + 1, frame.data() + frame.size() - 2, Escape))
+        return frame;
+    scratch.resize(frame.size());
+    std::memcpy(scratch.data(), frame.data(), size_t(frame.size()));
+    dealByte7D(scratch);
+    return QByteArrayView(scratch);
 }
 
 void ByteUtility::clearReassemblyBuffer()

@@ -5,13 +5,17 @@
 #include <QList>
 #include <QString>
 
+#include <cstring>
+
 // Byte-level operations of the relay link's frames: the terminal number in
 // packed BCD, escaping of 0x7D and 0x7E, and the splitter that cuts socket
 // reads into whole frames.
 //
 // Receive order, per read: dealByte7E() with a fresh list; then for each frame
 // dealByte7D(), unescapeMessage() (skip the frame when it answers false), and
-// read it through TerminalFrame.
+// read it through TerminalFrame. The links' receive loop does the same without
+// a copy per frame: splitFrames(), unescaped() into a scratch buffer, and
+// TerminalFrame::borrow(); only a frame that is kept is copied.
 class ByteUtility
 {
 public:
@@ -63,6 +67,14 @@ public:
     // The same with the reassembly buffer given explicitly.
     static bool dealByte7E(QByteArrayView read, QList<QByteArray> &subDataArray, QByteArray &reassembly);
 
+    // The splitter itself: calls onFrame(QByteArrayView) for each frame that
+    // the read completes, still escaped. The view is valid during the call only.
+    template<typename OnFrame> static bool splitFrames(QByteArrayView read, QByteArray &reassembly, OnFrame &&onFrame);
+
+    // The frame unescaped as dealByte7D() does it: the frame itself when it
+    // holds nothing to unescape, else its unescaped form written to scratch.
+    static QByteArrayView unescaped(QByteArrayView frame, QByteArray &scratch);
+
     // Empties the shared reassembly buffer. Every link calls it when it opens a
     // new connection, so that half a frame from a dropped connection cannot
     // swallow the first frame of the new one.
@@ -74,3 +86,77 @@ public:
     // Returns false, leaving the frame as it was, for anything else.
     static bool widenPositionReport(QByteArray &frame);
 };
+
+template<typename OnFrame> bool ByteUtility::splitFrames(QByteArrayView read, QByteArray &reassembly, OnFrame &&onFrame)
+{
+    // A scanner with two states, outside and inside a frame; the state
+    // survives between reads as the reassembly buffer (empty: outside). Two
+    // rules keep it in step when the bytes do not follow the flag structure,
+    // and both depend only on the byte stream, never on where the reads cut it:
+    // - a run shorter than a frame (7E 7E, or the tail of a frame whose start
+    //   was missed followed by stray bytes) also hands its closing flag on as
+    //   the start of the next frame; it is passed on when it holds anything
+    //   between its flags, and the acceptance test drops it;
+    // - a run that holds more than ReassemblyCap bytes without an end flag is
+    //   dropped, and the next flag starts a frame.
+    constexpr char Flag = 0x7E;
+    const char *const data = read.data();
+    const char *const end = data + read.size();
+    const char *pos = data;
+    bool inside = !reassembly.isEmpty();
+    const char *mark = data; // start of the current frame's bytes in this read
+
+    // The frame from its start flag: what the buffer carries, then this read's
+    // bytes from mark up to and including the end flag.
+    auto deliver = [&](const char *flag) {
+        if (reassembly.isEmpty()) {
+            onFrame(QByteArrayView(mark, flag + 1));
+            return;
+        }
+        reassembly.append(mark, flag - mark + 1);
+        onFrame(QByteArrayView(reassembly));
+        reassembly.clear();
+    };
+
+    while (pos != end) {
+        // Frames usually follow each other directly, so the next start flag is
+        // often the very next byte.
+        const char *flag = *pos == Flag ? pos : static_cast<const char *>(std::memchr(pos, Flag, size_t(end - pos)));
+        if (!flag)
+            break;
+        if (!inside) {
+            mark = flag;
+            inside = true;
+            pos = flag + 1;
+            continue;
+        }
+        const qsizetype held = reassembly.size() + (flag - mark);
+        if (held > ReassemblyCap) {
+            reassembly.clear();
+            inside = false;
+            pos = flag; // this flag starts the next frame
+            continue;
+        }
+        if (held + 1 < MinimumFrameSize) {
+            if (held > 1)
+                deliver(flag);
+            reassembly.clear();
+            mark = flag;
+            pos = flag + 1;
+            continue;
+        }
+        deliver(flag);
+        inside = false;
+        pos = flag + 1;
+    }
+
+    if (inside) {
+        if (reassembly.size() + (end - mark) > ReassemblyCap) {
+            reassembly.clear();
+            inside = false;
+        } else {
+            reassembly.append(mark, end - mark);
+        }
+    }
+    return !inside;
+}

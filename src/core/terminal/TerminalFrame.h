@@ -17,7 +17,9 @@
 // there reads as absent. Check codes are not verified.
 //
 // The body readers do not look at the message ID; the dispatch picks the one
-// that fits. A frame keeps its bytes shared (cheap to copy).
+// that fits. A frame keeps its bytes shared (cheap to copy). A borrowed frame
+// reads bytes it does not own, for the receive loop: it is valid only as long
+// as those bytes, and owned() makes a frame that may be kept.
 class TerminalFrame
 {
 public:
@@ -35,7 +37,18 @@ public:
         return wrapped;
     }
 
-    const QByteArray &bytes() const { return m_bytes; }
+    // Reads bytes without copying them; they must outlive the frame.
+    static std::optional<TerminalFrame> borrow(QByteArrayView frame)
+    {
+        std::optional<TerminalFrame> wrapped;
+        if (frame.size() >= MinimumSize)
+            wrapped.emplace(TerminalFrame(frame));
+        return wrapped;
+    }
+
+    QByteArrayView bytes() const { return m_bytes; }
+    // A frame that owns its bytes (the same frame when it already does).
+    TerminalFrame owned() const { return m_storage.isNull() ? TerminalFrame(m_bytes.toByteArray()) : *this; }
 
     // Header.
     quint16 messageId() const { return headerU16(1); }
@@ -62,7 +75,7 @@ public:
         const qsizetype available = m_bytes.size() - 2 - offset; // before the check code and end flag
         if (available <= 0)
             return {};
-        return QByteArrayView(m_bytes.constData() + offset, qMin<qsizetype>(declaredBodyLength(), available));
+        return QByteArrayView(m_bytes.data() + offset, qMin<qsizetype>(declaredBodyLength(), available));
     }
     bool isBodyComplete() const { return body().size() == declaredBodyLength(); }
 
@@ -145,11 +158,18 @@ public:
     std::optional<MultimediaPackage> multimediaPackage() const;
 
 private:
+    // The storage is never written, so its data stays where m_bytes points,
+    // also in copies and after a move.
     explicit TerminalFrame(QByteArray &&bytes)
-        : m_bytes(std::move(bytes))
+        : m_storage(std::move(bytes))
+        , m_bytes(m_storage)
     { }
-    quint16 headerU16(qsizetype offset) const { return qFromBigEndian<quint16>(m_bytes.constData() + offset); }
+    explicit TerminalFrame(QByteArrayView bytes)
+        : m_bytes(bytes)
+    { }
+    quint16 headerU16(qsizetype offset) const { return qFromBigEndian<quint16>(m_bytes.data() + offset); }
     std::optional<quint16> frameU16(qsizetype offset) const;
 
-    QByteArray m_bytes;
+    QByteArray m_storage;
+    QByteArrayView m_bytes;
 };

@@ -152,6 +152,14 @@ void TestByteUtility::dealByte7D()
 {
     QFETCH(QByteArray, wire);
     QFETCH(QByteArray, raw);
+
+    // The receive loop's form reads the same bytes, and copies only when it must.
+    QByteArray scratch;
+    const QByteArrayView view = ByteUtility::unescaped(wire, scratch);
+    QCOMPARE(view.toByteArray().toHex(' '), raw.toHex(' '));
+    if (!wire.isEmpty())
+        QCOMPARE(view.data() == wire.constData(), wire == raw);
+
     ByteUtility::dealByte7D(wire);
     QCOMPARE(wire.toHex(' '), raw.toHex(' '));
 }

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void firmwareVersion_data();
     void firmwareVersion();
     void multimediaPackages();
+    void borrowedFrameReadsLikeAnOwnedOne();
 };
 
 void TestTerminalFrame::header()
@@ -337,6 +338,25 @@ void TestTerminalFrame::multimediaPackages()
     QVERIFY(!single->subPackaged);
     QVERIFY(single->carriesMediaHeader());
     QCOMPARE(single->pictureData(), hex("FFD8FFE0"));
+}
+
+void TestTerminalFrame::borrowedFrameReadsLikeAnOwnedOne()
+{
+    QByteArray bytes = frame(MessageId::PositionAnswer,
+                             u16(9) + report(0x2, 0x3, 30000000, 114000000, 600, 90, hex("130501083000")));
+    const auto borrowed = TerminalFrame::borrow(bytes);
+    QVERIFY(borrowed);
+    QCOMPARE(borrowed->bytes().data(), bytes.constData());
+    QCOMPARE(readEverything(*borrowed), readEverything(read(bytes)));
+    QVERIFY(!TerminalFrame::borrow(QByteArrayView(bytes).first(14)));
+
+    // An owned copy keeps its bytes when the borrowed ones change.
+    const TerminalFrame kept = borrowed->owned();
+    const TerminalFrame copy = kept;
+    bytes.fill('\0');
+    QCOMPARE(kept.positionRecord()->replyFlowNumber(), quint16(9));
+    QCOMPARE(copy.positionRecord()->timeText(), u"2013-05-01 08:30:00"_s);
+    QCOMPARE(copy.bytes().data(), kept.bytes().data());
 }
 
 QUONDA_TEST(TestTerminalFrame)
