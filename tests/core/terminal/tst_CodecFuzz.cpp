@@ -65,9 +65,19 @@ quint64 receive(const QByteArray &escapedFrame)
 {
     QByteArray raw = escapedFrame;
     ByteUtility::dealByte7D(raw);
+
+    // The receive loop's form without copies reads the same.
+    QByteArray scratch;
+    const QByteArrayView view = ByteUtility::unescaped(escapedFrame, scratch);
+    const auto borrowed = TerminalFrame::borrow(view);
+    if (view != QByteArrayView(raw) || borrowed.has_value() != ByteUtility::unescapeMessage(raw))
+        qFatal("the two receive forms disagree");
+
     if (!ByteUtility::unescapeMessage(raw))
         return 0;
     quint64 sum = readEverything(*TerminalFrame::fromBytes(raw));
+    if (readEverything(*borrowed) != sum)
+        qFatal("a borrowed frame reads differently");
     if (ByteUtility::widenPositionReport(raw))
         sum += readEverything(*TerminalFrame::fromBytes(raw));
     return sum;
