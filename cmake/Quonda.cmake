@@ -6,6 +6,23 @@ function(quonda_add_folder_sources target)
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     target_sources(${target} PRIVATE ${_sources})
+    quonda_refresh_autogen(${target} "${_sources}")
+endfunction()
+
+# moc runs again only for files it has seen before, so a file added to a folder
+# of an existing build would be missed: when a target's file list changes,
+# its moc stamp is dropped and moc runs anew.
+function(quonda_refresh_autogen target files)
+    get_property(_dir TARGET ${target} PROPERTY BINARY_DIR)
+    set(_list "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen_files.txt")
+    set(_old "")
+    if(EXISTS ${_list})
+        file(READ ${_list} _old)
+    endif()
+    if(NOT _old STREQUAL "${files}")
+        file(WRITE ${_list} "${files}")
+        file(REMOVE ${_dir}/${target}_autogen/timestamp)
+    endif()
 endfunction()
 
 # One QtTest executable per test folder: every tst_*.cpp of the folder, run by
@@ -15,6 +32,7 @@ function(quonda_add_test_area name)
     file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
         ${CMAKE_CURRENT_SOURCE_DIR}/*_fixture.cpp)
     add_executable(${name} ${_tests})
+    quonda_refresh_autogen(${name} "${_tests}")
     target_link_libraries(${name} PRIVATE quonda_testsupport ${ARG_LIBS})
     target_compile_definitions(${name} PRIVATE QUONDA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
     add_test(NAME ${name} COMMAND ${name})

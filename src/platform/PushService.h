@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+
+class QWebSocket;
+class Timer;
+
+// The push-notification service of the phone platform, over a WebSocket to the
+// push endpoint of the deployment configuration. The service hands out the
+// device token, routes alarm pushes to the alias it was given, and delivers
+// remote notifications and custom messages. Without an endpoint nothing is
+// connected and no push arrives; the rest of the application works as usual.
+//
+// Messages are JSON text frames with a "type":
+//   to the service:   {"type":"register","token":hex}  {"type":"alias","alias":text,"tags":[...]}
+//   from the service: {"type":"registered","token":hex}  {"type":"login"}
+//                     {"type":"notification","payload":{...}}
+//                     {"type":"message","content":text,"extras":{...}}
+//                     {"type":"error","message":text}
+class PushService : public QObject
+{
+    Q_OBJECT
+public:
+    // The service's state changes, delivered as the phone's push kit names them.
+    enum class State { NetworkDidSetup, NetworkDidClose, DidRegister, DidLogin, ServiceError };
+    Q_ENUM(State)
+
+    static PushService &sharedInstance();
+
+    // Types as a mask (badge 1, sound 2, alert 4); kept for the record.
+    void registerForRemoteNotificationTypes(int types);
+    // The push endpoint (from the deployment configuration); empty: none.
+    void setEndpoint(const QUrl &endpoint) { m_endpoint = endpoint; }
+    // Connects to the endpoint, and again whenever the connection is lost.
+    void setupWithOption(const QVariantMap &launchOptions);
+    // The application hands the token back once it has taken it in.
+    void registerDeviceToken(const QByteArray &token);
+    QByteArray deviceToken() const { return m_token; }
+    // The application hands over each remote notification it received.
+    void handleRemoteNotification(const QVariantMap &payload);
+    // Sets the alias (and tags) under which pushes reach this phone; an empty
+    // alias and no tags clear them.
+    void setTagsAndAlias(const QStringList &tags, const QString &alias);
+    QString alias() const { return m_alias; }
+    void setBadge(int badge) { m_badge = badge; }
+    int badge() const { return m_badge; }
+
+    bool isConnected() const;
+    // Closes the connection and forgets the session (tests, shutdown).
+    void close();
+
+Q_SIGNALS:
+    void didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &token);
+    void didFailToRegisterForRemoteNotificationsWithError(const QString &error);
+    void didReceiveRemoteNotification(const QVariantMap &payload);
+    void didReceiveMessage(const QVariantMap &userInfo);
+    void stateChanged(PushService::State state);
+
+private:
+    explicit PushService(QObject *parent = nullptr);
+    void connectToEndpoint();
+    void onConnected();
+    void onDisconnected();
+    void onTextMessage(const QString &text);
+    void send(const QVariantMap &message);
+    void sendAlias();
+
+    QWebSocket *m_socket = nullptr;
+    Timer *m_retry = nullptr;
+    QUrl m_endpoint;
+    QByteArray m_token;
+    QString m_alias;
+    QStringList m_tags;
+    int m_types = 0;
+    int m_badge = 0;
+    bool m_wanted = false;
+};
