@@ -22,13 +22,6 @@ public:
         m_fields.*member = std::forward<V>(value);
     }
 
-    // Runs f on the fields under the lock (a read-modify-write that must not interleave).
-    template<typename F> auto update(F &&f)
-    {
-        QMutexLocker lock(&m_mutex);
-        return std::forward<F>(f)(m_fields);
-    }
-
     void reset()
     {
         QMutexLocker lock(&m_mutex);

@@ -27,15 +27,19 @@ struct NotificationCenter::State
 
     void remove(quint64 id)
     {
+        // Released after unlocking: a handler may own tokens whose release removes again.
+        std::shared_ptr<Registration> removed;
         QMutexLocker lock(&mutex);
         for (auto it = registrations.begin(); it != registrations.end(); ++it) {
             if ((*it)->id == id) {
                 (*it)->active = false;
+                removed = std::move(*it);
                 registrations.erase(it);
                 break;
             }
         }
         std::erase_if(links, [id](const auto &entry) { return entry.first == id; });
+        lock.unlock();
     }
 };
 

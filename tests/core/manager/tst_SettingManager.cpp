@@ -39,7 +39,7 @@ private Q_SLOTS:
     void firstRunWritesExactlyTheFourDefaults();
     void secondRunChangesPersist();
     void absentArgumentsChangeNothingOrRemove();
-    void getUserNameNeedsBothPieces();
+    void getUserNameNeedsNameAndPassword();
     void wrongTypesReadAsAbsent_data();
     void wrongTypesReadAsAbsent();
     void unreadableFileCountsAsMissingAndIsKept_data();
@@ -164,7 +164,7 @@ void TestSettingManager::absentArgumentsChangeNothingOrRemove()
     QVERIFY(!settings.getPositionShow().isValid());
 }
 
-void TestSettingManager::getUserNameNeedsBothPieces()
+void TestSettingManager::getUserNameNeedsNameAndPassword()
 {
     SettingManager &settings = SettingManager::sharedInstance();
     QString user = QStringLiteral("untouched");

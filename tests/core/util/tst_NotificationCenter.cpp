@@ -14,6 +14,7 @@ private Q_SLOTS:
     void sameReceiverTwiceDeliversOnce();
     void handlersMayChangeRegistrationsAndPostAgain();
     void tokenMayOutliveItsCentre();
+    void handlerMayOwnTokens();
     void deliversOnThePostingThread();
 };
 
@@ -138,6 +139,23 @@ void TestNotificationCenter::tokenMayOutliveItsCentre()
     }
     QVERIFY(token.isActive());
     token.reset();
+}
+
+void TestNotificationCenter::handlerMayOwnTokens()
+{
+    NotificationCenter center;
+    int inner = 0;
+    auto owned = std::make_shared<NotificationObserver>(
+        center.addObserver(&inner, QStringLiteral("y"), [&](const Notification &) { ++inner; }));
+    auto outer = center.addObserver(this, QStringLiteral("x"), [owned](const Notification &) {});
+    owned.reset();
+    center.post(QStringLiteral("y"));
+    QCOMPARE(inner, 1);
+    // Ending the outer observation releases the inner token from inside the centre.
+    outer.reset();
+    center.post(QStringLiteral("y"));
+    QCOMPARE(inner, 1);
+    QCOMPARE(center.observerCount(QStringLiteral("x")), 0);
 }
 
 void TestNotificationCenter::deliversOnThePostingThread()
