@@ -34,6 +34,7 @@ constexpr int maxPooledPerIdentifier = 64;
 constexpr double fitPadding = 40;
 constexpr double maxFitZoom = 18;
 constexpr double wheelStep = 0.5;
+constexpr qint64 maxTapMs = 500;
 constexpr int tileSize = 256;
 constexpr int maxTileZoom = 19;
 
@@ -395,7 +396,7 @@ MapPoint MapView::mapPointForPoint(const QPointF &point, const QWidget *fromView
 
 bool MapView::containsAnnotation(const MapAnnotationPtr &annotation) const
 {
-    return annotation && m_annotations.contains(annotation);
+    return annotation && m_annotationSet.contains(annotation.get());
 }
 
 void MapView::addAnnotation(const MapAnnotationPtr &annotation)
@@ -407,9 +408,10 @@ void MapView::addAnnotations(const QList<MapAnnotationPtr> &annotations)
 {
     bool added = false;
     for (const MapAnnotationPtr &annotation : annotations) {
-        if (!annotation || m_annotations.contains(annotation))
+        if (!annotation || m_annotationSet.contains(annotation.get()))
             continue;
         m_annotations.append(annotation);
+        m_annotationSet.insert(annotation.get());
         added = true;
     }
     if (added)
@@ -426,17 +428,21 @@ void MapView::removeAnnotations(const QList<MapAnnotationPtr> &annotations)
     const QList<MapAnnotationPtr> leaving = annotations;
     if (m_selected && leaving.contains(m_selected))
         deselectAnnotation(m_selected, false);
+    QSet<const MapAnnotation *> gone;
     for (const MapAnnotationPtr &annotation : leaving) {
-        if (!annotation || !m_annotations.removeOne(annotation))
+        if (!annotation || !m_annotationSet.remove(annotation.get()))
             continue;
+        gone.insert(annotation.get());
         if (MapAnnotationView *view = m_views.take(annotation.get()))
             releaseView(view);
     }
+    if (!gone.isEmpty())
+        m_annotations.removeIf([&gone](const MapAnnotationPtr &a) { return gone.contains(a.get()); });
 }
 
 MapAnnotationView *MapView::viewForAnnotation(const MapAnnotationPtr &annotation) const
 {
-    return annotation ? m_views.value(annotation.get()) : nullptr;
+    return annotation ? m_views.value(annotation.get()).data() : nullptr;
 }
 
 MapAnnotationView *MapView::dequeueReusableAnnotationView(const QString &identifier)
@@ -459,7 +465,7 @@ MapAnnotationView *MapView::makeView(const MapAnnotationPtr &annotation)
     MapAnnotationView *view = m_delegate ? m_delegate->viewForAnnotation(this, annotation) : nullptr;
     if (view) {
         for (auto it = m_views.cbegin(); it != m_views.cend(); ++it) {
-            if (it.value() == view) {
+            if (it.value().data() == view) {
                 qCWarning(lcMapView) << "a view was given for two annotations; the second gets the default";
                 view = nullptr;
                 break;
@@ -509,7 +515,6 @@ void MapView::positionAnnotationView(MapAnnotationView *view)
     if (view->m_label) {
         view->m_label->setGeometry(view->labelGeometry().translated(topLeft));
         view->m_label->setVisible(view->isVisible() && !view->m_label->text().isEmpty());
-        view->m_label->raise();
     }
     if (m_callout && m_selected && view->annotation() == m_selected)
         updateCallout();
@@ -535,14 +540,14 @@ void MapView::layoutAnnotations()
         area.size.height += 2 * margin;
         const QList<MapAnnotationPtr> snapshot = m_annotations;
         for (const MapAnnotationPtr &annotation : snapshot) {
-            if (!m_annotations.contains(annotation))
+            if (!containsAnnotation(annotation))
                 continue;
             const bool wanted = annotation == m_selected
                 || area.contains(MapGeometry::mapPointForCoordinate(annotation->coordinate()));
             MapAnnotationView *view = m_views.value(annotation.get());
             if (wanted && !view) {
                 view = makeView(annotation);
-                if (!m_annotations.contains(annotation)) {
+                if (!containsAnnotation(annotation)) {
                     releaseView(view);
                     continue;
                 }
@@ -558,28 +563,38 @@ void MapView::layoutAnnotations()
                 positionAnnotationView(view);
             }
         }
-        // Stacking follows the order of addition; the selected view on top.
-        for (const MapAnnotationPtr &annotation : std::as_const(m_annotations)) {
-            if (MapAnnotationView *view = m_views.value(annotation.get())) {
-                view->raise();
-                if (view->m_label)
-                    view->m_label->raise();
-            }
-        }
-        if (MapAnnotationView *selected = viewForAnnotation(m_selected)) {
-            selected->raise();
-            if (selected->m_label)
-                selected->m_label->raise();
-        }
-        if (m_callout)
-            m_callout->raise();
+        if (!added.isEmpty())
+            m_restack = true;
     } while (m_layoutAgain);
     m_layingOut = false;
+    if (m_restack)
+        restackViews();
     added.removeIf([this](MapAnnotationView *view) {
         return !view->annotation() || m_views.value(view->annotation().get()) != view;
     });
     if (!added.isEmpty() && m_delegate)
         m_delegate->didAddAnnotationViews(this, added);
+}
+
+void MapView::restackViews()
+{
+    // Later annotations over earlier ones, labels over their views, the
+    // selected view and the bubble over everything.
+    m_restack = false;
+    for (const MapAnnotationPtr &annotation : std::as_const(m_annotations)) {
+        if (MapAnnotationView *view = m_views.value(annotation.get())) {
+            view->raise();
+            if (view->m_label)
+                view->m_label->raise();
+        }
+    }
+    if (MapAnnotationView *selected = viewForAnnotation(m_selected)) {
+        selected->raise();
+        if (selected->m_label)
+            selected->m_label->raise();
+    }
+    if (m_callout)
+        m_callout->raise();
 }
 
 QList<MapAnnotationPtr> MapView::selectedAnnotations() const
@@ -601,6 +616,7 @@ void MapView::selectAnnotation(const MapAnnotationPtr &annotationRef, bool anima
     if (!containsAnnotation(annotation) || m_selected)
         return;
     m_selected = annotation;
+    m_restack = true;
     layoutAnnotations();
     MapAnnotationView *view = viewForAnnotation(annotation);
     if (!view || m_selected != annotation)
@@ -624,6 +640,7 @@ void MapView::deselectAnnotation(const MapAnnotationPtr &annotationRef, bool ani
     view->setSelected(false, animated);
     if (m_delegate)
         m_delegate->didDeselectAnnotationView(this, view);
+    m_restack = true;
     layoutAnnotations();
 }
 
@@ -754,6 +771,7 @@ void MapView::mousePressEvent(QMouseEvent *event)
         return;
     }
     m_pressed = true;
+    m_pressTime = Clock::instance().elapsedMs();
     m_dragging = false;
     m_pressPos = event->position();
     m_lastDragPos = m_pressPos;
@@ -793,7 +811,9 @@ void MapView::mouseReleaseEvent(QMouseEvent *event)
             endChange();
         return;
     }
-    handleTap(event->position());
+    // A press held this long is someone's long press, not a tap.
+    if (Clock::instance().elapsedMs() - m_pressTime < maxTapMs)
+        handleTap(event->position());
 }
 
 void MapView::mouseDoubleClickEvent(QMouseEvent *event)

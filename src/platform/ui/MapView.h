@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 class MapAnnotationView;
@@ -173,6 +174,7 @@ private:
     void endChange();
 
     void layoutAnnotations();
+    void restackViews();
     MapAnnotationView *makeView(const MapAnnotationPtr &annotation);
     void releaseView(MapAnnotationView *view);
     void updateCallout();
@@ -203,11 +205,13 @@ private:
     bool m_showsUserLocation = false;
 
     QList<MapAnnotationPtr> m_annotations;
-    QHash<const MapAnnotation *, MapAnnotationView *> m_views;
+    QSet<const MapAnnotation *> m_annotationSet;
+    QHash<const MapAnnotation *, QPointer<MapAnnotationView>> m_views;
     QHash<QString, QList<QPointer<MapAnnotationView>>> m_reusePool;
     MapAnnotationPtr m_selected;
     bool m_layingOut = false;
     bool m_layoutAgain = false;
+    bool m_restack = false;
 
     QList<MapOverlayPtr> m_overlays;
     QHash<const MapOverlay *, MapOverlayRendererPtr> m_renderers;
@@ -217,6 +221,7 @@ private:
     QPointer<MapTileLoader> m_tileLoader;
 
     bool m_pressed = false;
+    qint64 m_pressTime = 0;
     bool m_dragging = false;
     QPointF m_pressPos;
     QPointF m_lastDragPos;
