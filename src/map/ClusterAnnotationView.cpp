@@ -36,7 +36,7 @@ void ClusterAnnotationView::setupLabel()
     m_countLabel->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     QFont font = m_countLabel->font();
     font.setBold(true);
-    font.setPointSize(fontSize);
+    font.setPixelSize(fontSize);
     m_countLabel->setFont(font);
     auto *shadow = new QGraphicsDropShadowEffect(m_countLabel);
     shadow->setColor(QColor(0, 0, 0, 191));
@@ -72,9 +72,9 @@ void ClusterAnnotationView::setCount(quint64 count)
 void ClusterAnnotationView::fitLabelFont()
 {
     QFont font = m_countLabel->font();
-    font.setPointSize(fontSize);
-    while (font.pointSize() > minFontSize
+    font.setPixelSize(fontSize);
+    while (font.pixelSize() > minFontSize
            && QFontMetrics(font).horizontalAdvance(m_countLabel->text()) > m_countLabel->width())
-        font.setPointSize(font.pointSize() - 1);
+        font.setPixelSize(font.pixelSize() - 1);
     m_countLabel->setFont(font);
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+// The information inside a vehicle position's bubble: time, speed, address,
+// heading and vehicle. The labels show plain text only.
+class LocationInfoCell : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LocationInfoCell(QWidget *parent = nullptr);
+    explicit LocationInfoCell(const QRect &frame, QWidget *parent = nullptr);
+
+    QLabel *GPSTimeLabel() const { return m_GPSTimeLabel; }
+    QLabel *speedLabel() const { return m_speedLabel; }
+    QLabel *addressLabel() const { return m_addressLabel; }
+    QLabel *direction() const { return m_direction; }
+    QLabel *currentVehicle() const { return m_currentVehicle; }
+
+private:
+    QLabel *m_GPSTimeLabel;
+    QLabel *m_speedLabel;
+    QLabel *m_addressLabel;
+    QLabel *m_direction;
+    QLabel *m_currentVehicle;
+};
