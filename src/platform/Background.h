@@ -17,8 +17,7 @@ QThreadPool &pool();
 // Runs task on a worker, then completion(result) on the main thread, unless
 // context has been destroyed meanwhile. The task must work on copies of its
 // inputs; only the completion may touch session state or widgets.
-template <typename Task, typename Completion>
-void runInBackground(QObject *context, Task task, Completion completion)
+template<typename Task, typename Completion> void runInBackground(QObject *context, Task task, Completion completion)
 {
     QPointer<QObject> guard(context);
     Background::pool().start([guard, task = std::move(task), completion = std::move(completion)]() mutable {

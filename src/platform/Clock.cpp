@@ -5,7 +5,7 @@
 #include <atomic>
 
 namespace {
-std::atomic<Clock *> installed{nullptr};
+std::atomic<Clock *> installed { nullptr };
 
 SystemClock &systemClock()
 {
@@ -31,9 +31,9 @@ void Clock::setInstance(Clock *clock)
     installed.store(clock);
 }
 
-void Clock::arm(Timer *, int) {}
+void Clock::arm(Timer *, int) { }
 
-void Clock::disarm(Timer *) {}
+void Clock::disarm(Timer *) { }
 
 QDateTime SystemClock::now() const
 {

@@ -6,15 +6,13 @@
 
 Timer::Timer(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 Timer::Timer(int intervalMs, bool singleShot, QObject *parent)
     : QObject(parent)
     , m_interval(intervalMs)
     , m_singleShot(singleShot)
-{
-}
+{ }
 
 Timer::~Timer()
 {

@@ -33,7 +33,7 @@ void VirtualClock::arm(Timer *timer, int intervalMs)
 {
     disarm(timer);
     const int interval = std::max(0, intervalMs);
-    m_armed.append({timer, m_elapsed + interval, m_nextOrder++, interval});
+    m_armed.append({ timer, m_elapsed + interval, m_nextOrder++, interval });
 }
 
 void VirtualClock::disarm(Timer *timer)

@@ -28,7 +28,8 @@ protected:
     void disarm(Timer *timer) override;
 
 private:
-    struct Armed {
+    struct Armed
+    {
         Timer *timer;
         qint64 due;
         quint64 order;

@@ -34,11 +34,12 @@ void TestVirtualClock::firesInDueOrderAndNeverEarly()
     QVERIFY(fired.isEmpty());
     QVERIFY(early.isActive());
     clock.advance(1);
-    QCOMPARE(fired, QStringList{QStringLiteral("early@100")});
+    QCOMPARE(fired, QStringList { QStringLiteral("early@100") });
     QVERIFY(!early.isActive());
     clock.advance(1000);
-    QCOMPARE(fired, (QStringList{QStringLiteral("early@100"), QStringLiteral("tieA@200"), QStringLiteral("tieB@200"),
-                                 QStringLiteral("late@300")}));
+    QCOMPARE(fired,
+             (QStringList { QStringLiteral("early@100"), QStringLiteral("tieA@200"), QStringLiteral("tieB@200"),
+                            QStringLiteral("late@300") }));
     QCOMPARE(clock.elapsedMs(), 1100);
 }
 
@@ -52,7 +53,7 @@ void TestVirtualClock::repeatingTimerFiresEveryInterval()
     clock.advance(4999);
     QVERIFY(at.isEmpty());
     clock.advance(15001);
-    QCOMPARE(at, (QList<qint64>{5000, 10000, 15000, 20000}));
+    QCOMPARE(at, (QList<qint64> { 5000, 10000, 15000, 20000 }));
     QVERIFY(heartbeat.isActive());
 
     // Restarting re-arms from now.

@@ -8,7 +8,8 @@
 // What a core operation wants shown to the user. Core code has no widgets, so
 // it hands the alert to this sink; the application connects the sink to the
 // alert presenter at start-up.
-struct AlertRequest {
+struct AlertRequest
+{
     QString title;
     QString message;
     QStringList buttons;

@@ -6,7 +6,8 @@
 #include <QStandardPaths>
 
 namespace {
-struct State {
+struct State
+{
     QMutex mutex;
     QString file;
     bool loaded = false;
@@ -45,26 +46,26 @@ void loadLocked(State &s)
 
 QString Deployment::defaultValue(const char *key)
 {
-    static const QHash<QString, QString> defaults{
-        {QLatin1String(StandardGroupAddress), QStringLiteral("http://127.0.0.1:8667")},
-        {QLatin1String(CGroupAddress), QStringLiteral("http://127.0.0.1:85/WebService.asmx")},
-        {QLatin1String(SoapNamespace), QStringLiteral("http://tempuri.org/")},
-        {QLatin1String(ProbeHost), QStringLiteral("127.0.0.1")},
-        {QLatin1String(GeocoderPrimary), QStringLiteral("http://127.0.0.1:8670")},
-        {QLatin1String(GeocoderFallback), QStringLiteral("http://127.0.0.1:8671")},
-        {QLatin1String(StoreLookupUrl), QStringLiteral("http://127.0.0.1:8672/lookup")},
-        {QLatin1String(StoreAppId), QStringLiteral("100000001")},
-        {QLatin1String(AdvertServer), QStringLiteral("http://127.0.0.1:8667")},
-        {QLatin1String(TileStandard), QString()},
-        {QLatin1String(TileSatellite), QString()},
-        {QLatin1String(MapKey), QString()},
-        {QLatin1String(PushEndpoint), QString()},
-        {QLatin1String(UpgradeHost), QStringLiteral("127.0.0.1")},
-        {QLatin1String(UpgradePort), QStringLiteral("8673")},
-        {QLatin1String(TestRequestServer), QStringLiteral("http://127.0.0.1:8667")},
-        {QLatin1String(TestRequestPlate), QString()},
-        {QLatin1String(TestRequestPassword), QString()},
-        {QLatin1String(SecretBackend), QStringLiteral("keychain")},
+    static const QHash<QString, QString> defaults {
+        { QLatin1String(StandardGroupAddress), QStringLiteral("http://127.0.0.1:8667") },
+        { QLatin1String(CGroupAddress), QStringLiteral("http://127.0.0.1:85/WebService.asmx") },
+        { QLatin1String(SoapNamespace), QStringLiteral("http://tempuri.org/") },
+        { QLatin1String(ProbeHost), QStringLiteral("127.0.0.1") },
+        { QLatin1String(GeocoderPrimary), QStringLiteral("http://127.0.0.1:8670") },
+        { QLatin1String(GeocoderFallback), QStringLiteral("http://127.0.0.1:8671") },
+        { QLatin1String(StoreLookupUrl), QStringLiteral("http://127.0.0.1:8672/lookup") },
+        { QLatin1String(StoreAppId), QStringLiteral("100000001") },
+        { QLatin1String(AdvertServer), QStringLiteral("http://127.0.0.1:8667") },
+        { QLatin1String(TileStandard), QString() },
+        { QLatin1String(TileSatellite), QString() },
+        { QLatin1String(MapKey), QString() },
+        { QLatin1String(PushEndpoint), QString() },
+        { QLatin1String(UpgradeHost), QStringLiteral("127.0.0.1") },
+        { QLatin1String(UpgradePort), QStringLiteral("8673") },
+        { QLatin1String(TestRequestServer), QStringLiteral("http://127.0.0.1:8667") },
+        { QLatin1String(TestRequestPlate), QString() },
+        { QLatin1String(TestRequestPassword), QString() },
+        { QLatin1String(SecretBackend), QStringLiteral("keychain") },
     };
     return defaults.value(QLatin1String(key));
 }

@@ -1,0 +1,123 @@
+#include "platform/ui/DatePicker.h"
+
+#include "platform/Clock.h"
+#include "platform/ui/SystemFont.h"
+
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpinBox>
+
+namespace {
+QSpinBox *makeWheel(int max, const QString &suffix, QWidget *parent)
+{
+    auto *wheel = new QSpinBox(parent);
+    wheel->setRange(0, max);
+    wheel->setWrapping(true);
+    wheel->setAlignment(Qt::AlignCenter);
+    wheel->setFont(SystemFont::ofSize(22));
+    wheel->setSuffix(suffix);
+    wheel->setMinimumHeight(44);
+    wheel->setMinimumWidth(90);
+    return wheel;
+}
+} // namespace
+
+DatePicker::DatePicker(QWidget *parent)
+    : QWidget(parent)
+    , m_value(Clock::instance().now())
+    , m_calendar(new QCalendarWidget(this))
+    , m_timePanel(new QWidget(this))
+    , m_hour(makeWheel(23, QStringLiteral(" 时"), m_timePanel))
+    , m_minute(makeWheel(59, QStringLiteral(" 分"), m_timePanel))
+{
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    setLocale(chinese);
+    m_calendar->setLocale(chinese);
+    m_calendar->setFirstDayOfWeek(Qt::Sunday);
+    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    m_calendar->setFont(SystemFont::ofSize(13));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    auto *row = new QHBoxLayout(m_timePanel);
+    row->addStretch();
+    row->addWidget(m_hour);
+    auto *colon = new QLabel(QStringLiteral(":"), m_timePanel);
+    colon->setFont(SystemFont::boldOfSize(22));
+    row->addWidget(colon);
+    row->addWidget(m_minute);
+    row->addStretch();
+
+    connect(m_calendar, &QCalendarWidget::selectionChanged, this, &DatePicker::takeUserValue);
+    connect(m_hour, &QSpinBox::valueChanged, this, &DatePicker::takeUserValue);
+    connect(m_minute, &QSpinBox::valueChanged, this, &DatePicker::takeUserValue);
+    setMode(Mode::DateAndTime);
+    showValue();
+}
+
+void DatePicker::setMode(Mode mode)
+{
+    m_mode = mode;
+    m_calendar->setVisible(mode != Mode::Time);
+    m_timePanel->setVisible(mode != Mode::Date);
+    layoutParts();
+}
+
+void DatePicker::setDate(const QDateTime &date, bool animated)
+{
+    Q_UNUSED(animated);
+    if (!date.isValid())
+        return;
+    m_value = date;
+    showValue();
+}
+
+void DatePicker::pick(const QDateTime &date)
+{
+    if (!date.isValid())
+        return;
+    setDate(date);
+    Q_EMIT valueChanged(m_value);
+}
+
+void DatePicker::showValue()
+{
+    m_updating = true;
+    m_calendar->setSelectedDate(m_value.date());
+    m_hour->setValue(m_value.time().hour());
+    m_minute->setValue(m_value.time().minute());
+    m_updating = false;
+}
+
+void DatePicker::takeUserValue()
+{
+    if (m_updating)
+        return;
+    const QDate day = m_mode == Mode::Time ? m_value.date() : m_calendar->selectedDate();
+    const QTime time = m_mode == Mode::Date ? m_value.time() : QTime(m_hour->value(), m_minute->value());
+    m_value = QDateTime(day, time);
+    Q_EMIT valueChanged(m_value);
+}
+
+void DatePicker::layoutParts()
+{
+    const QRect area = rect();
+    if (m_mode == Mode::Date) {
+        m_calendar->setGeometry(area);
+    } else if (m_mode == Mode::Time) {
+        m_timePanel->setGeometry(area);
+    } else {
+        const int timeHeight = 60;
+        m_calendar->setGeometry(area.adjusted(0, 0, 0, -timeHeight));
+        m_timePanel->setGeometry(area.left(), area.bottom() - timeHeight + 1, area.width(), timeHeight);
+    }
+}
+
+void DatePicker::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutParts();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDateTime>
+#include <QWidget>
+
+class QCalendarWidget;
+class QSpinBox;
+
+// A date or time picker that sits in a screen (a calendar for the day, hour
+// and minute wheels for the time), with the Chinese locale. valueChanged is
+// sent for the user's changes only, not for setDate().
+class DatePicker : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Mode { Date, Time, DateAndTime };
+
+    explicit DatePicker(QWidget *parent = nullptr);
+
+    void setMode(Mode mode);
+    Mode mode() const { return m_mode; }
+
+    QDateTime date() const { return m_value; }
+    // animated is accepted for the callers' sake; the picker jumps at once.
+    void setDate(const QDateTime &date, bool animated = false);
+
+    // As if the user had picked this value (tests).
+    void pick(const QDateTime &date);
+
+    QCalendarWidget *calendar() const { return m_calendar; }
+    QSpinBox *hourWheel() const { return m_hour; }
+    QSpinBox *minuteWheel() const { return m_minute; }
+
+Q_SIGNALS:
+    void valueChanged(const QDateTime &date);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showValue();
+    void takeUserValue();
+    void layoutParts();
+
+    Mode m_mode = Mode::DateAndTime;
+    QDateTime m_value;
+    QCalendarWidget *m_calendar;
+    QWidget *m_timePanel;
+    QSpinBox *m_hour;
+    QSpinBox *m_minute;
+    bool m_updating = false;
+};

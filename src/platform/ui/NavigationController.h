@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class NavigationBar;
+class Screen;
+class TimedAnimation;
+
+// A stack of screens under one navigation bar. The stack owns its screens:
+// popping a screen stops the Timers it owns, hides it and destroys it (later,
+// from the event loop, so a screen may pop itself from its own button), so a
+// screen that wants to show a popped screen again must make a new one.
+//
+// Appearance: while the controller has never been shown nothing appears; its
+// first show makes the top screen appear. From then on each push and pop calls
+// viewWillDisappear on the old top, viewWillAppear on the new one, then (after
+// the slide, when animated) viewDidDisappear and viewDidAppear. A push or pop
+// asked for during a transition runs once the transition is over.
+class NavigationController : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit NavigationController(Screen *root, QWidget *parent = nullptr);
+    ~NavigationController() override;
+
+    void pushViewController(Screen *screen, bool animated);
+    // False when only the root is left (the root is never popped).
+    bool popViewControllerAnimated(bool animated);
+    void popToRootViewControllerAnimated(bool animated);
+    // Pops every screen above screen; nothing happens when it is not on the stack.
+    void popToViewController(Screen *screen, bool animated);
+
+    QList<Screen *> viewControllers() const;
+    Screen *topViewController() const;
+
+    NavigationBar *navigationBar() const { return m_bar; }
+    void setNavigationBarHidden(bool hidden, bool animated = false);
+    bool isNavigationBarHidden() const { return m_barHidden; }
+    // The area below the bar (the whole controller while the bar is hidden).
+    QRect contentRect() const;
+    QWidget *contentArea() const { return m_content; }
+
+Q_SIGNALS:
+    // After a transition, with the new top screen.
+    void didShowViewController(Screen *screen);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // Runs op now, or after the transition in progress.
+    void perform(std::function<void()> op);
+    // Shows to in place of from (the stack already holds its new state);
+    // removed are the screens to destroy once the transition is over.
+    void transition(Screen *from, Screen *to, bool push, bool animated, QList<Screen *> removed);
+    void finishTransition(Screen *from, Screen *to, bool animated, const QList<Screen *> &removed);
+    // Stops a popped screen's Timers and destroys it from the event loop.
+    void retire(Screen *screen);
+    void updateBar();
+    void layoutChildren();
+    void runPending();
+
+    NavigationBar *m_bar;
+    QWidget *m_content;
+    QList<QPointer<Screen>> m_stack;
+    bool m_barHidden = false;
+    bool m_onScreen = false;
+    bool m_busy = false;
+    QPointer<TimedAnimation> m_slide;
+    QList<std::function<void()>> m_pending;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class NavigationController;
+class NavigationItem;
+
+// A screen of the application (a view controller of the phone): a widget with
+// a navigation item and the appearance hooks. The navigation controller calls
+// the hooks as screens are pushed and popped; a screen that shows another as
+// its own tab calls the tab's hooks itself. The view is the widget itself;
+// viewDidLoad runs once, before the first appearance.
+class Screen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Screen(QWidget *parent = nullptr);
+    ~Screen() override;
+
+    NavigationItem *navigationItem() const { return m_navigationItem; }
+    // The controller whose stack holds this screen (null when it holds none).
+    NavigationController *navigationController() const;
+
+    // The screen's title, also the title of its navigation item.
+    QString title() const;
+    void setTitle(const QString &title);
+
+    void loadViewIfNeeded();
+    bool isViewLoaded() const { return m_viewLoaded; }
+
+    virtual void viewDidLoad() { }
+    virtual void viewWillAppear(bool animated) { Q_UNUSED(animated); }
+    virtual void viewDidAppear(bool animated) { Q_UNUSED(animated); }
+    virtual void viewWillDisappear(bool animated) { Q_UNUSED(animated); }
+    virtual void viewDidDisappear(bool animated) { Q_UNUSED(animated); }
+
+private:
+    friend class NavigationController;
+    NavigationItem *m_navigationItem;
+    QPointer<NavigationController> m_navigationController;
+    bool m_viewLoaded = false;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class ImageButton;
+class QScrollArea;
+
+// A strip of tab buttons that scrolls sideways when its content is wider than
+// the strip (no bouncing, no scroll bars). Tapping a button only reports it:
+// the owning screen decides whether the tab changes and selects it itself.
+class TabBar : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Item
+    {
+        int tag;
+        QString title;
+        QString imageName;
+        QString selectedImageName;
+    };
+    static constexpr int barHeight = 52;
+
+    explicit TabBar(const QList<Item> &items, QWidget *parent = nullptr);
+
+    // The six tabs of a vehicle (tags 1 to 6): real-time position, track
+    // playback, vehicle status, remote control, statistics, more.
+    static QList<Item> vehicleItems();
+
+    // The width of the scrolling content (at least the strip's width).
+    void setContentWidth(int width);
+    int contentWidth() const { return m_contentWidth; }
+
+    ImageButton *button(int tag) const;
+    QList<ImageButton *> buttons() const { return m_buttons; }
+    // Deselects every button, then selects the one of tag (none for an unknown tag).
+    void setSelectedTag(int tag);
+    int selectedTag() const;
+
+Q_SIGNALS:
+    void tabTapped(int tag, ImageButton *button);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void layoutButtons();
+
+    QScrollArea *m_scroll;
+    QWidget *m_strip;
+    QList<ImageButton *> m_buttons;
+    int m_contentWidth = 0;
+};
