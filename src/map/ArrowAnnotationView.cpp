@@ -1,6 +1,15 @@
 #include "map/ArrowAnnotationView.h"
 
-#include "map/MarkerImages.h"
+#include "platform/ui/Images.h"
+
+namespace {
+// A name the resources do not hold gives an empty image: the marker then has
+// no size and shows nothing.
+QPixmap markerImage(const QString &name)
+{
+    return Images::exists(name) ? Images::pixmap(name) : QPixmap();
+}
+} // namespace
 
 ArrowAnnotationView::ArrowAnnotationView(MapAnnotationPtr annotation, const QString &reuseIdentifier, QWidget *parent)
     : MapAnnotationView(std::move(annotation), reuseIdentifier, parent)
@@ -23,9 +32,9 @@ void ArrowAnnotationView::setAnnotation(const MapAnnotationPtr &annotation)
 QPixmap ArrowAnnotationView::setupView()
 {
     if (m_detailAnnotation)
-        setImage(MarkerImages::named(m_detailAnnotation->imageName().value_or(QString())));
+        setImage(markerImage(m_detailAnnotation->imageName().value_or(QString())));
     else if (m_positionAnnotation)
-        setImage(MarkerImages::named(m_positionAnnotation->imageNames()));
+        setImage(markerImage(m_positionAnnotation->imageNames()));
     setCenterOffset(QPointF(0, 0));
     return image();
 }

@@ -1,5 +1,8 @@
 #include "map/ClusterAnnotationView.h"
 
+#include "platform/ui/Images.h"
+#include "platform/ui/SystemFont.h"
+
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 
@@ -20,7 +23,7 @@ ClusterAnnotationView::ClusterAnnotationView(MapAnnotationPtr annotation, const 
     : MapAnnotationView(std::move(annotation), reuseIdentifier, parent)
     , m_imageView(new QLabel(this))
 {
-    m_imageView->setPixmap(QPixmap(QStringLiteral(":/images/marker_cluster_10.png")));
+    m_imageView->setPixmap(Images::pixmap(QStringLiteral("marker_cluster_10.png")));
     m_imageView->setScaledContents(true);
     m_imageView->setGeometry(rect());
     setupLabel();
@@ -34,10 +37,7 @@ void ClusterAnnotationView::setupLabel()
     m_countLabel->setTextFormat(Qt::PlainText);
     m_countLabel->setAlignment(Qt::AlignCenter);
     m_countLabel->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    QFont font = m_countLabel->font();
-    font.setBold(true);
-    font.setPixelSize(fontSize);
-    m_countLabel->setFont(font);
+    m_countLabel->setFont(SystemFont::boldOfSize(fontSize));
     auto *shadow = new QGraphicsDropShadowEffect(m_countLabel);
     shadow->setColor(QColor(0, 0, 0, 191));
     shadow->setOffset(0, -1);

@@ -1,15 +1,19 @@
 #include "map/InfoLabels.h"
 
+#include "platform/ui/SystemFont.h"
+
 #include <QLabel>
 
 QLabel *InfoLabels::make(QWidget *parent, const QRect &frame)
 {
-    auto *label = new QLabel(parent);
+    return setUp(new QLabel(parent), frame);
+}
+
+QLabel *InfoLabels::setUp(QLabel *label, const QRect &frame)
+{
     label->setTextFormat(Qt::PlainText);
     label->setGeometry(frame);
-    QFont font = label->font();
-    font.setPixelSize(12);
-    label->setFont(font);
+    label->setFont(SystemFont::ofSize(12));
     label->setStyleSheet(QStringLiteral("color: #333333; background: transparent;"));
     return label;
 }

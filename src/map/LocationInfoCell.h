@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class DetailAnnotation;
 class QLabel;
 
 // The information inside a vehicle position's bubble: time, speed, address,
@@ -12,6 +13,10 @@ class LocationInfoCell : public QWidget
 public:
     explicit LocationInfoCell(QWidget *parent = nullptr);
     explicit LocationInfoCell(const QRect &frame, QWidget *parent = nullptr);
+
+    // The texts of a vehicle position, alike in every map screen; the
+    // screens vary some of them afterwards.
+    void fillWithAnnotation(const DetailAnnotation &annotation, const QString &vehicleNO);
 
     QLabel *GPSTimeLabel() const { return m_GPSTimeLabel; }
     QLabel *speedLabel() const { return m_speedLabel; }

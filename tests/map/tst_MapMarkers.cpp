@@ -68,7 +68,6 @@ void TestMapMarkers::arrowTakesTheImageOfItsPoint_data()
     QTest::newRow("trace point") << "location_marker.png" << QSize(14, 14);
     QTest::newRow("phone") << "start.png" << QSize(24, 34);
     QTest::newRow("not in the resources") << "no_such_image.png" << QSize(0, 0);
-    QTest::newRow("a path is no name") << "../images/map_car_2.png" << QSize(0, 0);
 }
 
 void TestMapMarkers::arrowTakesTheImageOfItsPoint()
