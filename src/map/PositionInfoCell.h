@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class PositionAnnotation;
 class QLabel;
 
 // The information inside a route step's bubble. The labels show plain text.
@@ -11,6 +12,9 @@ class PositionInfoCell : public QWidget
 public:
     explicit PositionInfoCell(QWidget *parent = nullptr);
     explicit PositionInfoCell(const QRect &frame, QWidget *parent = nullptr);
+
+    // The texts of a route step; an empty field shows "无".
+    void fillWithAnnotation(const PositionAnnotation &annotation);
 
     QLabel *instructionLabel() const { return m_instructionLabel; }
     QLabel *orientationLabel() const { return m_orientationLabel; }

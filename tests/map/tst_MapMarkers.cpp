@@ -1,5 +1,6 @@
 #include "map/ArrowAnnotationView.h"
 #include "map/CalloutAnnotationView.h"
+#include "map/CharWrapLabel.h"
 #include "map/LocationInfoCell.h"
 #include "map/PositionInfoCell.h"
 #include "platform/ui/MapPointAnnotation.h"
@@ -162,6 +163,22 @@ void TestMapMarkers::infoViewsShowPlainText()
     for (QLabel *label : { step.instructionLabel(), step.orientationLabel(), step.roadLabel(), step.distanceLable(),
                            step.tollRoadLable(), step.durationLable() })
         QCOMPARE(label->textFormat(), Qt::PlainText);
+
+    PositionAnnotation route;
+    route.setInstruction(QStringLiteral("沿长江西路向东行驶"));
+    route.setDistances(QStringLiteral("350"));
+    step.fillWithAnnotation(route);
+    QCOMPARE((QStringList { step.instructionLabel()->text(), step.roadLabel()->text(), step.distanceLable()->text(),
+                            step.durationLable()->text() }),
+             (QStringList { "行驶指示:沿长江西路向东行驶", "道路名称:无", "行驶距离:350米", "此段预计耗时:无秒" }));
+
+    // A long address breaks anywhere and gets a smaller font to fit its two lines.
+    auto *address = qobject_cast<CharWrapLabel *>(cell.addressLabel());
+    QVERIFY(address);
+    address->setText(QStringLiteral("地址:安徽省合肥市蜀山区长江西路与潜山路交口西南角科学大道一百零八号某某大厦"));
+    QVERIFY(address->fittedPixelSize() < 12);
+    address->setText(QStringLiteral("地址:合肥"));
+    QCOMPARE(address->fittedPixelSize(), 12);
 }
 
 QUONDA_TEST(TestMapMarkers)
