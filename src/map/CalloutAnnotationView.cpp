@@ -17,7 +17,7 @@ constexpr int bubbleWidth = 240;
 
 // Adds a corner arc of the radius, tangent to the line from the path's
 // current point to the corner and to the line from the corner to next, with
-// a straight piece up to the arc (as a graphics context's arc-to-point does).
+// a straight line up to the arc (as a graphics context's arc-to-point does).
 void addArcToPoint(QPainterPath &path, const QPointF &corner, const QPointF &next, qreal r)
 {
     const QPointF from = path.currentPosition();
