@@ -1,5 +1,7 @@
 #include "common/CommUtility.h"
 
+#include "core/entities/Alarm.h"
+
 #include "core/util/LooseValue.h"
 #include "platform/AppPaths.h"
 #include "platform/ui/AlertPresenter.h"
@@ -184,6 +186,11 @@ std::optional<QString> CommUtility::getTimeToDate(const QString &text)
     if (!stamp)
         return std::nullopt;
     return stamp->time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+bool CommUtility::isAlarm(const Alarm *alarm)
+{
+    return Alarm::isAlarm(alarm);
 }
 
 QString CommUtility::getDocumentDirDir()

@@ -18,6 +18,8 @@ class Toast;
 // icon and small list and number helpers. The alert and banner operations
 // touch widgets and belong to the main thread (alert() may be called from any
 // thread: it hands the alert to the main thread).
+class Alarm;
+
 class CommUtility
 {
 public:
@@ -51,6 +53,8 @@ public:
     static bool checkInput(const QString &typed, const QString &stored);
     static bool isNullOrEmpty(const QVariant &value);
     static bool isNullOrEmpty(const QString &text);
+    // Whether the alarm names a vehicle: only such alarms are announced and archived.
+    static bool isAlarm(const Alarm *alarm);
 
     // "yyyy-MM-dd HH:mm:ss" read and written again (single-digit fields
     // gain their zero); absent when the text is no such time.

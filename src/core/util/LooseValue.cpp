@@ -1,7 +1,11 @@
 #include "core/util/LooseValue.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
+#include <QLocale>
 
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -73,6 +77,17 @@ qint64 LooseValue::intValue(const QString &text)
 qint64 LooseValue::intValue(const QVariant &raw)
 {
     const QVariant value = unwrapJson(raw);
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        // Truncated toward zero as the platform did (QVariant itself would round 60.9 to 61).
+        const double d = value.toDouble();
+        if (std::isnan(d))
+            return 0;
+        if (d >= 9.2e18)
+            return std::numeric_limits<qint64>::max();
+        if (d <= -9.2e18)
+            return std::numeric_limits<qint64>::min();
+        return qint64(d);
+    }
     if (isNumber(value))
         return value.toLongLong();
     if (value.typeId() == QMetaType::QString)
@@ -146,17 +161,53 @@ bool LooseValue::boolValue(const QVariant &raw)
 QString LooseValue::stringValue(const QVariant &raw)
 {
     const QVariant value = unwrapJson(raw);
-    if (value.typeId() == QMetaType::QString)
-        return value.toString();
+    if (value.typeId() == QMetaType::QString) {
+        // A text that is there, even an empty one, is never the absent (null) text.
+        const QString text = value.toString();
+        return text.isNull() ? QStringLiteral("") : text;
+    }
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
         const double d = value.toDouble();
-        if (d == double(qint64(d)))
+        if (d >= -9.0e15 && d <= 9.0e15 && d == double(qint64(d)))
             return QString::number(qint64(d));
-        return QString::number(d, 'g', 17);
+        // The shortest text that reads back as the same number ("0.1", not "0.10000000000000001").
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
     }
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     if (isNumber(value))
         return value.toString();
     return QString();
+}
+
+bool LooseValue::isMap(const QVariant &raw)
+{
+    const QVariant value = unwrapJson(raw);
+    const int type = value.typeId();
+    return type == QMetaType::QVariantMap || type == QMetaType::QVariantHash || type == QMetaType::QJsonObject;
+}
+
+bool LooseValue::isList(const QVariant &raw)
+{
+    const QVariant value = unwrapJson(raw);
+    const int type = value.typeId();
+    return type == QMetaType::QVariantList || type == QMetaType::QStringList || type == QMetaType::QJsonArray;
+}
+
+QVariantMap LooseValue::mapValue(const QVariant &raw)
+{
+    const QVariant value = unwrapJson(raw);
+    if (value.typeId() == QMetaType::QJsonObject)
+        return value.toJsonObject().toVariantMap();
+    return isMap(value) ? value.toMap() : QVariantMap();
+}
+
+QVariantList LooseValue::listValue(const QVariant &raw)
+{
+    const QVariant value = unwrapJson(raw);
+    if (value.typeId() == QMetaType::QJsonArray)
+        return value.toJsonArray().toVariantList();
+    return isList(value) ? value.toList() : QVariantList();
 }
 
 bool LooseValue::isNullOrEmpty(const QVariant &raw)

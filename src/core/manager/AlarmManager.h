@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/entities/Alarm.h"
+#include "core/util/NotificationCenter.h"
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+// The archive of received alarms, newest first and without a size limit,
+// stored as a property-list array in "alarms" directly in the home folder and
+// rewritten whole (atomically, owner-only) after every change, each change
+// followed by "alarm_change_notification". New alarms arrive through
+// "alarm_receive_notification". Records are found by identity (the AlarmPtr).
+//
+// The archive file is read once, at first use. A missing file is an empty
+// archive; an unreadable or malformed one too, and it is kept aside as
+// "alarms.unreadable" before the next change rewrites the archive (if it cannot
+// be kept aside, changes stay in memory only). A failed write keeps the
+// previous file and the change in memory.
+//
+// Safe from any thread; notifications are posted outside the lock.
+class AlarmManager
+{
+public:
+    static constexpr char fileName[] = "alarms";
+
+    // The single archive; the first call reads the file and starts observing.
+    // Called at start-up right after a launch push has been taken in, so that
+    // that alarm stands first and alarms of every session are kept.
+    static AlarmManager &globalAlarmManager();
+    // Tests: forgets the list and reads the file again (from AppPaths).
+    void resetForTest() { loadAlarmsFormLocal(); }
+
+    static QString filePath();
+    // Reads the file (replacing the list), puts a pending push alarm
+    // (AppMemoryData::pushAlarm) first in memory, and observes
+    // "alarm_receive_notification".
+    void loadAlarmsFormLocal();
+    // Takes the AlarmPtr under "alarm_user_info_key"; nothing happens without one.
+    void receiveAlarm(const Notification &notification);
+    bool save();
+
+    int alarmsCount() const;
+    // A copy: later changes of the archive do not show in it.
+    QList<AlarmPtr> allAlarms() const;
+    void removeAlarm(const AlarmPtr &alarm);
+    // -1 when the record is not in the archive.
+    qsizetype getAlarmIndex(const AlarmPtr &alarm) const;
+    // Puts alarm at index when index lies in the list (else nothing moves),
+    // then saves and posts.
+    void replaceAlarm(const AlarmPtr &alarm, qsizetype index);
+    void clearAlarm();
+
+private:
+    AlarmManager() { loadAlarmsFormLocal(); }
+    void changed();
+
+    mutable QMutex m_mutex;
+    QMutex m_saveMutex;
+    QList<AlarmPtr> m_alarms;
+    // The file on disk could not be read and has not been kept aside yet.
+    bool m_unreadableFile = false;
+    NotificationObserver m_receiveObserver;
+};

@@ -1,0 +1,7 @@
+#include "core/manager/MoreManager.h"
+
+MoreManager &MoreManager::sharedInstance()
+{
+    static MoreManager instance;
+    return instance;
+}

@@ -1,0 +1,7 @@
+#include "core/manager/PictureImageManage.h"
+
+PictureImageManage &PictureImageManage::sharedInstance()
+{
+    static PictureImageManage instance;
+    return instance;
+}

@@ -1,0 +1,7 @@
+#include "core/manager/TerminalIDManager.h"
+
+TerminalIDManager &TerminalIDManager::sharedInstance()
+{
+    static TerminalIDManager instance;
+    return instance;
+}

@@ -1,0 +1,7 @@
+#include "core/manager/VersionManager.h"
+
+VersionManager &VersionManager::sharedInstance()
+{
+    static VersionManager instance;
+    return instance;
+}
