@@ -1,12 +1,10 @@
 #include "core/service/SynchronousOperation.h"
 
+#include "core/manager/SettingManager.h"
 #include "core/service/NetworkState.h"
 #include "core/service/ServiceAnswer.h"
-#include "core/util/Deployment.h"
 
 namespace {
-const QString standardGroupLabel = QStringLiteral("部标");
-
 // Time-outs in seconds; 0 leaves the platform default.
 constexpr int PlatformDefault = 0;
 constexpr int LoginSoapTimeout = 2;
@@ -59,7 +57,8 @@ ServiceArguments periodQuery(const QString &terminalId, const QString &serverHos
 SynchronousOperation &SynchronousOperation::sharedInstance()
 {
     static SynchronousOperation instance([] {
-        return ServiceEndpoint { Deployment::value(Deployment::StandardGroupAddress), standardGroupLabel };
+        const SettingManager &settings = SettingManager::sharedInstance();
+        return ServiceEndpoint { settings.getUpdateServerAddress(), settings.getUpdateServerAddressText() };
     });
     return instance;
 }
@@ -70,7 +69,7 @@ SynchronousOperation::SynchronousOperation(EndpointSource endpoint)
 
 bool SynchronousOperation::usesHttpDialect(const QString &groupLabel)
 {
-    return groupLabel == standardGroupLabel;
+    return groupLabel == SettingManager::standardGroupText();
 }
 
 QString SynchronousOperation::utilForDate(const QString &date)

@@ -31,7 +31,8 @@ class SynchronousOperation
 public:
     using EndpointSource = std::function<ServiceEndpoint()>;
 
-    // The instance the application uses: the endpoint of the settings.
+    // The instance the application uses: the address and group label of the
+    // settings, read anew on every call.
     static SynchronousOperation &sharedInstance();
     // An instance on another endpoint (tests, tools).
     explicit SynchronousOperation(EndpointSource endpoint);

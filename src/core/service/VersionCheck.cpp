@@ -1,5 +1,6 @@
 #include "core/service/VersionCheck.h"
 
+#include "core/manager/VersionManager.h"
 #include "core/service/ServiceRequest.h"
 #include "core/util/Deployment.h"
 #include "core/util/LooseValue.h"
@@ -58,6 +59,16 @@ VersionCheck::Result VersionCheck::lookupStore(const QString &ownVersion)
     }
     result.isNewer = result.found && isNewerVersion(result.found->versionNum, ownVersion);
     return result;
+}
+
+bool VersionCheck::apply(const Result &result)
+{
+    if (result.found) {
+        VersionManager &versions = VersionManager::sharedInstance();
+        versions.setVersionNum(result.found->versionNum);
+        versions.setVersionUrl(result.found->versionUrl);
+    }
+    return result.isNewer;
 }
 
 QString VersionCheck::ownVersion()

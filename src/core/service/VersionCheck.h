@@ -26,6 +26,11 @@ public:
     // Asks the store lookup (up to 150 s) and compares its last listed
     // version with ownVersion.
     static Result lookupStore(const QString &ownVersion);
+    // The check against this application's own version. Worker thread.
+    static Result CheckNewVersion() { return lookupStore(ownVersion()); }
+    // Main thread: records what was found in VersionManager (a failed lookup
+    // leaves it as it was) and tells whether the store has a newer version.
+    static bool apply(const Result &result);
     // The application's own version number.
     static QString ownVersion();
 

@@ -1,14 +1,18 @@
+#include "core/manager/SettingManager.h"
 #include "core/service/SynchronousOperation.h"
 #include "core/util/AlertSink.h"
 #include "core/util/Deployment.h"
+#include "platform/AppPaths.h"
 #include "platform/HttpClient.h"
 #include "platform/Reachability.h"
+#include "platform/SecretStore.h"
 
 #include "TestRegistry.h"
 #include "peers/FakeWebService.h"
 #include "peers/PeerWait.h"
 
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -122,6 +126,7 @@ private Q_SLOTS:
     void everyOperation_data();
     void everyOperation();
     void dialectIsReadOnEveryCall();
+    void sharedInstanceFollowsTheSettings();
     void oneDialectOperationsIgnoreTheGroup();
     void soapContentLengthCountsUtf8Bytes();
     void hostileValuesStayValues_data();
@@ -378,6 +383,37 @@ void TestSynchronousOperation::dialectIsReadOnEveryCall()
     QCOMPARE(calls.at(0).request.method, QByteArray("GET"));
     QCOMPARE(calls.at(1).request.method, QByteArray("POST"));
     QCOMPARE(calls.at(2).request.method, QByteArray("POST"));
+}
+
+// The server-group screen writes the address and label; the next call uses them.
+void TestSynchronousOperation::sharedInstanceFollowsTheSettings()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    AppPaths::setRoot(root.path());
+    SettingManager::secretStore().resetForTest(SecretStore::Backend::Memory);
+    SettingManager &settings = SettingManager::sharedInstance();
+    settings.resetForTest();
+    auto choose = [&settings](const QString &address, const QString &label) {
+        settings.setSettingValue(QLatin1String(SettingManager::kSettingUpdateServerAddressKey), address);
+        settings.setSettingValue(QLatin1String(SettingManager::kSettingUpdateServerAddressKeyText), label);
+    };
+    auto login = [] {
+        return SynchronousOperation::sharedInstance().singleVehicleLoginWithVehicleNumber(QStringLiteral("A1"),
+                                                                                          QStringLiteral("p"));
+    };
+    choose(m_fake.httpBaseUrl(), standardGroup);
+    callWhileServing(login);
+    choose(m_fake.soapUrl(), otherGroup);
+    callWhileServing(login);
+    AppPaths::setRoot(QString());
+
+    const QList<FakeWebService::Call> calls = m_fake.calls();
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls.at(0).dialect, FakeWebService::Dialect::Http);
+    QCOMPARE(calls.at(0).request.target(), QStringLiteral("/getLoginCar?VehicleNo=A1&PassWord=p"));
+    QCOMPARE(calls.at(1).dialect, FakeWebService::Dialect::Soap);
+    QCOMPARE(calls.at(1).argument(QStringLiteral("carNo")), QStringLiteral("A1"));
 }
 
 void TestSynchronousOperation::oneDialectOperationsIgnoreTheGroup()

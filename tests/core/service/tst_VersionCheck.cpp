@@ -1,3 +1,4 @@
+#include "core/manager/VersionManager.h"
 #include "core/service/VersionCheck.h"
 #include "core/util/Deployment.h"
 
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void failuresFindNothing_data();
     void failuresFindNothing();
     void otherApplicationFindsNothing();
+    void applyRecordsWhatWasFound();
 
 private:
     VersionCheck::Result lookup(const QString &own);
@@ -179,6 +181,32 @@ void TestVersionCheck::otherApplicationFindsNothing()
     const VersionCheck::Result result = lookup(QStringLiteral("1.0"));
     QVERIFY(!result.found);
     QCOMPARE(m_store.requests().first().target(), QStringLiteral("/lookup?id=1%26id%3D987654321"));
+}
+
+void TestVersionCheck::applyRecordsWhatWasFound()
+{
+    VersionManager &versions = VersionManager::sharedInstance();
+    versions.resetForTest();
+    m_store.addVersion(QStringLiteral("2.1"), QStringLiteral("javascript:alert(1)"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.0"));
+    const VersionCheck::Result found = callWhileServing([] { return VersionCheck::CheckNewVersion(); });
+    QVERIFY(VersionCheck::apply(found));
+    QCOMPARE(versions.versionNum(), QStringLiteral("2.1"));
+    QCOMPARE(versions.versionUrl(), QString());
+
+    m_store.clearVersions();
+    m_store.addVersion(QStringLiteral("2.0"), QStringLiteral("https://store.example/app"));
+    QVERIFY(!VersionCheck::apply(callWhileServing([] { return VersionCheck::CheckNewVersion(); })));
+    QCOMPARE(versions.versionNum(), QStringLiteral("2.0"));
+    QCOMPARE(versions.versionUrl(), QStringLiteral("https://store.example/app"));
+
+    // A failed lookup leaves what an earlier one found.
+    m_store.script(QStringLiteral("/lookup")).status = 503;
+    QVERIFY(!VersionCheck::apply(callWhileServing([] { return VersionCheck::CheckNewVersion(); })));
+    QCOMPARE(versions.versionNum(), QStringLiteral("2.0"));
+    QCOMPARE(versions.versionUrl(), QStringLiteral("https://store.example/app"));
+    QCoreApplication::setApplicationVersion(QString());
+    versions.resetForTest();
 }
 
 QUONDA_TEST(TestVersionCheck)
