@@ -56,7 +56,8 @@ struct DispatchFixture : LinkFixture
     {
         relay.setSilent(true);
         main = open();
-        QTest::qWaitFor([this] { return relay.received().size() == 1; });
+        if (!QTest::qWaitFor([this] { return relay.received().size() == 1; }))
+            qWarning("the relay got no login frame");
         feed(frame(FakeRelay::SingleLogin, QByteArray(1, '\0')));
         log.calls.clear();
         log.frames.clear();
