@@ -102,6 +102,8 @@ private Q_SLOTS:
     void questionAnswer();
     void framesHandedToTheRemoteTab();
     void pictureFrames();
+    void commandRepliesThroughTheRelay();
+    void pictureThroughTheRelay();
     void randomReads();
 };
 
@@ -542,6 +544,85 @@ void TestSingleUserDispatch::pictureFrames()
     QCOMPARE(failed.posts.size(), 1);
     QVERIFY(!f.main->beginPicture());
     QVERIFY(!f.main->isReceiveImageData());
+}
+
+void TestSingleUserDispatch::commandRepliesThroughTheRelay()
+{
+    LinkFixture f;
+    SettingManager::sharedInstance().setSettingValue(QLatin1String(SettingManager::kSettingUpdateServerAddressKeyText),
+                                                     SettingManager::standardGroupText());
+    f.relay.terminal(terminalId).reportInterval = 45;
+    f.relay.terminal(terminalId).answerId = 2;
+    CountingMain *screen = f.open();
+    QTRY_COMPARE(f.log.calls.count(QStringLiteral("status.setIsOnLine:1")), 2);
+    auto command = [&](const std::optional<QByteArray> &frame, const QString &call) {
+        f.log.calls.clear();
+        screen->writeData(frame, VEMSingleUserMain::commandTimeout, VEMSingleUserMain::commandTag);
+        QTRY_VERIFY2(f.log.calls.contains(call), qPrintable(call));
+    };
+
+    command(DataBuilder::buildVehicleRemoteControlWithTerminalID(terminalId, 0),
+            QStringLiteral("remote.whetherReceived:1:1"));
+    QCOMPARE(f.relay.terminal(terminalId).statusWord & (1u << 10), 1u << 10);
+    command(DataBuilder::buildVehicleLockWithTerminalID(terminalId, 1), QStringLiteral("remote.whetherReceived:1:1"));
+    command(DataBuilder::buildIntervalAskWithTerminalID(terminalId), QStringLiteral("remote.setLableValue:45"));
+    command(DataBuilder::buildTerminalFireWareVersionWithTerminalID(terminalId),
+            QStringLiteral("remote._onProcessFirmVersionResponse"));
+    command(
+        DataBuilder::buildBindTelephoneWithTerminalID(terminalId, QStringLiteral("0123456789abcdef0123456789abcdef")),
+        QStringLiteral("remote.didGetBindResponse"));
+    QVERIFY(f.relay.terminal(terminalId).boundTokens.contains(QStringLiteral("0123456789abcdef0123456789abcdef")));
+
+    AlertPresenter::shared().clearHistory();
+    screen->writeData(DataBuilder::buildVehicleAskRequestWithTerminalID(
+                          terminalId, QStringLiteral("好吗?"), QStringLiteral("好\n不好"), false, true, false, false),
+                      VEMSingleUserMain::commandTimeout, VEMSingleUserMain::commandTag);
+    QTRY_COMPARE(AlertPresenter::shared().history().size(), 1);
+    QCOMPARE(AlertPresenter::shared().history().first().message,
+             QStringLiteral("发送的问题：好吗?\n收到终端应答: 不好"));
+
+    // A reply to an earlier command is not taken for the answer to the last one.
+    f.relay.terminal(terminalId).answersCommands = false;
+    const auto unanswered = DataBuilder::buildVehicleRemoteControlWithTerminalID(terminalId, 1);
+    screen->writeData(unanswered, VEMSingleUserMain::commandTimeout, VEMSingleUserMain::commandTag);
+    QTRY_COMPARE(f.relay.received(FakeRelay::CircuitControl).size(), 2);
+    f.log.calls.clear();
+    const quint16 earlier = f.relay.received(FakeRelay::CircuitControl).first().flowNumber;
+    f.relay.sendFrame(FakeRelay::CircuitControlAnswer, terminalNumber, u16(earlier) + '\0');
+    f.relay.sendOnlineState(terminalId, 1);
+    QTRY_VERIFY(f.log.calls.contains(QStringLiteral("status.setIsOnLine:1")));
+    QVERIFY(!f.log.calls.contains(QStringLiteral("remote.whetherReceived:1:1")));
+}
+
+void TestSingleUserDispatch::pictureThroughTheRelay()
+{
+    LinkFixture f;
+    QByteArray jpeg(1300, '\0');
+    for (qsizetype i = 0; i < jpeg.size(); ++i)
+        jpeg[i] = char(i * 7);
+    FakeRelay::Terminal &terminal = f.relay.terminal(terminalId);
+    terminal.picture = jpeg;
+    terminal.packageSize = 500;
+    terminal.skipPackages = { 2 };
+    CountingMain *screen = f.open();
+    QTRY_VERIFY(screen->hasLoggedIn());
+
+    screen->writeData(DataBuilder::buildImmediatelyTakePicturesWithTerminalID(terminalId, 1, 1, 1, 1),
+                      VEMSingleUserMain::commandTimeout, VEMSingleUserMain::commandTag);
+    QTRY_COMPARE(screen->pictureIndices, (QList<quint16> { 1, 3 }));
+    QVERIFY(screen->beginPicture());
+    QVERIFY(screen->isReceiveImageData());
+    screen->writeData(DataBuilder::buildPictureSupplementWithTerminalID(terminalId, 3, 2),
+                      VEMSingleUserMain::queryTimeout, 0);
+    QTRY_COMPARE(screen->pictureIndices, (QList<quint16> { 1, 3, 2 }));
+
+    // A terminal that fails the picture.
+    PostLog failed(NotificationNames::picturesInFailed);
+    terminal.failsPictures = true;
+    screen->writeData(DataBuilder::buildImmediatelyTakePicturesWithTerminalID(terminalId, 1, 1, 1, 1),
+                      VEMSingleUserMain::commandTimeout, VEMSingleUserMain::commandTag);
+    QTRY_COMPARE(failed.posts.size(), 1);
+    QVERIFY(!screen->beginPicture());
 }
 
 void TestSingleUserDispatch::randomReads()

@@ -37,6 +37,7 @@ class TestVEMSingleUserMain : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void firstFrameIsTheLogin();
+    void stateTableWalk();
     void silentRelayEveryNewConnectionLogsIn();
     void loginAnswerStartsHeartbeatAndQueries();
     void loginTickWhileConnectedOnlyAsksForARead();
@@ -79,6 +80,80 @@ void TestVEMSingleUserMain::firstFrameIsTheLogin()
     QCOMPARE(login.terminalId(), terminalId);
     QVERIFY(!screen->sendHeartbeatTimer());
     QVERIFY(!screen->timeoutTimer());
+}
+
+void TestVEMSingleUserMain::stateTableWalk()
+{
+    LinkFixture f;
+    f.relay.setSilent(true);
+    CountingMain *screen = f.make();
+    auto state = [screen] {
+        if (screen->socket())
+            return screen->hasLoggedIn() ? QLatin1Char('C') : QLatin1Char('B');
+        return screen->hasLoggedIn() ? QLatin1Char('D') : QLatin1Char('A');
+    };
+    const QList<quint16> login { FakeRelay::SingleLogin };
+    const QList<quint16> loggedIn { FakeRelay::PositionQuery, FakeRelay::OnlineState };
+    QCOMPARE(state(), QLatin1Char('A'));
+
+    // Comes into view: A to B, the login frame queued on the new connection.
+    screen->viewWillAppear(false);
+    screen->viewDidAppear(false);
+    QCOMPARE(state(), QLatin1Char('B'));
+    QTRY_COMPARE(f.idsOn(1), login);
+
+    // 3 s tick, nothing read yet: B to B on a new connection, with the login frame.
+    f.advance(3000);
+    QCOMPARE(state(), QLatin1Char('B'));
+    QTRY_COMPARE(f.idsOn(2), login);
+
+    // Data that is no login answer stops the 3 s ticks; the 30 s login tick
+    // in B only asks for a read.
+    f.relay.sendOnlineState(terminalId, 1);
+    QTRY_VERIFY(!screen->sumvSocketConTimer());
+    f.advance(27000);
+    QCOMPARE(state(), QLatin1Char('B'));
+    QCOMPARE(f.relay.connectionCount(), 2);
+
+    // Login answer: B to C, position and online-state queries.
+    f.relay.sendFrame(FakeRelay::SingleLogin, terminalNumber, QByteArray(1, '\0'));
+    QTRY_COMPARE(state(), QLatin1Char('C'));
+    QTRY_COMPARE(f.idsOn(2), login + loggedIn);
+
+    // Idle: the heartbeats go unanswered; 60 s after the last frame the idle
+    // tick reconnects, C to C, without a login frame.
+    f.advance(59000);
+    QCOMPARE(f.relay.connectionCount(), 2);
+    QCOMPARE(f.idsOn(2).mid(3), QList<quint16>(11, FakeRelay::Heartbeat));
+    f.advance(1000);
+    QTRY_COMPARE(f.relay.connectionCount(), 3);
+    QCOMPARE(state(), QLatin1Char('C'));
+
+    // Closed by the peer: C to A. The idle check still runs and the last
+    // frame is old, so its next tick (at 110 s, before the login tick at
+    // 120 s) connects, with a login frame: A to B.
+    f.relay.closeConnections();
+    QTRY_COMPARE(state(), QLatin1Char('A'));
+    f.advance(19000);
+    QCOMPARE(state(), QLatin1Char('A'));
+    f.advance(1000);
+    QCOMPARE(state(), QLatin1Char('B'));
+    QTRY_VERIFY(!f.idsOn(4).isEmpty());
+    QCOMPARE(f.idsOn(4).first(), quint16(FakeRelay::SingleLogin));
+    QVERIFY(!f.idsOn(3).contains(FakeRelay::SingleLogin));
+
+    f.relay.setSilent(false);
+    f.relay.sendFrame(FakeRelay::SingleLogin, terminalNumber, QByteArray(1, '\0'));
+    QTRY_COMPARE(state(), QLatin1Char('C'));
+
+    // Background: C to D; back: D to C without a login frame.
+    NotificationCenter::defaultCenter().post(QLatin1String(NotificationNames::DisConnectServer));
+    QCOMPARE(state(), QLatin1Char('D'));
+    NotificationCenter::defaultCenter().post(QLatin1String(NotificationNames::viewWillAppear));
+    QCOMPARE(state(), QLatin1Char('C'));
+    f.advance(5000);
+    QTRY_COMPARE(f.idsOn(5), QList<quint16> { FakeRelay::Heartbeat });
+    QCOMPARE(f.relay.connectionCount(), 5);
 }
 
 void TestVEMSingleUserMain::silentRelayEveryNewConnectionLogsIn()
