@@ -321,6 +321,10 @@ void VEMSingleUserMain::didReadData(TcpLink *link, const QByteArray &data, long)
         // frames belong to the connection that is gone.
         if (link != m_socket)
             return;
+        // A frame completed from the reassembly buffer is read in place; a
+        // share of the buffer keeps it alive should a handler's observer open
+        // a new connection, which empties the buffer.
+        const QByteArray pinned = reassembly;
         dispatchFrame(ByteUtility::unescaped(escaped, scratch));
         m_lastActiveDate = Clock::instance().now();
     });

@@ -87,6 +87,7 @@ class TestSingleUserDispatch : public QObject
 private Q_SLOTS:
     void loginAndPositionInOneRead();
     void halfAFrameWaitsForTheNextRead();
+    void anObserverThatReconnects();
     void framesCutAnywhere();
     void relaySplitsAndBatches();
     void alarmBits_data();
@@ -154,6 +155,32 @@ void TestSingleUserDispatch::halfAFrameWaitsForTheNextRead()
     QVERIFY(AppMemoryData::sharedInstance().subfferData().isEmpty());
     f.feed(onlineFrame(0x01));
     QCOMPARE(f.log.calls.last(), QStringLiteral("status.setIsOnLine:1"));
+}
+
+void TestSingleUserDispatch::anObserverThatReconnects()
+{
+    DispatchFixture f;
+    TerminalIDManager::sharedInstance().setIsBind(true);
+    FakeRelay::Terminal alarmed;
+    alarmed.alarmWord = 1;
+    const QByteArray position = frame(FakeRelay::PositionAnswer, u16(0) + FakeRelay::positionReport(alarmed));
+    TcpLink *first = f.main->socket();
+    const NotificationObserver reconnect = NotificationCenter::defaultCenter().addObserver(
+        &f, QLatin1String(NotificationNames::alarm_receive_notification),
+        [&](const Notification &) { f.main->reconnectServer(); });
+
+    // The report is completed from the reassembly buffer, and the new
+    // connection empties that buffer while the report is being dispatched.
+    f.feed(position.left(10));
+    f.feed(position.mid(10) + onlineFrame(0x01) + position.left(12));
+    QVERIFY(f.main->socket() != first);
+    // The report still reaches both tabs; the rest of that read belonged to
+    // the connection that is gone.
+    QCOMPARE(f.log.calls.count(QStringLiteral("status.setData")), 1);
+    QCOMPARE(f.log.calls.count(QStringLiteral("realtime.setData")), 1);
+    QVERIFY(!f.log.calls.contains(QStringLiteral("status.setIsOnLine:1")));
+    QVERIFY(AppMemoryData::sharedInstance().subfferData().isEmpty());
+    QTRY_COMPARE(f.relay.connectionCount(), 2);
 }
 
 void TestSingleUserDispatch::framesCutAnywhere()
