@@ -550,7 +550,7 @@ void FakeRelay::pump(Connection *connection)
         connection->pumping = false;
         return;
     }
-    // Pieces after the first wait, so that each reaches the other side in a read of its own.
+    // Chunks after the first wait, so that each reaches the other side in a read of its own.
     connection->pumping = true;
     QTimer::singleShot(m_split ? m_splitDelayMs : 0, this, [this, connection] { pump(connection); });
 }

@@ -189,7 +189,7 @@ private:
         int serial = 0;
         QPointer<QTcpSocket> socket;
         QByteArray pending; // an unfinished frame, from its start flag
-        QList<QByteArray> outgoing; // pieces waiting for their turn
+        QList<QByteArray> outgoing; // chunks waiting for their turn
         bool pumping = false;
         QByteArray batch;
         bool batchQueued = false;

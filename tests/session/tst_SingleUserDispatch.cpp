@@ -666,18 +666,18 @@ void TestSingleUserDispatch::randomReads()
         }
         return bytes;
     };
-    auto feedInPieces = [&](const QByteArray &stream) {
+    auto feedInChunks = [&](const QByteArray &stream) {
         qsizetype at = 0;
         while (at < stream.size()) {
-            const qsizetype piece = 1 + random.bounded(int(qMin<qsizetype>(stream.size() - at, 64)));
-            f.feed(stream.mid(at, piece));
-            at += piece;
+            const qsizetype chunk = 1 + random.bounded(int(qMin<qsizetype>(stream.size() - at, 64)));
+            f.feed(stream.mid(at, chunk));
+            at += chunk;
         }
     };
 
     // Noise: nothing may read past the bytes received.
     for (int round = 0; round < 300; ++round)
-        feedInPieces(randomBytes(1 + random.bounded(400)));
+        feedInChunks(randomBytes(1 + random.bounded(400)));
 
     // Frames with random bodies: cut anywhere, they dispatch as they do whole.
     const QList<quint16> ids { 0x0001, 0x0104, 0x0200, 0x0201, 0x0302, 0x0500, 0x0801,
@@ -694,7 +694,7 @@ void TestSingleUserDispatch::randomReads()
         const QStringList whole = f.log.calls;
         f.main->setBeginPicture(false);
         f.log.calls.clear();
-        feedInPieces(frames.join());
+        feedInChunks(frames.join());
         QCOMPARE(f.log.calls, whole);
         AlertPresenter::shared().dismissAll();
     }
