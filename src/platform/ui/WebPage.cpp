@@ -17,11 +17,26 @@ Q_LOGGING_CATEGORY(lcWebPage, "quonda.ui.webpage")
 
 namespace {
 // A text browser that fetches nothing by itself: every picture, style sheet
-// or other resource a page names stays unloaded, local files above all.
+// or other resource a page names stays unloaded, local files above all. The
+// document needs the same refusal, since it reads local files on its own
+// when its browser gives nothing.
+class PageDocument : public QTextDocument
+{
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl &) override { return QVariant(); }
+};
+
 class PageBrowser : public QTextBrowser
 {
 public:
-    using QTextBrowser::QTextBrowser;
+    explicit PageBrowser(QWidget *parent)
+        : QTextBrowser(parent)
+    {
+        setDocument(new PageDocument(this));
+    }
 
     QVariant loadResource(int, const QUrl &) override { return QVariant(); }
 };
