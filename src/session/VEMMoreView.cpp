@@ -35,6 +35,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -165,8 +166,8 @@ void VEMMoreView::viewDidLoad()
     // The list is clear over the patterned background this view paints.
     m_tableView = new QScrollArea(this);
     m_tableView->setFrameShape(QFrame::NoFrame);
-    m_tableView->setWidgetResizable(true);
     m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tableView->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_tableView->viewport()->setAutoFillBackground(false);
     m_tableContent = new QWidget;
@@ -190,6 +191,24 @@ void VEMMoreView::viewDidLoad()
     contentLayout->addWidget(footer);
     contentLayout->addStretch(1);
     m_tableView->setWidget(m_tableContent);
+
+    // A slim indicator over the list's right edge, as the phone shows while
+    // scrolling, in place of a scroll bar that would narrow the rows.
+    m_scrollIndicator = new QScrollBar(Qt::Vertical, this);
+    m_scrollIndicator->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { width: 4px; background: transparent; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(0, 0, 0, 90); border-radius: 2px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    QScrollBar *listBar = m_tableView->verticalScrollBar();
+    connect(listBar, &QScrollBar::rangeChanged, m_scrollIndicator, [this, listBar](int minimum, int maximum) {
+        m_scrollIndicator->setRange(minimum, maximum);
+        m_scrollIndicator->setPageStep(listBar->pageStep());
+        m_scrollIndicator->setVisible(maximum > minimum);
+    });
+    connect(listBar, &QScrollBar::valueChanged, m_scrollIndicator, &QScrollBar::setValue);
+    connect(m_scrollIndicator, &QScrollBar::valueChanged, listBar, &QScrollBar::setValue);
+    m_scrollIndicator->setVisible(false);
 
     m_isBubiao = SettingManager::sharedInstance().getUpdateServerAddressText() == SettingManager::standardGroupText();
     reloadData();
@@ -371,9 +390,23 @@ void VEMMoreView::reloadData()
         }
         group->setFixedHeight(int(rows.size()) * MoreCell::rowHeight);
         m_sectionsLayout->addWidget(group);
+        // Shown now, so that the list is measured with its new rows.
+        if (m_tableContent->isVisible())
+            group->show();
         m_sectionsLayout->addSpacing(sectionGap);
         m_cells.append(cells);
     }
+    layoutTable();
+}
+
+void VEMMoreView::layoutTable()
+{
+    if (!m_tableView)
+        return;
+    m_tableContent->layout()->activate();
+    const QSize viewport = m_tableView->maximumViewportSize();
+    const int needed = m_tableContent->layout()->minimumSize().height();
+    m_tableContent->resize(viewport.width(), qMax(viewport.height(), needed));
 }
 
 MoreCell *VEMMoreView::cellForRow(int section, int row) const
@@ -621,4 +654,7 @@ void VEMMoreView::resizeEvent(QResizeEvent *)
         m_curCarInfoLabel->setGeometry(13, 0, width() - 13, headerHeight);
     if (m_tableView)
         m_tableView->setGeometry(0, headerHeight, width(), height() - headerHeight);
+    if (m_scrollIndicator)
+        m_scrollIndicator->setGeometry(width() - 5, headerHeight + 2, 4, height() - headerHeight - 4);
+    layoutTable();
 }

@@ -16,6 +16,7 @@ class MoreCell;
 class MoreTabHost;
 class QLabel;
 class QScrollArea;
+class QScrollBar;
 class QVBoxLayout;
 
 // The More tab of a vehicle's main screen: the current vehicle with its online
@@ -68,6 +69,7 @@ public:
     // The row on show, null when there is none.
     MoreCell *cellForRow(int section, int row) const;
     QLabel *curCarInfoLabel() const { return m_curCarInfoLabel; }
+    QScrollArea *tableView() const { return m_tableView; }
     ImageButton *exitButton() const { return m_exitButton; }
     bool isBubiao() const { return m_isBubiao; }
     QVariantMap info() const { return m_info; }
@@ -97,6 +99,8 @@ private:
     struct Row;
     QList<Row> rowsForSection(int section) const;
     void didSelectRow(int section, int row);
+    // Sizes the list's content to its rows (at least the visible area).
+    void layoutTable();
     void pushScreen(Screen *screen);
     void showCarInfo(const QString &format, bool online);
     void chooseSetting(int row);
@@ -109,6 +113,7 @@ private:
     MoreTabHost *m_parentView = nullptr;
     QLabel *m_curCarInfoLabel = nullptr;
     QScrollArea *m_tableView = nullptr;
+    QScrollBar *m_scrollIndicator = nullptr;
     QWidget *m_tableContent = nullptr;
     QVBoxLayout *m_sectionsLayout = nullptr;
     ImageButton *m_exitButton = nullptr;

@@ -11,8 +11,9 @@
 #include <QLabel>
 
 namespace {
-// Room for the title between the back button and the bar's right end.
-constexpr int titleMaximumWidth = 200;
+// The title stays centred clear of the 88-point back button.
+constexpr int titleMaximumWidth = 2 * (320 / 2 - 98);
+constexpr int titleMinimumFont = 12;
 } // namespace
 
 VEMWebView::VEMWebView(QWidget *parent)
@@ -21,7 +22,12 @@ VEMWebView::VEMWebView(QWidget *parent)
     setObjectName(QStringLiteral("VEMWebView"));
     QLabel *title = NavigaTitleView::navigaTitleView();
     title->setText(QStringLiteral("VemGPS手机网站"));
-    const int wanted = title->fontMetrics().horizontalAdvance(title->text()) + 8;
+    QFont font = title->font();
+    while (font.pixelSize() > titleMinimumFont
+           && QFontMetrics(font).horizontalAdvance(title->text()) + 4 > titleMaximumWidth)
+        font.setPixelSize(font.pixelSize() - 1);
+    title->setFont(font);
+    const int wanted = QFontMetrics(font).horizontalAdvance(title->text()) + 4;
     title->resize(qBound(title->width(), wanted, titleMaximumWidth), title->height());
     setTitleView(title);
 }

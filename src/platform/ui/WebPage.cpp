@@ -113,6 +113,7 @@ WebPage::WebPage(QWidget *parent)
     m_browser->setOpenExternalLinks(false);
     m_browser->setFrameShape(QFrame::NoFrame);
     m_browser->setSearchPaths({});
+    m_browser->document()->setDocumentMargin(8);
     connect(m_browser, &QTextBrowser::anchorClicked, this, &WebPage::linkClicked);
     connect(m_back, &ImageButton::clicked, this, &WebPage::goBack);
     connect(m_forward, &ImageButton::clicked, this, &WebPage::goForward);
