@@ -122,6 +122,11 @@ QString enabledRows(const VEMMoreView *more)
     return sections.join(QLatin1Char(' '));
 }
 
+int onlineObservers()
+{
+    return NotificationCenter::defaultCenter().observerCount(QLatin1String(NotificationNames::online_state_change));
+}
+
 QString valueOf(const VEMMoreView *more, int section, int row)
 {
     const MoreCell *cell = more->cellForRow(section, row);
@@ -324,8 +329,8 @@ void TestVEMMoreView::disabledRowsIgnoreTaps()
 
     tap(1, 1); // "更新软件" under "C 组"
     tap(2, 0); // "绑定报警信息" while bound
+    QCOMPARE(Background::pool().activeThreadCount(), 0);
     QCoreApplication::processEvents();
-    QTest::qWait(50);
     QVERIFY(m_store.requests().isEmpty());
     QVERIFY(m_service.calls().isEmpty());
     QVERIFY(!ProgressOverlay::find(more));
@@ -438,11 +443,10 @@ void TestVEMMoreView::headerFollowsTheOnlineState()
 
     // A second appearance keeps one observation; the tab's end ends it.
     appear();
-    QCOMPARE(NotificationCenter::defaultCenter().observerCount(QLatin1String(NotificationNames::online_state_change)),
-             1);
+    QCOMPARE(onlineObservers(), 1);
     delete m_vehicle->more;
-    QCOMPARE(NotificationCenter::defaultCenter().observerCount(QLatin1String(NotificationNames::online_state_change)),
-             0);
+    m_vehicle->more = nullptr;
+    QCOMPARE(onlineObservers(), 0);
 }
 
 void TestVEMMoreView::bindStateIsFetchedOnAppearance_data()
@@ -597,10 +601,9 @@ void TestVEMMoreView::noNetworkNoBinding()
 
     // The appearance does nothing more either.
     m_more->viewWillAppear(false);
-    QTest::qWait(50);
+    QCOMPARE(Background::pool().activeThreadCount(), 0);
     QVERIFY(m_service.calls().isEmpty());
-    QCOMPARE(NotificationCenter::defaultCenter().observerCount(QLatin1String(NotificationNames::online_state_change)),
-             0);
+    QCOMPARE(onlineObservers(), 0);
 }
 
 void TestVEMMoreView::storeCheck_data()
