@@ -1,6 +1,7 @@
 #include "platform/ui/DesktopServices.h"
 
 #include "platform/Haptics.h"
+#include "platform/IdleInhibitor.h"
 #include "platform/SystemOpener.h"
 
 #include <QApplication>
@@ -17,4 +18,5 @@ void DesktopServices::install(QWidget *window)
             QApplication::alert(guard);
     });
     SystemOpener::setBackend([](const QUrl &url) { return QDesktopServices::openUrl(url); });
+    IdleInhibitor::setBackend(IdleInhibitor::screenSaverBackend());
 }
