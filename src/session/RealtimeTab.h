@@ -16,4 +16,6 @@ public:
     // Moves the vehicle to the last position handed over, labelled with the
     // last address the status tab looked up.
     virtual void refreshWithAddress(const QString &address) = 0;
+    // The tab has just been put on show by its tab button.
+    virtual void focus() { }
 };

@@ -21,4 +21,8 @@ public:
     virtual void didGetBindResponse(const QByteArray &frame) = 0;
     // The terminal's firmware version answer 0x0F0A.
     virtual void _onProcessFirmVersionResponse(const QByteArray &frame) = 0;
+    // The picture transfer gave up; total is the package count of the picture.
+    virtual void setCurrentImageCount(int total) = 0;
+    // The picture view was closed: the command list accepts touches again.
+    virtual void releaseTableView() { }
 };

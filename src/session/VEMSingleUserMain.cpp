@@ -6,6 +6,7 @@
 #include "core/manager/PictureImageManage.h"
 #include "core/manager/SettingManager.h"
 #include "core/manager/TerminalIDManager.h"
+#include "core/manager/VersionManager.h"
 #include "core/service/NetworkState.h"
 #include "core/terminal/ByteUtility.h"
 #include "core/terminal/DataBuilder.h"
@@ -16,15 +17,31 @@
 #include "core/util/NotificationNames.h"
 #include "platform/Clock.h"
 #include "platform/Haptics.h"
+#include "platform/IdleInhibitor.h"
+#include "platform/PhotoAlbum.h"
 #include "platform/PushService.h"
+#include "platform/SystemOpener.h"
 #include "platform/Timer.h"
 #include "platform/ui/AlertPresenter.h"
+#include "platform/ui/ImageButton.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/ScreenMetrics.h"
+#include "platform/ui/TabBar.h"
+#include "session/BackButton.h"
+#include "session/NavigaTitleView.h"
+#include "session/PictureTransfer.h"
+#include "session/PlaybackTab.h"
 #include "session/RealtimeTab.h"
 #include "session/RemoteControlTab.h"
+#include "session/StatisticsTab.h"
 #include "session/StatusTab.h"
+#include "session/TabScreenFactory.h"
 
+#include <QBuffer>
+#include <QImageReader>
+#include <QLabel>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcSingleLink, "quonda.session.link")
@@ -33,18 +50,56 @@ namespace {
 // A frame of the online-state answer: header, one state byte, check code and flags.
 constexpr qsizetype OnlineStateFrameSize = 16;
 
+// The real-time tab's height on the tall and the short screen.
+constexpr int realtimeTallHeight = 472;
+constexpr int realtimeShortHeight = 384;
+
 int milliseconds(double seconds)
 {
     return int(seconds * 1000);
 }
+
+bool isTabTag(int tag)
+{
+    return tag >= TabScreenFactory::firstTag && tag <= TabScreenFactory::lastTag;
+}
+
+// The update offer; "以后再说" keeps it from coming back during this run.
+void offerUpdate()
+{
+    AlertPresenter::shared().show(QObject::tr("更新提示:"), QObject::tr("发现新版本！"),
+                                  { QObject::tr("以后再说"), QObject::tr("马上更新") }, [](int button) {
+                                      if (button == 0) {
+                                          VersionManager::sharedInstance().setNowIsUpload(true);
+                                      } else if (button == 1) {
+                                          // Only an http or https address is handed to the system.
+                                          const QString address = VersionManager::sharedInstance().versionUrl();
+                                          if (!address.isEmpty())
+                                              SystemOpener::open(address);
+                                      }
+                                  });
+}
+
+// The file suffix of a decoded picture's format.
+QString pictureSuffix(const QByteArray &format)
+{
+    if (format == "jpeg" || format == "jpg" || format.isEmpty())
+        return QStringLiteral("jpg");
+    return QString::fromLatin1(format);
+}
 } // namespace
 
 VEMSingleUserMain::VEMSingleUserMain(QWidget *parent)
-    : Screen(parent)
+    : UniformViewController(parent)
     , m_loginStatusImageView(CommUtility::createStatusImage())
+    , m_tabBar(new TabBar(TabBar::vehicleItems(), this))
+    , m_viewMainContent(new QWidget(this))
 {
+    setObjectName(QStringLiteral("VEMSingleUserMain"));
     m_loginStatusImageView->setParent(this);
     m_loginStatusImageView->hide();
+    m_viewMainContent->setObjectName(QStringLiteral("viewMainContent"));
+    connect(m_tabBar, &TabBar::tabTapped, this, &VEMSingleUserMain::tabAction);
 }
 
 VEMSingleUserMain::~VEMSingleUserMain()
@@ -59,7 +114,15 @@ void VEMSingleUserMain::setInfo(const QVariantMap &info)
 
 void VEMSingleUserMain::viewDidLoad()
 {
-    Screen::viewDidLoad();
+    UniformViewController::viewDidLoad();
+    m_tabBar->setContentWidth(tabStripWidth);
+    if (NavigationController *navigation = navigationController())
+        navigation->setNavigationBarHidden(false);
+    setButtonStatus(1);
+    navigationItem()->setTitleView(NavigaTitleView::navigaTitleView());
+    m_loginStatusImageView->show();
+    navigationItem()->setRightBarButton(m_loginStatusImageView);
+
     AppMemoryData &memory = AppMemoryData::sharedInstance();
     memory.setCarMsg(m_carMsg);
     // Alarm pushes for this phone reach it under the device-token hash.
@@ -72,6 +135,10 @@ void VEMSingleUserMain::viewDidLoad()
     m_lastActiveDate = Clock::instance().now();
     m_loginTimer = startRepeating(loginTimerMs, &VEMSingleUserMain::onLoginTimer);
 
+    m_backBtn = BackButton::make([this] { onBack(); });
+    m_backBtn->hide();
+    navigationItem()->setLeftBarButton(m_backBtn);
+
     NotificationCenter &center = NotificationCenter::defaultCenter();
     m_disconnectObserver = center.addObserver(this, QLatin1String(NotificationNames::DisConnectServer),
                                               [this](const Notification &) { disconnectServer(); });
@@ -79,13 +146,18 @@ void VEMSingleUserMain::viewDidLoad()
                                                  [this](const Notification &) { sendPositionInformationQuery(); });
     m_appearObserver = center.addObserver(this, QLatin1String(NotificationNames::viewWillAppear),
                                           [this](const Notification &) { viewWillAppear(false); });
+    m_remoteTableObserver = center.addObserver(this, QLatin1String(NotificationNames::remoteControlTableView),
+                                               [this](const Notification &) { releaseRemoteControlTableView(); });
+    m_statisticTableObserver = center.addObserver(this, QLatin1String(NotificationNames::releaseStatisticTableView),
+                                                  [this](const Notification &) { releaseStatisticTableView(); });
 }
 
 void VEMSingleUserMain::viewWillAppear(bool animated)
 {
-    Screen::viewWillAppear(animated);
+    UniformViewController::viewWillAppear(animated);
     if (!NetworkState::isNetworkEnabled2())
         return;
+    IdleInhibitor::setIdleTimerDisabled(true);
     renewPictureStore();
     if (!m_isReconnecting)
         reconnectServer();
@@ -93,12 +165,244 @@ void VEMSingleUserMain::viewWillAppear(bool animated)
 
 void VEMSingleUserMain::viewDidAppear(bool animated)
 {
-    Screen::viewDidAppear(animated);
+    UniformViewController::viewDidAppear(animated);
     connectServer();
     if (m_socket)
         m_socket->setDelegate(this);
     if (!m_sumvSocketConTimer)
         m_sumvSocketConTimer = startRepeating(reconnectTimerMs, &VEMSingleUserMain::reconnectServer);
+
+    // The tabs must exist before the first appearance selects one.
+    finishInitView();
+    if (!m_isBackGroupView) {
+        if (Screen *more = tabScreen(6))
+            more->viewWillAppear(false);
+    }
+    m_isBackGroupView = false;
+    if (m_firstIn && m_tabsMade) {
+        onRealtimePosition(m_tabBar->button(1));
+        m_firstIn = false;
+    }
+    goAlarmDetailView();
+}
+
+void VEMSingleUserMain::resizeEvent(QResizeEvent *event)
+{
+    UniformViewController::resizeEvent(event);
+    m_viewMainContent->setGeometry(0, 0, width(), qMax(0, height() - TabBar::barHeight));
+    m_tabBar->setGeometry(0, height() - TabBar::barHeight, width(), TabBar::barHeight);
+    layoutTab(m_shownTag);
+}
+
+// Tabs.
+
+void VEMSingleUserMain::initView()
+{
+    if (m_initPending || m_tabsMade)
+        return;
+    m_initPending = true;
+    // Queued behind the caller's work: it sets the vehicle and pushes the screen first.
+    QMetaObject::invokeMethod(this, &VEMSingleUserMain::finishInitView, Qt::QueuedConnection);
+}
+
+void VEMSingleUserMain::finishInitView()
+{
+    if (!m_initPending)
+        return;
+    m_initPending = false;
+    createTabs();
+    navigationItem()->setBackButtonTitle(tr("返回"));
+    if (!VersionManager::sharedInstance().nowIsUpload())
+        checkVeision();
+}
+
+void VEMSingleUserMain::createTabs()
+{
+    for (int tag = TabScreenFactory::firstTag; tag <= TabScreenFactory::lastTag; ++tag) {
+        Screen *tab = TabScreenFactory::make(tag, *this);
+        tab->setParent(this);
+        tab->hide();
+        m_tabs[size_t(tag - TabScreenFactory::firstTag)] = tab;
+        // A screen that serves the dispatch takes the place of a hook set by hand.
+        if (auto *realtime = dynamic_cast<RealtimeTab *>(tab))
+            m_realtimeTab = realtime;
+        if (auto *playback = dynamic_cast<PlaybackTab *>(tab))
+            m_playbackTab = playback;
+        if (auto *status = dynamic_cast<StatusTab *>(tab))
+            m_statusTab = status;
+        if (auto *remote = dynamic_cast<RemoteControlTab *>(tab))
+            m_remoteControlTab = remote;
+        if (auto *statistics = dynamic_cast<StatisticsTab *>(tab))
+            m_statisticsTab = statistics;
+    }
+    m_tabsMade = true;
+}
+
+Screen *VEMSingleUserMain::tabScreen(int tag) const
+{
+    return isTabTag(tag) ? m_tabs[size_t(tag - TabScreenFactory::firstTag)].data() : nullptr;
+}
+
+void VEMSingleUserMain::onRealtimePosition(ImageButton *sender)
+{
+    tabAction(1, sender);
+}
+
+void VEMSingleUserMain::onCoursePlayback(ImageButton *sender)
+{
+    tabAction(2, sender);
+}
+
+void VEMSingleUserMain::onVehicleStatus(ImageButton *sender)
+{
+    tabAction(3, sender);
+}
+
+void VEMSingleUserMain::onRemoteControl(ImageButton *sender)
+{
+    tabAction(4, sender);
+}
+
+void VEMSingleUserMain::onStatisticsManag(ImageButton *sender)
+{
+    tabAction(5, sender);
+}
+
+void VEMSingleUserMain::onMore(ImageButton *sender)
+{
+    tabAction(6, sender);
+}
+
+void VEMSingleUserMain::tabAction(int tag, ImageButton *sender)
+{
+    if (!isTabTag(tag))
+        return;
+    // The real-time and status tabs act on every tap: each asks for the position anew.
+    if (tag != 1 && tag != 3 && sender && sender == m_lastSelectedBtn)
+        return;
+    setButtonStatus(tag);
+    removeAllSubviewsWithSender(sender);
+    placeTab(tag);
+    switch (tag) {
+    case 1:
+        if (m_realtimeTab)
+            m_realtimeTab->focus();
+        if (sender)
+            sendPositionInformationQuery();
+        NetworkState::isNetworkEnabled();
+        break;
+    case 2:
+        NetworkState::isNetworkEnabled();
+        break;
+    case 3:
+        sendPositionInformationQuery();
+        break;
+    default:
+        break;
+    }
+}
+
+void VEMSingleUserMain::setButtonStatus(int tag)
+{
+    m_tabBar->setSelectedTag(tag);
+}
+
+void VEMSingleUserMain::removeAllSubviewsWithSender(ImageButton *sender)
+{
+    for (const QPointer<Screen> &tab : m_tabs) {
+        if (tab)
+            tab->hide();
+    }
+    m_shownTag = 0;
+    const bool leavingPlayback = m_lastSelectedBtn && m_lastSelectedBtn == m_tabBar->button(2);
+    if (leavingPlayback && sender != m_lastSelectedBtn && m_playbackTab && m_playbackTab->isPlaying())
+        m_playbackTab->stopButtonAction();
+    if (sender != m_lastSelectedBtn) {
+        hiddenAlarmView();
+        m_lastSelectedBtn = sender;
+    }
+}
+
+void VEMSingleUserMain::placeTab(int tag)
+{
+    Screen *tab = tabScreen(tag);
+    if (!tab)
+        return;
+    // The real-time and playback tabs lie on the screen's own view, the
+    // others in the content area.
+    QWidget *parent = tag <= 2 ? static_cast<QWidget *>(this) : m_viewMainContent;
+    if (tab->parentWidget() != parent)
+        tab->setParent(parent);
+    m_shownTag = tag;
+    layoutTab(tag);
+    tab->loadViewIfNeeded();
+    tab->show();
+    tab->raise();
+    keepBannerOnTop();
+}
+
+void VEMSingleUserMain::layoutTab(int tag)
+{
+    Screen *tab = tabScreen(tag);
+    if (!tab)
+        return;
+    if (tag == 1)
+        tab->setGeometry(0, 0, 320, ScreenMetrics::isIPhone5() ? realtimeTallHeight : realtimeShortHeight);
+    else if (tag == 2)
+        tab->setGeometry(m_viewMainContent->geometry());
+    else
+        tab->setGeometry(m_viewMainContent->rect());
+}
+
+void VEMSingleUserMain::onBack()
+{
+    if (!AppMemoryData::sharedInstance().isPictureProgress()) {
+        back();
+        return;
+    }
+    QPointer<VEMSingleUserMain> guard(this);
+    AlertPresenter::shared().show(tr("温馨提示"), tr("返回将取消拍照，您确定返回吗"), { tr("取消"), tr("确定") },
+                                  [guard](int button) {
+                                      if (button != 1)
+                                          return;
+                                      AppMemoryData::sharedInstance().setIsPictureProgress(false);
+                                      if (guard)
+                                          guard->back();
+                                  });
+}
+
+void VEMSingleUserMain::goAlarmDetailView()
+{
+    AppMemoryData &memory = AppMemoryData::sharedInstance();
+    const AlarmPtr alarm = memory.pushAlarm();
+    if (!alarm)
+        return;
+    Screen *detail = makeAlarmDetailView(alarm);
+    memory.setPushAlarm({});
+    if (NavigationController *navigation = navigationController())
+        navigation->pushViewController(detail, true);
+    else
+        delete detail;
+}
+
+void VEMSingleUserMain::checkVeision()
+{
+    CommUtility::CheckNewVersion(this, [](bool newer) {
+        if (newer)
+            offerUpdate();
+    });
+}
+
+void VEMSingleUserMain::releaseRemoteControlTableView()
+{
+    if (m_remoteControlTab)
+        m_remoteControlTab->releaseTableView();
+}
+
+void VEMSingleUserMain::releaseStatisticTableView()
+{
+    if (m_statisticsTab)
+        m_statisticsTab->releaseTableView();
 }
 
 void VEMSingleUserMain::back()
@@ -120,6 +424,7 @@ void VEMSingleUserMain::back()
 
     stopAndClear(m_sumvSocketConTimer);
     stopAndClear(m_loginTimer);
+    PictureTransfer::shared().resetCounter();
     PushService::sharedInstance().setTagsAndAlias({}, QString());
     TerminalIDManager::sharedInstance().setTerminalID(QString());
     cancelTimer();
@@ -436,6 +741,7 @@ void VEMSingleUserMain::processGeneralPesponse(const TerminalFrame &frame)
         return;
     qCDebug(lcSingleLink, "---8801---msgFlowYES:%04x", response->replyFlowNumber);
     m_beginPicture = true;
+    PictureTransfer::shared().begin();
 }
 
 void VEMSingleUserMain::processTerminalIntervalAsk(const TerminalFrame &frame)
@@ -577,6 +883,101 @@ void VEMSingleUserMain::takeOnlineState(QByteArrayView bytes)
         m_statusTab->setIsOnLine(*online);
 }
 
-void VEMSingleUserMain::getPicturesData(const TerminalFrame &) { }
+// Picture transfer.
 
-void VEMSingleUserMain::renewPictureStore() { }
+void VEMSingleUserMain::getPicturesData(const TerminalFrame &frame)
+{
+    const std::optional<TerminalFrame::MultimediaPackage> package = frame.multimediaPackage();
+    if (!package)
+        return;
+    const PictureTransfer::Step step = PictureTransfer::shared().take(*package);
+    if (step.kind == PictureTransfer::Step::Kind::Ignored)
+        return;
+    if (step.first)
+        IdleInhibitor::setIdleTimerDisabled(true);
+    NotificationCenter::defaultCenter().post(QLatin1String(NotificationNames::picturesInProgress),
+                                             QVariantList { step.received, step.total });
+    if (step.first) {
+        if (step.multimediaId)
+            PictureImageManage::sharedInstance().setMultimediaId(*step.multimediaId);
+        if (!m_fillPackageTimer)
+            m_fillPackageTimer = startRepeating(fillPackageTimerMs, &VEMSingleUserMain::fillPackage);
+        if (!m_timeOutTimer) {
+            m_timeOutTimer = new Timer(pictureTimeOutMs, true, this);
+            connect(m_timeOutTimer, &Timer::timeout, this, &VEMSingleUserMain::picImageTimeOut);
+            m_timeOutTimer->start();
+        }
+    }
+    if (step.kind == PictureTransfer::Step::Kind::Complete)
+        completePicture();
+}
+
+void VEMSingleUserMain::completePicture()
+{
+    stopPictureTimers();
+    m_beginPicture = false;
+    const QByteArray joined = PictureTransfer::shared().finish();
+    NotificationCenter::defaultCenter().post(QLatin1String(NotificationNames::picturesInDone));
+    AppMemoryData::sharedInstance().setIsPictureProgress(false);
+
+    QBuffer buffer;
+    buffer.setData(joined);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format();
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        // Nothing to show or keep: the user is not told that a picture was taken.
+        qCWarning(lcSingleLink) << "the picture of" << joined.size()
+                                << "bytes does not decode:" << reader.errorString();
+        return;
+    }
+    PictureImageManage &pictures = PictureImageManage::sharedInstance();
+    pictures.setPictureImage(picture);
+    pictures.setImageData(joined);
+    showPicture(picture);
+    // The album keeps the bytes the terminal sent, not a re-encoded copy.
+    if (PhotoAlbum::saveImageData(joined, pictureSuffix(format))) {
+        AlertPresenter::shared().show(tr("存储照片成功"), tr("您已将照片存储于图片库中，打开图库即可查看。"),
+                                      { tr("确定") });
+    } else {
+        AlertPresenter::shared().show(tr("温馨提示"), tr("照片存储失败"), { tr("确定") });
+    }
+}
+
+void VEMSingleUserMain::fillPackage()
+{
+    const QString terminalId = TerminalIDManager::sharedInstance().terminalID();
+    if (terminalId.isEmpty())
+        return;
+    PictureTransfer &transfer = PictureTransfer::shared();
+    const auto total = quint16(transfer.total());
+    for (quint16 index : transfer.missingPackages(maximumReRequests)) {
+        writeData(DataBuilder::buildPictureSupplementWithTerminalID(terminalId, total, index), queryTimeout,
+                  AppMemoryData::sharedInstance().socketTag());
+    }
+}
+
+void VEMSingleUserMain::picImageTimeOut()
+{
+    m_isReceiveImageData = false;
+    m_beginPicture = false;
+    stopPictureTimers();
+    if (m_remoteControlTab)
+        m_remoteControlTab->setCurrentImageCount(PictureTransfer::shared().total());
+    NotificationCenter::defaultCenter().post(QLatin1String(NotificationNames::picturesInFail));
+    AppMemoryData::sharedInstance().setIsPictureProgress(false);
+    AlertPresenter::shared().show(tr("温馨提示"), tr("接收超时"), { tr("确定") });
+}
+
+void VEMSingleUserMain::stopPictureTimers()
+{
+    stopAndClear(m_fillPackageTimer);
+    stopAndClear(m_timeOutTimer);
+}
+
+void VEMSingleUserMain::renewPictureStore()
+{
+    // Renewing it under a picture being received would lose its packages.
+    if (!m_beginPicture)
+        PictureTransfer::shared().renewStore();
+}

@@ -3,8 +3,9 @@
 #include "core/entities/CarMsgEntity.h"
 #include "core/util/NotificationCenter.h"
 #include "platform/TcpLink.h"
+#include "platform/ui/ImageButton.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/Screen.h"
+#include "session/UniformViewController.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -13,11 +14,15 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <array>
 #include <optional>
 
+class PlaybackTab;
 class RealtimeTab;
 class RemoteControlTab;
+class StatisticsTab;
 class StatusTab;
+class TabBar;
 class TerminalFrame;
 class Timer;
 
@@ -36,9 +41,20 @@ class Timer;
 // connection closed by the peer or an error clears it, and then the 30 s login
 // timer connects and logs in again.
 //
-// The tab screens are reached through the interfaces RealtimeTab, StatusTab
-// and RemoteControlTab; a tab that is not set is skipped. Main thread only.
-class VEMSingleUserMain : public Screen, public TcpLinkDelegate
+// Under the navigation bar the screen shows one of six tab screens over a
+// bar of six tab buttons (tags 1 to 6). initView queues the making of the tab
+// screens (TabScreenFactory), which runs once the caller has set the vehicle
+// and pushed the screen, and at the latest on the first appearance, which
+// selects the real-time tab. The dispatch reaches the tabs through the
+// interfaces RealtimeTab, StatusTab and RemoteControlTab (and the tab logic
+// through PlaybackTab and StatisticsTab), found on the screens the factory
+// made or set by hand; a tab without one is skipped.
+//
+// It also collects the picture a terminal sends (PictureTransfer): package 1
+// starts a 60 s re-request of the missing packages and a 480 s give-up; the
+// finished picture is shown, kept in PictureImageManage and saved to the
+// photo album. Main thread only.
+class VEMSingleUserMain : public UniformViewController, public TcpLinkDelegate
 {
     Q_OBJECT
 public:
@@ -58,6 +74,12 @@ public:
     static constexpr int heartbeatTimerMs = 5000;
     static constexpr int idleTimerMs = 20000;
     static constexpr qint64 idleLimitMs = 60000;
+    static constexpr int fillPackageTimerMs = 60000;
+    static constexpr int pictureTimeOutMs = 480000;
+    // Missing picture packages asked for again on one re-request tick.
+    static constexpr int maximumReRequests = 64;
+    // The width of the tab strip's content (it scrolls sideways).
+    static constexpr int tabStripWidth = 464;
 
     explicit VEMSingleUserMain(QWidget *parent = nullptr);
     ~VEMSingleUserMain() override;
@@ -71,6 +93,45 @@ public:
     bool isOnLine() const { return m_isOnLine; }
     void setIsOnLine(bool isOnLine) { m_isOnLine = isOnLine; }
 
+    // Queues the making of the six tab screens, the back item of the screens
+    // pushed above and the store version check; runs once.
+    void initView();
+    // The tab screen of a tag (1 to 6), null before they are made.
+    Screen *tabScreen(int tag) const;
+    TabBar *tabBar() const { return m_tabBar; }
+    // The area above the tab bar that holds most tab screens.
+    QWidget *viewMainContent() const { return m_viewMainContent; }
+    // The back button of the navigation bar; hidden at first, the tab
+    // screens show and hide it.
+    ImageButton *backBtn() const { return m_backBtn; }
+    ImageButton *lastSelectedBtn() const { return m_lastSelectedBtn; }
+    bool firstIn() const { return m_firstIn; }
+
+    // Tab actions, each with the tapped button (null: not from a button).
+    // Tabs 2, 4, 5 and 6 do nothing when their button is already selected;
+    // 1 and 3 always run and send a position query.
+    void onRealtimePosition(ImageButton *sender);
+    void onCoursePlayback(ImageButton *sender);
+    void onVehicleStatus(ImageButton *sender);
+    void onRemoteControl(ImageButton *sender);
+    void onStatisticsManag(ImageButton *sender);
+    void onMore(ImageButton *sender);
+    void tabAction(int tag, ImageButton *sender);
+    // Selects the button of the tag, deselecting the others.
+    void setButtonStatus(int tag);
+    // Takes every tab screen off; leaving a playing playback stops it; a
+    // newly chosen button hides the alarm banner and becomes lastSelectedBtn.
+    void removeAllSubviewsWithSender(ImageButton *sender);
+
+    // The back button: asks first while a picture is being taken.
+    void onBack();
+    // Opens the pushed alarm that started the application, if any.
+    void goAlarmDetailView();
+    // The store version check off the main thread, and the update offer.
+    void checkVeision();
+    void releaseRemoteControlTableView();
+    void releaseStatisticTableView();
+
     // The tab screens the dispatch reaches (not owned; null: none).
     RealtimeTab *realtimeTab() const { return m_realtimeTab; }
     void setRealtimeTab(RealtimeTab *tab) { m_realtimeTab = tab; }
@@ -78,6 +139,10 @@ public:
     void setStatusTab(StatusTab *tab) { m_statusTab = tab; }
     RemoteControlTab *remoteControlTab() const { return m_remoteControlTab; }
     void setRemoteControlTab(RemoteControlTab *tab) { m_remoteControlTab = tab; }
+    PlaybackTab *playbackTab() const { return m_playbackTab; }
+    void setPlaybackTab(PlaybackTab *tab) { m_playbackTab = tab; }
+    StatisticsTab *statisticsTab() const { return m_statisticsTab; }
+    void setStatisticsTab(StatisticsTab *tab) { m_statisticsTab = tab; }
 
     // The link-state icon (offline, cycling while the link is lost, online
     // when data arrives), for the navigation bar's title view.
@@ -95,6 +160,16 @@ public:
     void setBeginPicture(bool begin) { m_beginPicture = begin; }
     bool isReceiveImageData() const { return m_isReceiveImageData; }
     void setIsReceiveImageData(bool received) { m_isReceiveImageData = received; }
+    // Re-request of the missing packages (60 s, repeating) and give-up (480 s,
+    // once), both from package 1; null while not running.
+    Timer *fillPackageTimer() const { return m_fillPackageTimer; }
+    Timer *timeOutTimer() const { return m_timeOutTimer; }
+    // Stops and clears both (the remote-control tab abandons a transfer).
+    void stopPictureTimers();
+    // Writes one re-request per missing package, at most maximumReRequests.
+    void fillPackage();
+    // No picture 480 s after package 1: the transfer ends with "接收超时".
+    void picImageTimeOut();
 
     // The link.
     // With a link object: asks it for a read. Otherwise makes one, connects
@@ -109,7 +184,7 @@ public:
     // Drops the link and marks the session logged in, so that the next
     // connection sends no login frame; stops the idle check (the heartbeat
     // keeps ticking and writes nothing without a link).
-    void disconnectServer();
+    void disconnectServer() override;
     // Starts the heartbeat and the idle check afresh.
     void beginTimer();
     void cancelTimer();
@@ -155,10 +230,17 @@ protected:
     // transfer collects it). The frame is valid during the call only.
     virtual void getPicturesData(const TerminalFrame &frame);
     // Renews the picture-package store; each time the screen is about to
-    // appear with the network up.
+    // appear with the network up, unless a picture is being received.
     virtual void renewPictureStore();
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void finishInitView();
+    void createTabs();
+    void placeTab(int tag);
+    void layoutTab(int tag);
+    void completePicture();
+
     // Detaches the link object first, so that nothing of its closing reaches
     // the screen, then closes it.
     void dropLink();
@@ -201,8 +283,26 @@ private:
     RealtimeTab *m_realtimeTab = nullptr;
     StatusTab *m_statusTab = nullptr;
     RemoteControlTab *m_remoteControlTab = nullptr;
+    PlaybackTab *m_playbackTab = nullptr;
+    StatisticsTab *m_statisticsTab = nullptr;
+
+    std::array<QPointer<Screen>, 6> m_tabs;
+    TabBar *m_tabBar = nullptr;
+    QWidget *m_viewMainContent = nullptr;
+    ImageButton *m_backBtn = nullptr;
+    QPointer<ImageButton> m_lastSelectedBtn;
+    int m_shownTag = 0;
+    bool m_firstIn = true;
+    bool m_isBackGroupView = true;
+    bool m_initPending = false;
+    bool m_tabsMade = false;
+
+    Timer *m_fillPackageTimer = nullptr;
+    Timer *m_timeOutTimer = nullptr;
 
     NotificationObserver m_disconnectObserver;
     NotificationObserver m_positionQueryObserver;
     NotificationObserver m_appearObserver;
+    NotificationObserver m_remoteTableObserver;
+    NotificationObserver m_statisticTableObserver;
 };

@@ -110,6 +110,11 @@ public:
         m_log->calls << QStringLiteral("remote._onProcessFirmVersionResponse");
         m_log->frames << frame;
     }
+    void setCurrentImageCount(int total) override
+    {
+        m_log->calls << QStringLiteral("remote.setCurrentImageCount:%1").arg(total);
+    }
+    void releaseTableView() override { m_log->calls << QStringLiteral("remote.releaseTableView"); }
     std::function<void(bool)> onWhetherReceived;
 
 private:
