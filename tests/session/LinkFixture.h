@@ -8,6 +8,7 @@
 #include "core/terminal/FlowNumManage.h"
 #include "core/terminal/TerminalFrame.h"
 #include "core/util/Deployment.h"
+#include "core/util/NotificationCenter.h"
 #include "peers/FakeRelay.h"
 #include "platform/AppPaths.h"
 #include "platform/PushService.h"
@@ -29,6 +30,18 @@ namespace LinkTest {
 
 inline const QString terminalId = QStringLiteral("12345678901");
 inline const QString terminalNumber = QStringLiteral("012345678901");
+
+// Records the posts of one name.
+struct PostLog
+{
+    QList<Notification> posts;
+    NotificationObserver observer;
+
+    explicit PostLog(const char *name)
+        : observer(NotificationCenter::defaultCenter().addObserver(this, QLatin1String(name),
+                                                                   [this](const Notification &n) { posts << n; }))
+    { }
+};
 
 // Every call the dispatch makes on the tabs, in order, as "tab.operation:argument".
 struct TabLog

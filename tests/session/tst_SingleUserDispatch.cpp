@@ -35,18 +35,6 @@ QByteArray onlineFrame(char state)
     return frame(FakeRelay::OnlineState, QByteArray(1, state));
 }
 
-// Records the posts of one name.
-struct PostLog
-{
-    QList<Notification> posts;
-    NotificationObserver observer;
-
-    explicit PostLog(const char *name)
-        : observer(NotificationCenter::defaultCenter().addObserver(this, QLatin1String(name),
-                                                                   [this](const Notification &n) { posts << n; }))
-    { }
-};
-
 // A screen on a silent relay, logged in, with the log of its tabs empty.
 struct DispatchFixture : LinkFixture
 {
