@@ -227,12 +227,12 @@ struct LinkFixture
     // Lets the loopback traffic of this moment happen.
     static void settle() { QTest::qWait(15); }
 
-    // Moves the virtual clock in steps of at most a second, letting the
-    // loopback traffic of each step happen before the next.
-    void advance(qint64 ms)
+    // Moves the virtual clock in steps of at most a second (or stepMs),
+    // letting the loopback traffic of each step happen before the next.
+    void advance(qint64 ms, qint64 stepMs = 1000)
     {
         while (ms > 0) {
-            const qint64 step = qMin<qint64>(ms, 1000);
+            const qint64 step = qMin<qint64>(ms, stepMs);
             clock.advance(step);
             ms -= step;
             settle();
