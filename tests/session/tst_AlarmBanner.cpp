@@ -38,6 +38,21 @@ void postLinkAlarm(const AlarmPtr &alarm)
     postAlarm(alarm);
 }
 
+const QString plate = QStringLiteral("皖A12345");
+
+// The main screen of the plate logged in, on a silent relay.
+struct BannerFixture : MainFixture
+{
+    VEMSingleUserMain *screen = nullptr;
+
+    BannerFixture()
+    {
+        relay.setSilent(true);
+        AppMemoryData::sharedInstance().setLoginUser(plate);
+        screen = push();
+    }
+};
+
 // Lets a banner taken away (later, from the event loop) go.
 void letGo()
 {
@@ -68,7 +83,6 @@ void TestAlarmBanner::shownOnlyForTheLoggedInPlate_data()
     QTest::addColumn<QString>("vehicle");
     QTest::addColumn<bool>("pushed");
     QTest::addColumn<bool>("shown");
-    const QString plate = QStringLiteral("皖A12345");
     QTest::newRow("own plate") << false << plate << plate << false << true;
     QTest::newRow("own plate, other case") << false << QStringLiteral("皖a12345") << plate << false << true;
     QTest::newRow("fleet login") << true << plate << plate << false << false;
@@ -117,11 +131,9 @@ void TestAlarmBanner::alarmFoundOnTheLink()
 
 void TestAlarmBanner::hidesTenSecondsAfterItWasShown()
 {
-    MainFixture f;
-    f.relay.setSilent(true);
-    AppMemoryData::sharedInstance().setLoginUser(QStringLiteral("皖A12345"));
-    VEMSingleUserMain *main = f.push();
-    postLinkAlarm(alarmFor(QStringLiteral("皖A12345"), QStringLiteral("紧急报警\t")));
+    BannerFixture f;
+    VEMSingleUserMain *main = f.screen;
+    postLinkAlarm(alarmFor(plate, QStringLiteral("紧急报警\t")));
     QPointer<AlarmBanner> first = main->alarmView();
     QVERIFY(first);
     f.clock.advance(9999);
@@ -133,10 +145,10 @@ void TestAlarmBanner::hidesTenSecondsAfterItWasShown()
     QVERIFY(!main->alarmView());
 
     // A banner replaced by the next alarm's: the next one keeps its own 10 s.
-    postLinkAlarm(alarmFor(QStringLiteral("皖A12345"), QStringLiteral("紧急报警\t")));
+    postLinkAlarm(alarmFor(plate, QStringLiteral("紧急报警\t")));
     first = main->alarmView();
     f.clock.advance(5000);
-    postLinkAlarm(alarmFor(QStringLiteral("皖A12345"), QStringLiteral("非法开门\t")));
+    postLinkAlarm(alarmFor(plate, QStringLiteral("非法开门\t")));
     QPointer<AlarmBanner> second = main->alarmView();
     letGo();
     QVERIFY(!first);
@@ -152,11 +164,9 @@ void TestAlarmBanner::hidesTenSecondsAfterItWasShown()
 
 void TestAlarmBanner::anotherTabHidesIt()
 {
-    MainFixture f;
-    f.relay.setSilent(true);
-    AppMemoryData::sharedInstance().setLoginUser(QStringLiteral("皖A12345"));
-    VEMSingleUserMain *main = f.push();
-    postLinkAlarm(alarmFor(QStringLiteral("皖A12345")));
+    BannerFixture f;
+    VEMSingleUserMain *main = f.screen;
+    postLinkAlarm(alarmFor(plate));
     // The real-time tab tapped again is put back below the banner.
     main->tabBar()->button(1)->click();
     QVERIFY(main->alarmView());
@@ -169,18 +179,16 @@ void TestAlarmBanner::anotherTabHidesIt()
 
 void TestAlarmBanner::onlyWhileTheScreenIsShown()
 {
-    MainFixture f;
-    f.relay.setSilent(true);
-    AppMemoryData::sharedInstance().setLoginUser(QStringLiteral("皖A12345"));
-    VEMSingleUserMain *main = f.push();
-    postLinkAlarm(alarmFor(QStringLiteral("皖A12345")));
+    BannerFixture f;
+    VEMSingleUserMain *main = f.screen;
+    postLinkAlarm(alarmFor(plate));
     QVERIFY(main->alarmView());
     f.navigation()->pushViewController(new Screen, false);
     QVERIFY(!main->alarmView());
-    postLinkAlarm(alarmFor(QStringLiteral("皖A12345")));
+    postLinkAlarm(alarmFor(plate));
     QVERIFY(!main->alarmView());
     f.navigation()->popViewControllerAnimated(false);
-    postLinkAlarm(alarmFor(QStringLiteral("皖A12345")));
+    postLinkAlarm(alarmFor(plate));
     QVERIFY(main->alarmView());
 }
 
@@ -198,7 +206,7 @@ void TestAlarmBanner::tapOpensTheDetailWithoutTheLink()
     VEMSingleUserMain *main = f.push();
     QTRY_VERIFY(main->hasLoggedIn());
     AppMemoryData::sharedInstance().setPushAlarm(alarmFor(QStringLiteral("皖A99999")));
-    const AlarmPtr alarm = alarmFor(QStringLiteral("皖A12345"));
+    const AlarmPtr alarm = alarmFor(plate);
     postLinkAlarm(alarm);
     QPointer<AlarmBanner> banner = main->alarmView();
     QTest::mouseClick(banner, Qt::LeftButton, {}, QPoint(20, 5));
@@ -220,11 +228,9 @@ void TestAlarmBanner::tapOpensTheDetailWithoutTheLink()
 
 void TestAlarmBanner::layout()
 {
-    MainFixture f;
-    f.relay.setSilent(true);
-    AppMemoryData::sharedInstance().setLoginUser(QStringLiteral("皖A12345"));
-    VEMSingleUserMain *main = f.push();
-    postLinkAlarm(alarmFor(QStringLiteral("皖A12345")));
+    BannerFixture f;
+    VEMSingleUserMain *main = f.screen;
+    postLinkAlarm(alarmFor(plate));
     AlarmBanner *banner = main->alarmView();
     QCOMPARE(banner->label()->text(),
              QStringLiteral("您的爱车：皖A12345在2026-01-01 08:30:05发生以下报警信息：超速报警\t 请关注"));
@@ -235,7 +241,7 @@ void TestAlarmBanner::layout()
     QCOMPARE(banner->label()->textFormat(), Qt::PlainText);
 
     // An alarm without a date still reads.
-    auto undated = alarmFor(QStringLiteral("皖A12345"));
+    auto undated = alarmFor(plate);
     undated->date = QDateTime();
     postLinkAlarm(undated);
     QCOMPARE(main->alarmView()->label()->text(),

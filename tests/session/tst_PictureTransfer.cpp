@@ -119,6 +119,17 @@ struct PictureFixture : MainFixture
         AppMemoryData::sharedInstance().setIsPictureProgress(true);
     }
 
+    // The terminal sends the picture in that many packages, leaving out
+    // those skipped until they are asked for again.
+    void sendPicture(const QByteArray &picture, int packages, const QSet<int> &skip = {})
+    {
+        terminal().picture = picture;
+        terminal().packageSize = packageSizeFor(picture, packages);
+        terminal().skipPackages = skip;
+        open();
+        takePicture();
+    }
+
     // Written as the remote-control tab writes it.
     void takePicture()
     {
@@ -156,11 +167,8 @@ void TestPictureTransfer::threePackagesInOrder()
     // The picture view of the application this time, over the window.
     UniformViewController::setPictureViewer({});
     const QByteArray jpeg = makeJpeg(QSize(64, 48));
-    f.terminal().picture = jpeg;
-    f.terminal().packageSize = packageSizeFor(jpeg, 3);
     f.terminal().multimediaId = 0x01020304;
-    f.open();
-    f.takePicture();
+    f.sendPicture(jpeg, 3);
 
     QTRY_COMPARE(f.done.posts.size(), 1);
     QCOMPARE(progressOf(f.progress), (QList<QList<int>> { { 1, 3 }, { 2, 3 }, { 3, 3 } }));
@@ -200,11 +208,8 @@ void TestPictureTransfer::twelvePackagesJoinInNumericOrder()
 {
     PictureFixture f;
     const QByteArray jpeg = makeJpeg(QSize(96, 64), 12);
-    f.terminal().picture = jpeg;
-    f.terminal().packageSize = packageSizeFor(jpeg, 12);
-    QVERIFY(f.terminal().packageSize <= 1023 - PictureTransfer::mediaHeaderSize);
-    f.open();
-    f.takePicture();
+    QVERIFY(packageSizeFor(jpeg, 12) <= 1023 - PictureTransfer::mediaHeaderSize);
+    f.sendPicture(jpeg, 12);
     QTRY_COMPARE(f.done.posts.size(), 1);
     QCOMPARE(f.progress.posts.size(), 12);
     QCOMPARE(progressOf(f.progress).last(), (QList<int> { 12, 12 }));
@@ -236,11 +241,7 @@ void TestPictureTransfer::lostPackageAskedForAtSixtySeconds()
 {
     PictureFixture f;
     const QByteArray jpeg = makeJpeg(QSize(64, 64), 4);
-    f.terminal().picture = jpeg;
-    f.terminal().packageSize = packageSizeFor(jpeg, 4);
-    f.terminal().skipPackages = { 3 };
-    f.open();
-    f.takePicture();
+    f.sendPicture(jpeg, 4, { 3 });
     QTRY_COMPARE(f.progress.posts.size(), 3);
     QCOMPARE(progressOf(f.progress).last(), (QList<int> { 3, 4 }));
     QCOMPARE(f.screen->fillPackageTimer()->interval(), 60000);
@@ -266,11 +267,7 @@ void TestPictureTransfer::givesUpAtFourHundredEightySeconds()
 {
     PictureFixture f;
     const QByteArray jpeg = makeJpeg(QSize(64, 64), 5);
-    f.terminal().picture = jpeg;
-    f.terminal().packageSize = packageSizeFor(jpeg, 4);
-    f.terminal().skipPackages = { 3 };
-    f.open();
-    f.takePicture();
+    f.sendPicture(jpeg, 4, { 3 });
     QTRY_COMPARE(f.progress.posts.size(), 3);
     // The terminal never sends package 3.
     f.terminal().answersCommands = false;
@@ -453,11 +450,7 @@ void TestPictureTransfer::storeKeptWhileReceiving()
 {
     PictureFixture f;
     const QByteArray jpeg = makeJpeg(QSize(64, 48), 10);
-    f.terminal().picture = jpeg;
-    f.terminal().packageSize = packageSizeFor(jpeg, 3);
-    f.terminal().skipPackages = { 3 };
-    f.open();
-    f.takePicture();
+    f.sendPicture(jpeg, 3, { 3 });
     QTRY_COMPARE(f.progress.posts.size(), 2);
     // Back from the background with the transfer under way: the link is
     // rebuilt, the packages so far are kept.
