@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class ImageButton;
@@ -65,6 +66,10 @@ public:
 
     // Small helpers.
     static QString getDocumentDirDir();
+    // The store version check: the lookup runs on a worker, what it found is
+    // recorded in VersionManager on the main thread, then done(true) when the
+    // store has a newer version. Nothing is called when context has gone.
+    static void CheckNewVersion(QObject *context, std::function<void(bool)> done);
     static bool arrayIsContainsItem(const QVariantList &list, const QVariant &item);
     template<typename T> static bool arrayIsContainsItem(const QList<T> &list, const T &item)
     {
