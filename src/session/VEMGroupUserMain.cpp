@@ -7,6 +7,8 @@
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/SettingManager.h"
 #include "core/manager/TerminalIDManager.h"
+#include "core/service/NetworkState.h"
+#include "core/service/SynchronousOperation.h"
 #include "core/terminal/ByteUtility.h"
 #include "core/terminal/DataBuilder.h"
 #include "core/terminal/MessageId.h"
@@ -27,6 +29,7 @@
 #include "platform/ui/TimedAnimation.h"
 
 #include <QHeaderView>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -70,18 +73,6 @@ VEMGroupUserMain::FleetMapRoute &fleetMapRoute()
 {
     static VEMGroupUserMain::FleetMapRoute route;
     return route;
-}
-
-VEMGroupUserMain::GroupLogin &groupLogin()
-{
-    static VEMGroupUserMain::GroupLogin login;
-    return login;
-}
-
-std::function<bool()> &networkGate()
-{
-    static std::function<bool()> gate;
-    return gate;
 }
 
 // The refresh lock is one for the whole application: a tick counter and a
@@ -172,16 +163,6 @@ void VEMGroupUserMain::setVehicleRoute(VehicleRoute route)
 void VEMGroupUserMain::setFleetMapRoute(FleetMapRoute route)
 {
     fleetMapRoute() = std::move(route);
-}
-
-void VEMGroupUserMain::setGroupLogin(GroupLogin login)
-{
-    groupLogin() = std::move(login);
-}
-
-void VEMGroupUserMain::setNetworkGate(std::function<bool()> gate)
-{
-    networkGate() = std::move(gate);
 }
 
 void VEMGroupUserMain::resetSharedRefreshLockForTest()
@@ -626,13 +607,14 @@ void VEMGroupUserMain::updateState(bool fromRefreshButton)
 {
     if (fromRefreshButton) {
         const AppMemoryData &memory = AppMemoryData::sharedInstance();
-        GroupLogin login = groupLogin();
         runInBackground(
             this,
-            [login, userName = memory.userName(), password = memory.password()]() -> std::optional<QVariantMap> {
-                if (!login)
+            [userName = memory.userName(), password = memory.password()]() -> std::optional<QVariantMap> {
+                const std::optional<QJsonObject> answer
+                    = SynchronousOperation::sharedInstance().groupLoginWithGroupName(userName, password);
+                if (!answer)
                     return std::nullopt;
-                return login(userName, password);
+                return answer->toVariantMap();
             },
             [this](std::optional<QVariantMap> info) {
                 if (!info)
@@ -644,7 +626,7 @@ void VEMGroupUserMain::updateState(bool fromRefreshButton)
     searchBarCancelButtonClicked();
     setListTakesTouches(false);
     setRefreshButtonUsable(false);
-    if (!networkEnabled()) {
+    if (!NetworkState::isNetworkEnabled()) {
         setListTakesTouches(true);
         setRefreshButtonUsable(true);
         return;
@@ -710,12 +692,6 @@ void VEMGroupUserMain::setListTakesTouches(bool takes)
 bool VEMGroupUserMain::listTakesTouches() const
 {
     return m_table && !m_table->testAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-bool VEMGroupUserMain::networkEnabled() const
-{
-    const std::function<bool()> &gate = networkGate();
-    return gate ? gate() : CommUtility::checkNetwork();
 }
 
 // ---------------------------------------------------------------- the list
@@ -835,7 +811,7 @@ void VEMGroupUserMain::sortingSpeed()
 
 void VEMGroupUserMain::didSelectRow(int row)
 {
-    if (!networkEnabled())
+    if (!NetworkState::isNetworkEnabled())
         return;
     const QString terminalId = terminalIdOfRow(row);
     if (m_isMutiAction) {

@@ -55,12 +55,6 @@ public:
         = std::function<Screen *(const QList<CarMsgEntity> &cars, const QVariantMap &data, VEMGroupUserMain *parent)>;
     static void setVehicleRoute(VehicleRoute route);
     static void setFleetMapRoute(FleetMapRoute route);
-    // The second login of a refresh: blocking, run on a worker with copies of
-    // the credentials; the fleet record, or nothing.
-    using GroupLogin = std::function<std::optional<QVariantMap>(const QString &userName, const QString &password)>;
-    static void setGroupLogin(GroupLogin login);
-    // The reachability gate of a refresh and of a tap (shows its own alert).
-    static void setNetworkGate(std::function<bool()> gate);
     // Tests: the refresh lock shared by every fleet screen back to its start.
     static void resetSharedRefreshLockForTest();
 
@@ -164,7 +158,6 @@ private:
     void setRefreshButtonUsable(bool usable);
     void setListTakesTouches(bool takes);
     void postMuticarInfo();
-    bool networkEnabled() const;
 
     // The rows on show: the search matches or the whole fleet.
     const QVariantList &shownCars() const { return m_showSearch ? m_searchResultArray : m_carmsgs; }

@@ -2,6 +2,8 @@
 
 #include "FleetRelay.h"
 
+#include "peers/FakeWebService.h"
+
 #include "core/entities/GroupMsgEntity.h"
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/SettingManager.h"
@@ -9,6 +11,9 @@
 #include "core/terminal/FlowCounter.h"
 #include "core/terminal/TerminalFrame.h"
 #include "platform/AppPaths.h"
+#include "platform/Background.h"
+#include "platform/Reachability.h"
+#include "platform/SecretStore.h"
 #include "platform/VirtualClock.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/NavigationController.h"
@@ -64,17 +69,27 @@ struct FleetScreen
 {
     VirtualClock clock;
     QTemporaryDir root;
+    // The web service of the refresh's second login; it knows no fleet user
+    // unless a test adds one.
+    std::unique_ptr<FakeWebService> webService = std::make_unique<FakeWebService>();
+    FakeWebService &web = *webService;
     std::unique_ptr<PhoneWindow> window;
     QPointer<Screen> rootScreen;
     QPointer<VEMGroupUserMain> screen;
     std::shared_ptr<Routes> routes = std::make_shared<Routes>();
-    std::shared_ptr<bool> networkUp = std::make_shared<bool>(true);
 
     explicit FleetScreen(const GroupMsgEntity &group)
     {
         AppPaths::setRoot(root.path());
+        Reachability::setOverride(true);
+        SettingManager::secretStore().resetForTest(SecretStore::Backend::Memory);
         AppMemoryData::sharedInstance().resetForTest();
         SettingManager::sharedInstance().resetForTest();
+        web.listenLocal();
+        SettingManager &settings = SettingManager::sharedInstance();
+        settings.setSettingValue(QLatin1String(SettingManager::kSettingUpdateServerAddressKey), web.httpBaseUrl());
+        settings.setSettingValue(QLatin1String(SettingManager::kSettingUpdateServerAddressKeyText),
+                                 SettingManager::standardGroupText());
         TerminalIDManager::sharedInstance().resetForTest();
         AlertPresenter::shared().dismissAll();
         AlertPresenter::shared().clearHistory();
@@ -96,8 +111,6 @@ struct FleetScreen
                 map->setObjectName(QStringLiteral("map"));
                 return map;
             });
-        std::shared_ptr<bool> up = networkUp;
-        VEMGroupUserMain::setNetworkGate([up] { return *up; });
 
         rootScreen = new Screen;
         window = std::make_unique<PhoneWindow>(rootScreen);
@@ -115,17 +128,29 @@ struct FleetScreen
     {
         window.reset();
         flushDeletes();
+        // A second login still on its way fails at once without its service.
+        webService.reset();
+        Background::pool().waitForDone();
         VEMGroupUserMain::setVehicleRoute({});
         VEMGroupUserMain::setFleetMapRoute({});
-        VEMGroupUserMain::setGroupLogin({});
-        VEMGroupUserMain::setNetworkGate({});
         VEMGroupUserMain::resetSharedRefreshLockForTest();
         AlertPresenter::shared().dismissAll();
         AppMemoryData::sharedInstance().resetForTest();
+        Reachability::setOverride(std::nullopt);
         AppPaths::setRoot(QString());
     }
 
     NavigationController *navigation() const { return window->navigationController(); }
+
+    // Lets time pass in steps, with the loopback traffic of each step handled,
+    // so that the link's writes finish before their time-outs.
+    void pass(int ms)
+    {
+        for (int done = 0; done < ms; done += 500) {
+            clock.advance(qMin(500, ms - done));
+            QTest::qWait(1);
+        }
+    }
 };
 
 } // namespace FleetTestSupport

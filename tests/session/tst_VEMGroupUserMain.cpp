@@ -1,5 +1,6 @@
 #include "FleetRelay.h"
 #include "FleetTestSupport.h"
+#include "peers/FakeWebService.h"
 
 #include "core/terminal/MessageId.h"
 #include "core/util/NotificationCenter.h"
@@ -9,11 +10,8 @@
 
 #include "TestRegistry.h"
 
-#include <QMutex>
 #include <QTableWidget>
 #include <QTest>
-
-#include <atomic>
 
 using namespace FleetTestSupport;
 
@@ -296,55 +294,43 @@ void TestVEMGroupUserMain::refreshLogsInAgainWithCopiesOfTheCredentials()
     FleetRelay relay;
     relay.answersQueries = false;
     FleetScreen f(threeVehiclesOn(relay));
-    AppMemoryData::sharedInstance().setUserName(QStringLiteral("fleet-user"));
-    AppMemoryData::sharedInstance().setPassword(QStringLiteral("secret"));
+    FakeVehicle vehicle;
+    vehicle.plate = QStringLiteral("皖b00009");
+    vehicle.terminalId = QStringLiteral("13500000009");
+    vehicle.phPort = QString::number(relay.port());
+    f.web.addVehicle(vehicle);
+    f.web.addFleetUser({ QStringLiteral("fleet-user"),
+                         QStringLiteral("secret"),
+                         QStringLiteral("2048"),
+                         QStringLiteral("车队"),
+                         QStringLiteral("演示车队"),
+                         { vehicle.terminalId } });
+    AppMemoryData &memory = AppMemoryData::sharedInstance();
+    memory.setUserName(QStringLiteral("fleet-user"));
+    memory.setPassword(QStringLiteral("secret"));
     QTRY_COMPARE(relay.receivedIds().size(), 7);
 
-    struct Call
-    {
-        QString user;
-        QString password;
-    };
-    auto calls = std::make_shared<QList<Call>>();
-    auto callCount = std::make_shared<std::atomic<int>>(0);
-    auto answer = std::make_shared<std::optional<QVariantMap>>();
-    QVariantList newCars { car(QStringLiteral("皖b00009"), QStringLiteral("13500000009"), QStringLiteral("127.0.0.1"),
-                               relay.port()) };
-    *answer
-        = QVariantMap { { QStringLiteral("UserID"), QStringLiteral("2048") }, { QStringLiteral("CarMsg"), newCars } };
-    QMutex mutex;
-    VEMGroupUserMain::setGroupLogin([calls, callCount, answer, &mutex](const QString &user, const QString &password) {
-        QMutexLocker lock(&mutex);
-        calls->append({ user, password });
-        ++*callCount;
-        return *answer;
-    });
-
-    f.clock.advance(30 * 1000);
+    f.pass(30 * 1000);
     f.screen->refreshBtn()->click();
-    // The worker got its copies; the session may change meanwhile.
-    AppMemoryData::sharedInstance().setPassword(QStringLiteral("changed"));
+    // The worker took copies; the session may change meanwhile.
+    memory.setPassword(QStringLiteral("changed"));
     QTRY_COMPARE(plates(f.screen->carmsgs()), QStringList { QStringLiteral("皖b00009") });
-    {
-        QMutexLocker lock(&mutex);
-        QCOMPARE(calls->size(), 1);
-        QCOMPARE(calls->first().user, QStringLiteral("fleet-user"));
-        QCOMPARE(calls->first().password, QStringLiteral("secret"));
-    }
+    QCOMPARE(f.web.calls().size(), 1);
+    QCOMPARE(f.web.calls().first().operation, QStringLiteral("getLoginUser"));
+    QCOMPARE(f.web.calls().first().argument(QStringLiteral("UserName")), QStringLiteral("fleet-user"));
+    QCOMPARE(f.web.calls().first().argument(QStringLiteral("PassWord")), QStringLiteral("secret"));
     QCOMPARE(f.screen->groupMsg().UserID, QStringLiteral("2048"));
     QCOMPARE(f.screen->table()->rowCount(), 1);
+    QCOMPARE(f.screen->states().fleetSize(), 1);
 
-    // An absent answer keeps the fleet as it is.
-    {
-        QMutexLocker lock(&mutex);
-        answer->reset();
-    }
-    f.clock.advance(30 * 1000);
+    // No answer (the password no longer fits): the fleet stays as it is.
+    f.pass(30 * 1000);
     f.screen->refreshBtn()->click();
-    QTRY_COMPARE(callCount->load(), 2);
-    QTest::qWait(30);
-    QCOMPARE(f.screen->groupMsg().UserID, QStringLiteral("2048"));
+    QTRY_COMPARE(f.web.calls().size(), 2);
     Background::pool().waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(f.screen->groupMsg().UserID, QStringLiteral("2048"));
+    QCOMPARE(plates(f.screen->carmsgs()), QStringList { QStringLiteral("皖b00009") });
 }
 
 void TestVEMGroupUserMain::noNetworkLeavesTheRefreshUnlocked()
@@ -357,7 +343,7 @@ void TestVEMGroupUserMain::noNetworkLeavesTheRefreshUnlocked()
     QVERIFY(f.screen->listTakesTouches());
     relay.clearReceived();
 
-    *f.networkUp = false;
+    Reachability::setOverride(false);
     f.screen->refreshBtn()->click();
     QVERIFY(f.screen->refreshBtn()->isEnabled());
     QVERIFY(f.screen->listTakesTouches());

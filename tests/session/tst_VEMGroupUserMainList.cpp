@@ -316,10 +316,10 @@ void TestVEMGroupUserMainList::listWithoutTouchesIgnoresTaps()
     // Nor does a tap act while the network is down.
     setState(*f.screen, 1, true);
     f.screen->tableviewReload();
-    *f.networkUp = false;
+    Reachability::setOverride(false);
     tapRow(f, rowOfPlate(*f.screen, QStringLiteral("皖A00001")));
     QVERIFY(f.routes->vehicles.isEmpty());
-    *f.networkUp = true;
+    Reachability::setOverride(true);
     tapRow(f, rowOfPlate(*f.screen, QStringLiteral("皖A00001")));
     QCOMPARE(f.routes->vehicles.size(), 1);
 }
