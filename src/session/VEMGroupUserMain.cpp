@@ -89,14 +89,6 @@ SharedRefreshLock &refreshLock()
     return lock;
 }
 
-// A stand-in screen for a route the application has not set.
-Screen *placeholderScreen(const QString &title)
-{
-    auto *screen = new Screen;
-    screen->setTitle(title);
-    return screen;
-}
-
 // The application's title in the navigation bar.
 QLabel *navigaTitleView()
 {
@@ -145,6 +137,15 @@ public:
         painter->restore();
     }
 };
+
+// A stand-in screen for a route the application has not set.
+Screen *placeholderScreen(const QString &name)
+{
+    auto *screen = new Screen;
+    screen->setObjectName(name);
+    screen->navigationItem()->setTitleView(navigaTitleView());
+    return screen;
+}
 
 QTableWidgetItem *rowItem(const QString &text, Qt::Alignment alignment)
 {
@@ -298,9 +299,9 @@ void VEMGroupUserMain::viewWillAppear(bool)
         setRefreshButtonUsable(false);
     }
     if (!m_speedRefreshTimer)
-        startTimer(m_speedRefreshTimer, speedRefreshIntervalMs, &VEMGroupUserMain::sortingSpeed);
+        armTimer(m_speedRefreshTimer, speedRefreshIntervalMs, &VEMGroupUserMain::sortingSpeed);
     if (!m_socketConTimer)
-        startTimer(m_socketConTimer, reconnectIntervalMs, &VEMGroupUserMain::scokeReconnection);
+        armTimer(m_socketConTimer, reconnectIntervalMs, &VEMGroupUserMain::scokeReconnection);
     searchBarCancelButtonClicked();
 }
 
@@ -312,12 +313,13 @@ void VEMGroupUserMain::viewDidAppear(bool)
 
 void VEMGroupUserMain::viewDidDisappear(bool)
 {
-    // Observed only until the first disappearance, as the screen always was.
+    // Going to the background and coming back reach this screen only until it
+    // first leaves the top; a later appearance does not observe them again.
     m_viewWillAppearObserver.reset();
     m_disconnectObserver.reset();
-    stopTimer(m_speedRefreshTimer);
-    stopTimer(m_socketConTimer);
-    stopTimer(m_sendHeartbeatTimer);
+    dropTimer(m_speedRefreshTimer);
+    dropTimer(m_socketConTimer);
+    dropTimer(m_sendHeartbeatTimer);
 }
 
 void VEMGroupUserMain::onGroupBack()
@@ -412,7 +414,7 @@ void VEMGroupUserMain::sendPositionInformationQueryForTerminalID(const QString &
 void VEMGroupUserMain::sendHeartTimer()
 {
     if (!m_sendHeartbeatTimer)
-        startTimer(m_sendHeartbeatTimer, heartbeatIntervalMs, &VEMGroupUserMain::onSendHeartbeatTimer);
+        armTimer(m_sendHeartbeatTimer, heartbeatIntervalMs, &VEMGroupUserMain::onSendHeartbeatTimer);
 }
 
 void VEMGroupUserMain::onSendHeartbeatTimer()
@@ -422,15 +424,15 @@ void VEMGroupUserMain::onSendHeartbeatTimer()
     writeFrame(DataBuilder::buildHeartbeatDataWithTerminalID(m_groupMsg.UserID), heartbeatWriteTimeoutMs, heartbeatTag);
 }
 
-void VEMGroupUserMain::startTimer(QPointer<Timer> &timer, int intervalMs, void (VEMGroupUserMain::*slot)())
+void VEMGroupUserMain::armTimer(QPointer<Timer> &timer, int intervalMs, void (VEMGroupUserMain::*slot)())
 {
-    stopTimer(timer);
+    dropTimer(timer);
     timer = new Timer(intervalMs, false, this);
     connect(timer, &Timer::timeout, this, slot);
     timer->start();
 }
 
-void VEMGroupUserMain::stopTimer(QPointer<Timer> &timer)
+void VEMGroupUserMain::dropTimer(QPointer<Timer> &timer)
 {
     if (!timer)
         return;
@@ -488,7 +490,7 @@ void VEMGroupUserMain::socketDidDisconnect(TcpLink *link)
 
 void VEMGroupUserMain::didReadData(TcpLink *link, const QByteArray &data, long)
 {
-    stopTimer(m_socketConTimer);
+    dropTimer(m_socketConTimer);
     if (m_refershOk)
         setRefreshButtonUsable(true);
 
@@ -849,7 +851,7 @@ void VEMGroupUserMain::didSelectRow(int row)
         return;
     // The vehicle's screen opens a link of its own; this one must be silent first.
     dropLink();
-    stopTimer(m_sendHeartbeatTimer);
+    dropTimer(m_sendHeartbeatTimer);
     AppMemoryData &memory = AppMemoryData::sharedInstance();
     memory.setCurrentVehicle(plate);
     memory.setIsOnLine(*online);

@@ -153,8 +153,8 @@ private:
     void writeFrame(const std::optional<QByteArray> &frame, int timeoutMs, long tag);
     // Detaches the link's callbacks, closes it and forgets it.
     void dropLink();
-    void stopTimer(QPointer<Timer> &timer);
-    void startTimer(QPointer<Timer> &timer, int intervalMs, void (VEMGroupUserMain::*slot)());
+    void dropTimer(QPointer<Timer> &timer);
+    void armTimer(QPointer<Timer> &timer, int intervalMs, void (VEMGroupUserMain::*slot)());
     void setRefreshButtonUsable(bool usable);
     void setListTakesTouches(bool takes);
     void postMuticarInfo();
