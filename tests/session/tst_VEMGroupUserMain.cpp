@@ -275,18 +275,20 @@ void TestVEMGroupUserMain::refreshWithoutAnswerUnlocksAfter30Ticks()
     ImageButton *refresh = f.screen->refreshBtn();
     QTRY_COMPARE(relay.receivedIds().size(), 7);
 
-    f.clock.advance(29 * 1000);
+    f.pass(29 * 1000);
     QVERIFY(!refresh->isEnabled());
     QVERIFY(!f.screen->listTakesTouches());
     QVERIFY(VEMGroupUserMain::isRefreshLockRunning());
-    f.clock.advance(1000);
+    f.pass(1000);
     QVERIFY(refresh->isEnabled());
     QCOMPARE(refresh->backgroundImageName(), QStringLiteral("refresh.png"));
     // Without any answer the list would otherwise never take a touch again.
     QVERIFY(f.screen->listTakesTouches());
     QVERIFY(!VEMGroupUserMain::isRefreshLockRunning());
-    // Rows without an answer still say they are being asked.
+    // Rows without an answer still say they are being asked, on the same link.
     QCOMPARE(f.screen->table()->item(0, 1)->text(), QStringLiteral("查询中..."));
+    QCOMPARE(relay.connectionCount(), 1);
+    QVERIFY(f.screen->socket());
 }
 
 void TestVEMGroupUserMain::refreshLogsInAgainWithCopiesOfTheCredentials()
@@ -327,7 +329,8 @@ void TestVEMGroupUserMain::refreshLogsInAgainWithCopiesOfTheCredentials()
     f.pass(30 * 1000);
     f.screen->refreshBtn()->click();
     QTRY_COMPARE(f.web.calls().size(), 2);
-    Background::pool().waitForDone();
+    // The fake answers from this thread, so the worker is waited for with the events flowing.
+    QTRY_COMPARE(Background::pool().activeThreadCount(), 0);
     QCoreApplication::processEvents();
     QCOMPARE(f.screen->groupMsg().UserID, QStringLiteral("2048"));
     QCOMPARE(plates(f.screen->carmsgs()), QStringList { QStringLiteral("皖b00009") });
