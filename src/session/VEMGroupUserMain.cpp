@@ -27,6 +27,9 @@
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SystemFont.h"
 #include "platform/ui/TimedAnimation.h"
+#include "session/BackButton.h"
+#include "session/NavigaTitleView.h"
+#include "session/VEMSingleUserMain.h"
 
 #include <QHeaderView>
 #include <QJsonObject>
@@ -89,20 +92,6 @@ SharedRefreshLock &refreshLock()
     return lock;
 }
 
-// The application's title in the navigation bar.
-QLabel *navigaTitleView()
-{
-    auto *label = new QLabel(QStringLiteral("Quonda北斗"));
-    label->setGeometry(0, 0, 100, 30);
-    label->setFont(SystemFont::boldOfSize(18));
-    label->setAlignment(Qt::AlignCenter);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(pal);
-    return label;
-}
-
 // Draws a row as the phone's list cell with a detail on the right: the texts
 // inset from the edges, in their own colours also while the row is selected,
 // over a hairline that starts where the text starts.
@@ -138,13 +127,21 @@ public:
     }
 };
 
-// A stand-in screen for a route the application has not set.
-Screen *placeholderScreen(const QString &name)
+// A stand-in for the fleet map until the application gives its route.
+Screen *fleetMapPlaceholder()
 {
     auto *screen = new Screen;
-    screen->setObjectName(name);
-    screen->navigationItem()->setTitleView(navigaTitleView());
+    screen->setObjectName(QStringLiteral("FleetMapPlaceholder"));
+    screen->navigationItem()->setTitleView(NavigaTitleView::navigaTitleView());
     return screen;
+}
+
+Screen *openVehicle(const CarMsgEntity &car, bool isOnLine)
+{
+    auto *vehicle = new VEMSingleUserMain;
+    vehicle->setCarMsg(car);
+    vehicle->setIsOnLine(isOnLine);
+    return vehicle;
 }
 
 QTableWidgetItem *rowItem(const QString &text, Qt::Alignment alignment)
@@ -203,7 +200,7 @@ void VEMGroupUserMain::setGroupMsg(const GroupMsgEntity &groupMsg)
 
 void VEMGroupUserMain::viewDidLoad()
 {
-    navigationItem()->setTitleView(navigaTitleView());
+    navigationItem()->setTitleView(NavigaTitleView::navigaTitleView());
 
     m_bkImage = new ImageView(QStringLiteral("group_bg.png"), this);
     m_bkImage->lower();
@@ -271,12 +268,7 @@ void VEMGroupUserMain::viewDidLoad()
     connect(m_refreshBtn, &ImageButton::clicked, this, [this] { updateState(true); });
     navigationItem()->setRightBarButton(m_refreshBtn);
 
-    m_backBtn = new ImageButton(QStringLiteral("返回   "));
-    m_backBtn->setFixedSize(88, 40);
-    m_backBtn->setBackgroundImage(QStringLiteral("new_back.png"));
-    m_backBtn->setTitleColor(Qt::white);
-    m_backBtn->setFont(SystemFont::ofSize(14));
-    connect(m_backBtn, &ImageButton::clicked, this, &VEMGroupUserMain::onGroupBack);
+    m_backBtn = BackButton::make([this] { onGroupBack(); });
     navigationItem()->setLeftBarButton(m_backBtn);
 
     if (NavigationController *navigation = navigationController())
@@ -845,8 +837,7 @@ void VEMGroupUserMain::didSelectRow(int row)
         return;
     }
     const CarMsgEntity entity = CarMsgEntity::initWithDictionary(*car);
-    Screen *vehicle
-        = vehicleRoute() ? vehicleRoute()(entity, *online) : placeholderScreen(QStringLiteral("VehiclePlaceholder"));
+    Screen *vehicle = vehicleRoute() ? vehicleRoute()(entity, *online) : openVehicle(entity, *online);
     if (!vehicle)
         return;
     // The vehicle's screen opens a link of its own; this one must be silent first.
@@ -932,8 +923,7 @@ void VEMGroupUserMain::mutiAcionDone()
         if (const std::optional<QVariantMap> car = fleetVehicle(terminalId))
             cars.append(CarMsgEntity::initWithDictionary(*car));
     }
-    Screen *map = fleetMapRoute() ? fleetMapRoute()(cars, m_states.frames(), this)
-                                  : placeholderScreen(QStringLiteral("FleetMapPlaceholder"));
+    Screen *map = fleetMapRoute() ? fleetMapRoute()(cars, m_states.frames(), this) : fleetMapPlaceholder();
     if (map) {
         if (NavigationController *navigation = navigationController())
             navigation->pushViewController(map, true);

@@ -48,8 +48,10 @@ public:
     static constexpr int maxChosenVehicles = 5;
     static constexpr int minChosenVehicles = 2;
 
-    // Where a vehicle and the fleet map open; the application sets both.
-    // A route returns the screen to push (null: nothing opens).
+    // Where a vehicle and the fleet map open. A route returns the screen to
+    // push (null: nothing opens). Without a route a vehicle opens in
+    // VEMSingleUserMain; the fleet map's route is the application's to set
+    // (the map screens build on this one), a placeholder until then.
     using VehicleRoute = std::function<Screen *(const CarMsgEntity &car, bool isOnLine)>;
     using FleetMapRoute
         = std::function<Screen *(const QList<CarMsgEntity> &cars, const QVariantMap &data, VEMGroupUserMain *parent)>;

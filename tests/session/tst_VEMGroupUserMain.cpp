@@ -1,5 +1,6 @@
 #include "FleetRelay.h"
 #include "FleetTestSupport.h"
+#include "peers/FakeRelay.h"
 #include "peers/FakeWebService.h"
 
 #include "core/terminal/MessageId.h"
@@ -7,9 +8,11 @@
 #include "core/util/NotificationNames.h"
 #include "platform/Background.h"
 #include "platform/ui/ImageButton.h"
+#include "session/VEMSingleUserMain.h"
 
 #include "TestRegistry.h"
 
+#include <QLabel>
 #include <QTableWidget>
 #include <QTest>
 
@@ -104,6 +107,9 @@ private Q_SLOTS:
     void halfAFrameOfAnEarlierLinkIsDropped();
     void notificationsActUntilTheFirstDisappearance();
     void backLeavesTheFleet();
+    void fleetOnTheFakeRelay_data();
+    void fleetOnTheFakeRelay();
+    void openedVehicleLogsInOnItsOwnLink();
 };
 
 void TestVEMGroupUserMain::connectsToTheLastVehiclesRelayAndLogsIn_data()
@@ -570,6 +576,101 @@ void TestVEMGroupUserMain::backLeavesTheFleet()
     QVERIFY(memory.loginUser().isNull());
     flushDeletes();
     QVERIFY(!f.screen);
+}
+
+// The fleet against the relay of the peers, with its terminals, also when the
+// relay splits every frame across two writes or batches its answers.
+void TestVEMGroupUserMain::fleetOnTheFakeRelay_data()
+{
+    QTest::addColumn<bool>("split");
+    QTest::addColumn<bool>("batched");
+    QTest::newRow("frame by frame") << false << false;
+    QTest::newRow("frames split") << true << false;
+    QTest::newRow("frames batched") << false << true;
+    QTest::newRow("batches split") << true << true;
+}
+
+void TestVEMGroupUserMain::fleetOnTheFakeRelay()
+{
+    QFETCH(bool, split);
+    QFETCH(bool, batched);
+    FakeRelay relay;
+    QVERIFY(relay.listen());
+    relay.setSplitFrames(split);
+    relay.setBatchFrames(batched);
+    constexpr int fleetSize = 6;
+    QVariantList cars;
+    QStringList expected { QStringLiteral("8fe1:00000000000") };
+    for (int n = 1; n <= fleetSize; ++n) {
+        const QString id = QStringLiteral("1350000010%1").arg(n);
+        FakeRelay::Terminal &terminal = relay.terminal(id);
+        terminal.online = n % 3 != 0;
+        terminal.speed = quint16(n * 100);
+        cars << car(QStringLiteral("皖a0000%1").arg(n), id, relay.host(), relay.port());
+        expected << stateQuery(id) << positionQuery(id);
+    }
+    FleetScreen f(fleet(cars));
+
+    QTRY_COMPARE(f.screen->states().allNum(), fleetSize);
+    QCOMPARE(f.screen->states().onlineNum(), 4);
+    QStringList written;
+    for (const FakeRelay::Frame &frame : relay.received())
+        written << QStringLiteral("%1:%2").arg(frame.messageId, 4, 16, QLatin1Char('0')).arg(frame.terminalId());
+    QCOMPARE(written.mid(0, expected.size()), expected);
+    // The online terminals answered the position queries: their frames wait for the fleet map.
+    QTRY_COMPARE(f.screen->dataOfTerminalID().size(), 4);
+    QVERIFY(f.screen->listTakesTouches());
+
+    for (int n = 1; n <= fleetSize; ++n) {
+        if (n % 3 != 0)
+            relay.sendPositionReport(QStringLiteral("1350000010%1").arg(n));
+    }
+    QTRY_COMPARE(f.screen->states().speed(QStringLiteral("13500000105")), std::optional<int>(50));
+    f.pass(VEMGroupUserMain::speedRefreshIntervalMs);
+    f.screen->tableviewReload();
+    QStringList rows;
+    for (int row = 0; row < f.screen->table()->rowCount(); ++row)
+        rows << f.screen->table()->item(row, 0)->text() + QLatin1Char(' ') + f.screen->table()->item(row, 1)->text();
+    QCOMPARE(rows,
+             (QStringList { "皖A00005 50公里/小时", "皖A00004 40公里/小时", "皖A00002 20公里/小时",
+                            "皖A00001 10公里/小时", "皖A00003 ", "皖A00006 " }));
+    QCOMPARE(f.screen->lable()->text(), QStringLiteral("车辆总数:6    在线数量:4"));
+    QCOMPARE(relay.connectionCount(), 1);
+}
+
+void TestVEMGroupUserMain::openedVehicleLogsInOnItsOwnLink()
+{
+    FakeRelay relay;
+    QVERIFY(relay.listen());
+    QVariantList cars;
+    for (int n = 1; n <= 3; ++n)
+        cars << car(QStringLiteral("皖a0000%1").arg(n), QStringLiteral("1350000010%1").arg(n), relay.host(),
+                    relay.port());
+    FleetScreen f(fleet(cars));
+    VEMGroupUserMain::setVehicleRoute({});
+    QTRY_COMPARE(f.screen->states().allNum(), 3);
+
+    f.screen->didSelectRow(rowOf(*f.screen, QStringLiteral("13500000102")));
+    auto *vehicle = qobject_cast<VEMSingleUserMain *>(f.navigation()->topViewController());
+    QVERIFY(vehicle);
+    QCOMPARE(vehicle->carMsg().TerminalID, QStringLiteral("13500000102"));
+    QVERIFY(vehicle->isOnLine());
+    // The fleet's connection is closed; the vehicle's own logs in as its terminal.
+    QTRY_COMPARE(relay.connectionCount(), 2);
+    QTRY_COMPARE(relay.openConnectionCount(), 1);
+    QTRY_VERIFY(!relay.received(FakeRelay::SingleLogin).isEmpty());
+    const FakeRelay::Frame login = relay.received(FakeRelay::SingleLogin).first();
+    QCOMPARE(login.connection, 2);
+    QCOMPARE(login.terminalId(), QStringLiteral("13500000102"));
+    QVERIFY(relay.received(FakeRelay::FleetLogin).size() == 1);
+    int onFleetLink = 0;
+    for (const FakeRelay::Frame &frame : relay.received())
+        onFleetLink += frame.connection == 1 ? 1 : 0;
+    f.pass(20 * 1000);
+    int stillOnFleetLink = 0;
+    for (const FakeRelay::Frame &frame : relay.received())
+        stillOnFleetLink += frame.connection == 1 ? 1 : 0;
+    QCOMPARE(stillOnFleetLink, onFleetLink);
 }
 
 QUONDA_TEST(TestVEMGroupUserMain)
