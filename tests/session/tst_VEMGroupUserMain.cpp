@@ -544,8 +544,9 @@ void TestVEMGroupUserMain::notificationsActUntilTheFirstDisappearance()
     QTRY_COMPARE(relay.openConnections(), 0);
     center.post(QString::fromLatin1(NotificationNames::viewWillAppear));
     QVERIFY(f.screen->socket());
-    QTRY_COMPARE(relay.connectionCount(), 2);
     QVERIFY(f.screen->isReconnectionRunning());
+    QVERIFY(f.screen->isSpeedRefreshRunning());
+    QTRY_COMPARE(relay.connectionCount(), 2);
 
     // Once the screen has disappeared, they are no longer heard.
     QTRY_VERIFY(f.screen->states().allNum() == 0 && relay.receivedIds(1).size() == 7);
