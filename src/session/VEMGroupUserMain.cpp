@@ -486,18 +486,28 @@ void VEMGroupUserMain::didReadData(TcpLink *link, const QByteArray &data, long)
     if (m_refershOk)
         setRefreshButtonUsable(true);
 
-    QPointer<TcpLink> reading(link);
+    QByteArray &reassembly = AppMemoryData::sharedInstance().subfferData();
     QByteArray scratch;
-    ByteUtility::splitFrames(data, AppMemoryData::sharedInstance().subfferData(), [&](QByteArrayView raw) {
-        const QByteArrayView unescaped = ByteUtility::unescaped(raw, scratch);
-        const std::optional<TerminalFrame> frame = TerminalFrame::borrow(unescaped);
+    ByteUtility::splitFrames(data, reassembly, [&](QByteArrayView raw) {
+        // An observer of a handler that dropped or rebuilt the link ends this
+        // read: its remaining frames belong to a connection that is gone.
+        if (link != m_socket)
+            return;
+        // A frame completed in the reassembly buffer is read in place; this
+        // share keeps it alive should a new connection empty the buffer.
+        const QByteArray pinned = reassembly;
+        const std::optional<TerminalFrame> frame = TerminalFrame::borrow(ByteUtility::unescaped(raw, scratch));
         if (!frame)
             return;
         handleFrame(*frame);
         sendHeartTimer();
     });
-    if (reading && reading == m_socket)
-        m_socket->readData(noTimeout, readTag);
+    if (link != m_socket) {
+        // A new connection starts with an empty buffer, not with this read's tail.
+        ByteUtility::clearReassemblyBuffer();
+        return;
+    }
+    m_socket->readData(noTimeout, readTag);
 }
 
 void VEMGroupUserMain::handleFrame(const TerminalFrame &frame)

@@ -107,6 +107,7 @@ private Q_SLOTS:
     void halfAFrameOfAnEarlierLinkIsDropped();
     void notificationsActUntilTheFirstDisappearance();
     void backLeavesTheFleet();
+    void observerThatReconnectsEndsTheRead();
     void fleetOnTheFakeRelay_data();
     void fleetOnTheFakeRelay();
     void openedVehicleLogsInOnItsOwnLink();
@@ -577,6 +578,35 @@ void TestVEMGroupUserMain::backLeavesTheFleet()
     QVERIFY(memory.loginUser().isNull());
     flushDeletes();
     QVERIFY(!f.screen);
+}
+
+void TestVEMGroupUserMain::observerThatReconnectsEndsTheRead()
+{
+    FleetRelay relay;
+    relay.answersQueries = false;
+    FleetScreen f(threeVehiclesOn(relay));
+    QTRY_COMPARE(relay.receivedIds().size(), 7);
+    AppMemoryData::sharedInstance().setIsForMutiCar(true);
+    int posts = 0;
+    NotificationObserver token = NotificationCenter::defaultCenter().addObserver(
+        &posts, QString::fromLatin1(NotificationNames::updateMuticarInfo), [&posts, &f](const Notification &) {
+            ++posts;
+            f.screen->scokeReconnection();
+        });
+
+    // A position answer completed in the reassembly buffer by the next read,
+    // whose observer rebuilds the link while the frame is being handled.
+    const QByteArray answer = FleetRelay::positionAnswer(T1, 100);
+    TcpLink *link = f.screen->socket();
+    f.screen->didReadData(link, answer.left(20), 0);
+    f.screen->didReadData(link, answer.mid(20) + FleetRelay::stateAnswer(T2, true), 0);
+    QCOMPARE(posts, 1);
+    QVERIFY(f.screen->socket() && f.screen->socket() != link);
+    QCOMPARE(f.screen->dataOfTerminalID().value(T1).toByteArray(), FleetRelay::unescape(answer));
+    // The rest of the read came on the connection that is gone.
+    QVERIFY(!f.screen->states().onlineState(T2));
+    QVERIFY(AppMemoryData::sharedInstance().subfferData().isEmpty());
+    QTRY_COMPARE(relay.connectionCount(), 2);
 }
 
 // The fleet against the relay of the peers, with its terminals, also when the
