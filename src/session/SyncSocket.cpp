@@ -122,6 +122,9 @@ bool SyncSocket::connectToHost()
     const QString host = car ? car->PHHost : QString();
     const auto port = quint16(LooseValue::intValue(car ? car->PHPort : QString()) & 0xFFFF);
     setWaiting(true);
+    // A close the link is still reporting ends first (the link refuses to
+    // connect until then): whatever it posts is queued before the next call.
+    onLinkThread([] {});
     bool accepted = false;
     onLinkThread([&] {
         log(QStringLiteral("connectToHost: %1 onPort: %2").arg(host).arg(port));

@@ -5,11 +5,10 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/SystemFont.h"
 
+#include "RenderShot.h"
 #include "TestRegistry.h"
 
-#include <QDir>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -63,10 +62,7 @@ void TestNavigaTitleView::showsWholeInTheBar()
     QVERIFY(QRect(0, 0, 320, 44).contains(inWindow));
 
     const QImage shot = window.grab().toImage();
-    static QTemporaryDir dir;
-    const QString folder
-        = qEnvironmentVariableIsSet("QUONDA_RENDER_DIR") ? qEnvironmentVariable("QUONDA_RENDER_DIR") : dir.path();
-    QVERIFY(shot.copy(0, 0, 320, 44).save(QDir(folder).filePath(QStringLiteral("title-view.png"))));
+    QVERIFY(RenderShot::save(shot.copy(0, 0, 320, 44), QStringLiteral("title-view.png")));
     // White glyph pixels reach neither edge of the label: nothing is clipped.
     auto whiteIn = [&](int x) {
         for (int y = inWindow.top(); y <= inWindow.bottom(); ++y) {

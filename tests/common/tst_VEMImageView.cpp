@@ -9,13 +9,12 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScreenMetrics.h"
 
+#include "RenderShot.h"
 #include "TestRegistry.h"
 
-#include <QDir>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -37,14 +36,6 @@ QImage terminalPicture()
     painter.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 40));
     painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("皖A12345"));
     return image;
-}
-
-bool saveShot(const QImage &shot, const QString &name)
-{
-    static QTemporaryDir dir;
-    const QString folder
-        = qEnvironmentVariableIsSet("QUONDA_RENDER_DIR") ? qEnvironmentVariable("QUONDA_RENDER_DIR") : dir.path();
-    return shot.save(QDir(folder).filePath(name));
 }
 
 int controlsOn(const QWidget *window)
@@ -305,7 +296,7 @@ void TestVEMImageView::rendersDimmedPictureAndCloseButton()
     QVERIFY(view->show());
 
     const QImage shot = m_window->grab().toImage();
-    QVERIFY(saveShot(shot, QStringLiteral("picture-view.png")));
+    QVERIFY(RenderShot::save(shot, QStringLiteral("picture-view.png")));
     // Above and below the picture the window shows through, darkened.
     const QColor under = before.pixelColor(160, 30);
     const QColor dimmed = shot.pixelColor(160, 30);
@@ -321,7 +312,7 @@ void TestVEMImageView::rendersDimmedPictureAndCloseButton()
     view->tapAction();
     view->tapAction();
     QCOMPARE(view->zoomScale(), 3.0);
-    QVERIFY(saveShot(m_window->grab().toImage(), QStringLiteral("picture-view-zoomed.png")));
+    QVERIFY(RenderShot::save(m_window->grab().toImage(), QStringLiteral("picture-view-zoomed.png")));
 }
 
 QUONDA_TEST(TestVEMImageView)

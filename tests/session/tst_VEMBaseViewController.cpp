@@ -5,11 +5,10 @@
 #include "platform/ui/SystemFont.h"
 #include "session/VEMBaseViewController.h"
 
+#include "RenderShot.h"
 #include "TestRegistry.h"
 
-#include <QDir>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
 
 class TestVEMBaseViewController : public QObject
@@ -77,11 +76,8 @@ void TestVEMBaseViewController::contentFollowsTheScreen()
     QCOMPARE(screen->contentView()->geometry(), QRect(0, 40, screen->width(), screen->height() - 40));
     QVERIFY(!screen->contentView()->palette().brush(QPalette::Window).texture().isNull());
 
-    static QTemporaryDir dir;
-    const QString folder
-        = qEnvironmentVariableIsSet("QUONDA_RENDER_DIR") ? qEnvironmentVariable("QUONDA_RENDER_DIR") : dir.path();
     const QImage shot = window.grab().toImage();
-    QVERIFY(shot.save(QDir(folder).filePath(QStringLiteral("base-view.png"))));
+    QVERIFY(RenderShot::save(shot, QStringLiteral("base-view.png")));
     // The strip is a pale cyan over the white window; the pattern below is paler blue.
     const QColor strip = shot.pixelColor(300, 44 + 20);
     QVERIFY(strip.green() > strip.red());
