@@ -60,6 +60,8 @@ private Q_SLOTS:
     void zoomStaysWithinLimits();
     void doubleTapsZoomToOneThenThreeThenOne();
     void dragScrollsTheZoomedPicture();
+    void pinchHandlerScalesStrictlyInsideTheLimits_data();
+    void pinchHandlerScalesStrictlyInsideTheLimits();
     void onePictureAtATime();
     void closingPostsOnceAndDestroysTheView();
     void removingOrDestroyingTakesTheControlAlong();
@@ -189,6 +191,31 @@ void TestVEMImageView::dragScrollsTheZoomedPicture()
     QTest::mouseMove(viewport, QPoint(300, 560));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(300, 560));
     QCOMPARE(view->contentOffset(), QPoint(354 - 290, 0));
+}
+
+void TestVEMImageView::pinchHandlerScalesStrictlyInsideTheLimits_data()
+{
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("at the bottom: unchanged") << 0.4 << QSize(304, 454);
+    QTest::newRow("at the top: unchanged") << 3.0 << QSize(304, 454);
+    QTest::newRow("inside") << 2.0 << QSize(608, 908);
+    QTest::newRow("just above the bottom") << 0.5 << QSize(152, 227);
+}
+
+void TestVEMImageView::pinchHandlerScalesStrictlyInsideTheLimits()
+{
+    QFETCH(qreal, scale);
+    QFETCH(QSize, size);
+    QPointer<VEMImageView> view = new VEMImageView(terminalPicture());
+    QVERIFY(view->show());
+    const QPoint centre = view->imageView()->geometry().center();
+    const bool changes = size != QSize(304, 454);
+    view->pinAction(scale);
+    QCOMPARE(view->imageView()->size(), size);
+    QVERIFY(qAbs(view->imageView()->geometry().center().x() - centre.x()) <= 1);
+    QVERIFY(qAbs(view->imageView()->geometry().center().y() - centre.y()) <= 1);
+    QCOMPARE(view->contentSize(), changes ? size : QSize(640, 480));
 }
 
 void TestVEMImageView::onePictureAtATime()
