@@ -1,7 +1,13 @@
 #include "common/CommUtility.h"
 
+#include "core/entities/Alarm.h"
+#include "core/service/VersionCheck.h"
+#include "core/util/Deployment.h"
+
 #include "core/util/LooseValue.h"
 #include "platform/AppPaths.h"
+#include "platform/Background.h"
+#include "platform/Reachability.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/ImageView.h"
@@ -10,7 +16,6 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QNetworkInformation>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QThread>
@@ -56,14 +61,6 @@ std::optional<Stamp> readStamp(const QString &text, QChar separator)
     return Stamp { date, time };
 }
 
-bool networkReportedDown()
-{
-    if (!QNetworkInformation::instance())
-        QNetworkInformation::loadDefaultBackend();
-    const QNetworkInformation *info = QNetworkInformation::instance();
-    // Without a backend, or while the state is unknown, the network counts as there.
-    return info && info->reachability() == QNetworkInformation::Reachability::Disconnected;
-}
 } // namespace
 
 void CommUtility::alert(const QString &title, const QString &message)
@@ -91,7 +88,7 @@ void CommUtility::hiddenKeyBoard()
 
 bool CommUtility::checkNetwork()
 {
-    if (!networkReportedDown())
+    if (Reachability::isHostReachable(Deployment::value(Deployment::ProbeHost)))
         return true;
     alert(QStringLiteral("温馨提示"), QStringLiteral("网络连接失败,请检查网络,或关闭飞行模式"));
     return false;
@@ -184,6 +181,22 @@ std::optional<QString> CommUtility::getTimeToDate(const QString &text)
     if (!stamp)
         return std::nullopt;
     return stamp->time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+void CommUtility::CheckNewVersion(QObject *context, std::function<void(bool)> done)
+{
+    runInBackground(
+        context, [] { return VersionCheck::CheckNewVersion(); },
+        [done = std::move(done)](const VersionCheck::Result &result) {
+            const bool newer = VersionCheck::apply(result);
+            if (done)
+                done(newer);
+        });
+}
+
+bool CommUtility::isAlarm(const Alarm *alarm)
+{
+    return Alarm::isAlarm(alarm);
 }
 
 QString CommUtility::getDocumentDirDir()

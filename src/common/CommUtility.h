@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class ImageButton;
@@ -18,6 +19,8 @@ class Toast;
 // icon and small list and number helpers. The alert and banner operations
 // touch widgets and belong to the main thread (alert() may be called from any
 // thread: it hands the alert to the main thread).
+class Alarm;
+
 class CommUtility
 {
 public:
@@ -51,6 +54,8 @@ public:
     static bool checkInput(const QString &typed, const QString &stored);
     static bool isNullOrEmpty(const QVariant &value);
     static bool isNullOrEmpty(const QString &text);
+    // Whether the alarm names a vehicle: only such alarms are announced and archived.
+    static bool isAlarm(const Alarm *alarm);
 
     // "yyyy-MM-dd HH:mm:ss" read and written again (single-digit fields
     // gain their zero); absent when the text is no such time.
@@ -61,6 +66,10 @@ public:
 
     // Small helpers.
     static QString getDocumentDirDir();
+    // The store version check: the lookup runs on a worker, what it found is
+    // recorded in VersionManager on the main thread, then done(true) when the
+    // store has a newer version. Nothing is called when context has gone.
+    static void CheckNewVersion(QObject *context, std::function<void(bool)> done);
     static bool arrayIsContainsItem(const QVariantList &list, const QVariant &item);
     template<typename T> static bool arrayIsContainsItem(const QList<T> &list, const T &item)
     {

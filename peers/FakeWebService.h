@@ -1,0 +1,154 @@
+#pragma once
+
+#include "FakeHttpServer.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// One vehicle as the monitoring web service knows it.
+struct FakeVehicle
+{
+    QString plate;
+    QString password;
+    // The terminal's 11-digit phone number.
+    QString terminalId;
+    QString endServerDate = QStringLiteral("2030-12-31 00:00:00");
+    QString available = QStringLiteral("true");
+    QString phoneId;
+    QString adPhoneId;
+    QString dbHost = QStringLiteral("127.0.0.1");
+    QString dbPort = QStringLiteral("1433");
+    QString phHost = QStringLiteral("127.0.0.1");
+    QString phPort = QStringLiteral("8674");
+    QString department = QStringLiteral("演示车队");
+
+    // Position in millionths of a degree (WGS-84), km/h, degrees.
+    qint64 latitude = 31859600;
+    qint64 longitude = 117271000;
+    int speed = 0;
+    int direction = 0;
+    QString gpsTime = QStringLiteral("2013-05-01 08:30:00");
+
+    // Rows of the period queries. Empty lists are made up for the period
+    // asked (a track every 10 minutes, an alarm every 6 hours, a stop every
+    // 12 hours, a fuel sample every 30 minutes, a picture a day).
+    QJsonArray track;
+    QJsonArray alarms;
+    QJsonArray stops;
+    QJsonArray fuelSamples;
+    QJsonArray multimedia;
+    // Pictures by multimedia ID.
+    QHash<QString, QByteArray> pictures;
+    // The mileage query's answer for any day.
+    QString mileage = QStringLiteral("12.5");
+    // Static information; made up from the fields above when empty.
+    QJsonObject info;
+
+    QJsonObject loginRecord() const;
+};
+
+struct FakeFleetUser
+{
+    QString name;
+    QString password;
+    QString userId;
+    QString realName;
+    QString department = QStringLiteral("演示车队");
+    QStringList terminalIds;
+};
+
+// The monitoring web service in both dialects on one port: HTTP GET at
+// "/<operation>?..." answering JSON or text (the standard group), and SOAP 1.2
+// envelopes POSTed to "/WebService.asmx" (the other group). It reads requests
+// as the real server does: query values form-decoded, envelopes parsed with
+// their namespaces, missing HTTP parameters refused, unknown operations
+// faulted.
+class FakeWebService : public FakeHttpServer
+{
+    Q_OBJECT
+public:
+    enum class Dialect { Http, Soap };
+
+    // A request as the service understood it.
+    struct Call
+    {
+        Dialect dialect = Dialect::Http;
+        QString operation;
+        // Names and decoded values in the order sent.
+        QList<QPair<QString, QString>> arguments;
+        RecordedRequest request;
+
+        QString argument(const QString &name) const;
+    };
+
+    static constexpr const char *SoapPath = "/WebService.asmx";
+
+    explicit FakeWebService(QObject *parent = nullptr);
+
+    QString httpBaseUrl() const { return baseUrl(); }
+    QString soapUrl() const { return baseUrl() + QLatin1String(SoapPath); }
+    // The namespace the SOAP operations live in.
+    QString serviceNamespace() const { return m_namespace; }
+    void setServiceNamespace(const QString &ns) { m_namespace = ns; }
+
+    void addVehicle(const FakeVehicle &vehicle);
+    FakeVehicle *vehicle(const QString &terminalId);
+    void addFleetUser(const FakeFleetUser &user);
+    const FakeFleetUser *fleetUser(const QString &userId) const;
+    void addAdvert(const QString &name, const QByteArray &imageData);
+    // Two vehicles and a fleet user holding both, for the demo.
+    void addDemoData();
+
+    // Scripts one operation of one dialect (operation names as that dialect
+    // spells them: "getMultiMediaList" over HTTP, "getMultiMedia" over SOAP).
+    using FakeHttpServer::script;
+    FakeScript &script(Dialect dialect, const QString &operation);
+    // The operation's result text in place of the service's own: the HTTP
+    // body, or the text of the SOAP Result element.
+    void setResult(Dialect dialect, const QString &operation, const QString &resultText);
+    void clearResults() { m_results.clear(); }
+
+    // The requests that named an operation, in order.
+    QList<Call> calls() const { return m_calls; }
+    void clearCalls() { m_calls.clear(); }
+
+protected:
+    QString routeKey(const RecordedRequest &request) const override;
+    FakeAnswer answer(const RecordedRequest &request) override;
+    FakeAnswer errorAnswer(const RecordedRequest &request, int status) const override;
+
+private:
+    struct Outcome
+    {
+        QString result;
+        bool isJson = true;
+    };
+    using Arguments = QHash<QString, QString>;
+
+    FakeAnswer answerHttp(const RecordedRequest &request);
+    FakeAnswer answerSoap(const RecordedRequest &request);
+    std::optional<Outcome> perform(Dialect dialect, const QString &operation, const Arguments &args);
+    QString soapResponse(const QString &operation, const QString &result) const;
+    QString soapFault(const QString &reason) const;
+
+    QString loginCar(const QString &plate, const QString &password) const;
+    QString loginUser(const QString &name, const QString &password) const;
+    QString lastGps(const QString &terminalId) const;
+    QString periodRows(const QString &terminalId, const QString &kind, const QString &begin, const QString &end,
+                       const std::function<bool(const QJsonObject &)> &keep = {}) const;
+    QString picture(const QString &terminalId, const QString &mmId) const;
+    QString vehicleInfo(const QString &terminalId) const;
+
+    QString m_namespace;
+    QList<FakeVehicle> m_vehicles;
+    QList<FakeFleetUser> m_users;
+    QHash<QString, QByteArray> m_adverts;
+    QStringList m_advertOrder;
+    QHash<QString, QString> m_results;
+    QList<Call> m_calls;
+};

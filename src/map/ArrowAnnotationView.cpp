@@ -1,0 +1,61 @@
+#include "map/ArrowAnnotationView.h"
+
+#include "platform/ui/Images.h"
+
+namespace {
+// A name the resources do not hold gives an empty image: the marker then has
+// no size and shows nothing.
+QPixmap markerImage(const QString &name)
+{
+    return Images::exists(name) ? Images::pixmap(name) : QPixmap();
+}
+} // namespace
+
+ArrowAnnotationView::ArrowAnnotationView(MapAnnotationPtr annotation, const QString &reuseIdentifier, QWidget *parent)
+    : MapAnnotationView(std::move(annotation), reuseIdentifier, parent)
+{ }
+
+void ArrowAnnotationView::setAnnotation(const MapAnnotationPtr &annotation)
+{
+    if (auto detail = std::dynamic_pointer_cast<DetailAnnotation>(annotation)) {
+        m_detailAnnotation = detail;
+        m_positionAnnotation.reset();
+    } else if (auto step = std::dynamic_pointer_cast<PositionAnnotation>(annotation)) {
+        m_positionAnnotation = step;
+        m_detailAnnotation.reset();
+    }
+    MapAnnotationView::setAnnotation(annotation);
+    prepareFrame();
+    prepareOffset();
+}
+
+QPixmap ArrowAnnotationView::setupView()
+{
+    if (m_detailAnnotation)
+        setImage(markerImage(m_detailAnnotation->imageName().value_or(QString())));
+    else if (m_positionAnnotation)
+        setImage(markerImage(m_positionAnnotation->imageNames()));
+    setCenterOffset(QPointF(0, 0));
+    return image();
+}
+
+void ArrowAnnotationView::prepareFrame()
+{
+    // The view takes the image's size (turned, when it is turned), around
+    // the same centre.
+    setupView();
+}
+
+void ArrowAnnotationView::prepareOffset()
+{
+    setCenterOffset(QPointF(0, 0));
+}
+
+void ArrowAnnotationView::setDirection(float direction)
+{
+    if (direction == m_direction)
+        return;
+    m_direction = direction;
+    setupView();
+    setRotation(direction);
+}

@@ -1,0 +1,168 @@
+#include "map/BaseMapViewController.h"
+
+#include "core/util/Deployment.h"
+#include "map/ArrowAnnotationView.h"
+#include "map/CalloutAnnotationView.h"
+#include "map/DetailAnnotation.h"
+#include "map/LocationInfoCell.h"
+#include "map/customAnoView.h"
+#include "platform/ui/ImageButton.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/MapView.h"
+#include "platform/ui/ScreenMetrics.h"
+
+namespace {
+const QString pointReuseIdentifier = QStringLiteral("pointReuseIdentifier");
+// Not a typing error of ours: this is a pool of its own beside the one above.
+const QString customReuseIdentifier = QStringLiteral("pointReuseIndetifier");
+const QString calloutReuseIdentifier = QStringLiteral("calloutReuseIdentifier");
+
+ImageButton *zoomButton(QWidget *parent, const QString &normal, const QString &highlighted)
+{
+    auto *button = new ImageButton(parent);
+    button->resize(40, 40);
+    button->setImage(normal, ImageButton::State::Normal);
+    button->setImage(highlighted, ImageButton::State::Highlighted);
+    return button;
+}
+} // namespace
+
+BaseMapViewController::BaseMapViewController(QWidget *parent)
+    : Screen(parent)
+{ }
+
+BaseMapViewController::~BaseMapViewController()
+{
+    // The map outlives this part of the screen by a moment; it must not call in.
+    if (m_mapView)
+        m_mapView->setDelegate(nullptr);
+}
+
+void BaseMapViewController::viewDidLoad()
+{
+    Screen::viewDidLoad();
+    initMapView();
+    initSearch();
+}
+
+void BaseMapViewController::initMapView()
+{
+    m_mapView = new MapView(this);
+    m_mapView->setGeometry(rect());
+    m_mapView->setGeometry(rect());
+    m_mapMargins = QMargins();
+    m_mapView->setDelegate(this);
+    m_mapView->setZoomLevel(initialZoomLevel);
+    m_mapView->setEnabled(true);
+    m_mapView->setZoomEnabled(true);
+    m_mapView->setScrollEnabled(true);
+    m_mapView->setShowsScale(false);
+    m_mapView->setShowsUserLocation(false);
+    m_mapView->setShowsCompass(false);
+    m_mapView->setCenterCoordinate(defaultCenter);
+    m_mapView->show();
+
+    // Pinned to the top-left: they keep their place when the map resizes.
+    const int right = m_mapView->geometry().x() + m_mapView->width();
+    const int bottom = m_mapView->geometry().y() + m_mapView->height();
+    const bool tall = ScreenMetrics::screenSize().height() > 480;
+    m_zoomInButton = zoomButton(m_mapView, QStringLiteral("default_main_zoombar_zoomin_normal.png"),
+                                QStringLiteral("default_main_zoombar_zoomin_highlighted.png"));
+    m_zoomInButton->move(right - 50, bottom - (tall ? 100 : 200));
+    connect(m_zoomInButton, &ImageButton::clicked, this, &BaseMapViewController::zoomInAction);
+    m_zoomOutButton = zoomButton(m_mapView, QStringLiteral("default_main_zoombar_zoomout_normal.png"),
+                                 QStringLiteral("default_main_zoombar_zoomout_highlighted.png"));
+    m_zoomOutButton->move(right - 50, bottom - (tall ? 60 : 160));
+    connect(m_zoomOutButton, &ImageButton::clicked, this, &BaseMapViewController::zoomOutAction);
+    m_zoomInButton->show();
+    m_zoomOutButton->show();
+}
+
+void BaseMapViewController::initSearch()
+{
+    // The key that start-up gives the map kit: a deployment value, never built in.
+    m_search = std::make_unique<PlaceSearch>(Deployment::value(Deployment::MapKey));
+    m_search->setDelegate(this);
+}
+
+void BaseMapViewController::zoomInAction()
+{
+    const double zoom = m_mapView->zoomLevel() + zoomStep;
+    if (zoom < maxZoomLevel)
+        m_mapView->setZoomLevel(zoom);
+}
+
+void BaseMapViewController::zoomOutAction()
+{
+    const double zoom = m_mapView->zoomLevel() - zoomStep;
+    if (zoom > minZoomLevel)
+        m_mapView->setZoomLevel(zoom);
+}
+
+void BaseMapViewController::clearMapView()
+{
+    if (!m_mapView)
+        return;
+    m_mapView->setShowsUserLocation(false);
+    m_mapView->removeAllAnnotations();
+    m_mapView->removeAllOverlays();
+    m_mapView->setDelegate(nullptr);
+}
+
+void BaseMapViewController::clearSearch()
+{
+    if (m_search)
+        m_search->setDelegate(nullptr);
+}
+
+void BaseMapViewController::resizeEvent(QResizeEvent *event)
+{
+    Screen::resizeEvent(event);
+    // The map resizes with the screen.
+    if (m_mapView && m_mapView->parentWidget() == this)
+        m_mapView->setGeometry(rect().marginsRemoved(m_mapMargins));
+}
+
+QString BaseMapViewController::calloutVehicleNO(const DetailAnnotation &) const
+{
+    return {};
+}
+
+MapAnnotationView *BaseMapViewController::viewForAnnotation(MapView *mapView, const MapAnnotationPtr &annotation)
+{
+    if (const auto detail = std::dynamic_pointer_cast<DetailAnnotation>(annotation)) {
+        if (detail->isForDetail()) {
+            auto *bubble
+                = qobject_cast<CalloutAnnotationView *>(mapView->dequeueReusableAnnotationView(calloutReuseIdentifier));
+            if (!bubble) {
+                bubble = new CalloutAnnotationView(annotation, calloutReuseIdentifier);
+                auto *cell = new LocationInfoCell(bubble->contentView());
+                bubble->setBusInfoView(cell);
+            }
+            if (bubble->busInfoView())
+                bubble->busInfoView()->fillWithAnnotation(*detail, calloutVehicleNO(*detail));
+            return bubble;
+        }
+    }
+    if (const auto detail = std::dynamic_pointer_cast<DetailAnnotation>(annotation)) {
+        auto *arrow = qobject_cast<ArrowAnnotationView *>(mapView->dequeueReusableAnnotationView(pointReuseIdentifier));
+        if (!arrow) {
+            arrow = new ArrowAnnotationView(annotation, pointReuseIdentifier);
+            arrow->setMapView(mapView);
+        }
+        arrow->setAnnotation(annotation);
+        arrow->setDirection(float(detail->direction()));
+        return arrow;
+    }
+    auto *marker = qobject_cast<customAnoView *>(mapView->dequeueReusableAnnotationView(customReuseIdentifier));
+    if (marker) {
+        marker->setAnnotation(annotation);
+        return marker;
+    }
+    marker = new customAnoView(annotation, customReuseIdentifier);
+    marker->setImage(Images::pixmap(QStringLiteral("map_car.png")));
+    marker->setCanShowCallout(true);
+    marker->setAnimatesDrop(true);
+    marker->setDraggable(true);
+    return marker;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "map/PlaceSearch.h"
+#include "map/PlaceSearchDelegate.h"
+#include "platform/ui/MapViewDelegate.h"
+#include "platform/ui/Screen.h"
+
+#include <QMargins>
+
+#include <memory>
+
+class DetailAnnotation;
+class ImageButton;
+class MapLongPressRecognizer;
+class MapView;
+
+// The base of the map screens: a map filling the screen, set up at zoom level
+// 18 on the default centre, with two zoom buttons that step the zoom level by
+// 0.5 and keep it strictly between 5 and 25, and the place-search object. It
+// is the map's delegate and gives the standard marker views.
+class BaseMapViewController : public Screen, public MapViewDelegate, public PlaceSearchDelegate
+{
+    Q_OBJECT
+public:
+    static constexpr MapCoordinate defaultCenter { 31.8596, 117.271 };
+    static constexpr double initialZoomLevel = 18;
+    static constexpr double zoomStep = 0.5;
+    static constexpr double minZoomLevel = 5;
+    static constexpr double maxZoomLevel = 25;
+
+    explicit BaseMapViewController(QWidget *parent = nullptr);
+    ~BaseMapViewController() override;
+
+    void viewDidLoad() override;
+    virtual void initMapView();
+    virtual void initSearch();
+    void zoomInAction();
+    void zoomOutAction();
+    // Stops showing the user location, removes every annotation and overlay
+    // and drops the map's delegate.
+    void clearMapView();
+    void clearSearch();
+
+    MapView *mapView() const { return m_mapView; }
+    void setMapView(MapView *mapView) { m_mapView = mapView; }
+    PlaceSearch *search() const { return m_search.get(); }
+    void setSearch(std::unique_ptr<PlaceSearch> search) { m_search = std::move(search); }
+    MapLongPressRecognizer *longPress() const { return m_longPress; }
+    void setLongPress(MapLongPressRecognizer *recognizer) { m_longPress = recognizer; }
+    ImageButton *zoomInButton() const { return m_zoomInButton; }
+    ImageButton *zoomOutButton() const { return m_zoomOutButton; }
+
+    // The standard choice of a marker view: a bubble for a callout copy of a
+    // vehicle position, an arrow marker for any other vehicle position, the
+    // fallback marker for anything else.
+    MapAnnotationView *viewForAnnotation(MapView *mapView, const MapAnnotationPtr &annotation) override;
+
+protected:
+    // The plate shown in a vehicle position's bubble (none in the base).
+    virtual QString calloutVehicleNO(const DetailAnnotation &annotation) const;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    MapView *m_mapView = nullptr;
+    std::unique_ptr<PlaceSearch> m_search;
+    MapLongPressRecognizer *m_longPress = nullptr;
+    ImageButton *m_zoomInButton = nullptr;
+    ImageButton *m_zoomOutButton = nullptr;
+    // The map keeps these distances to the screen's edges as it resizes.
+    QMargins m_mapMargins;
+};

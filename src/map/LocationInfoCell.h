@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class DetailAnnotation;
+class QLabel;
+
+// The information inside a vehicle position's bubble: time, speed, address,
+// heading and vehicle. The labels show plain text only.
+class LocationInfoCell : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LocationInfoCell(QWidget *parent = nullptr);
+    explicit LocationInfoCell(const QRect &frame, QWidget *parent = nullptr);
+
+    // The texts of a vehicle position, alike in every map screen; the
+    // screens vary some of them afterwards.
+    void fillWithAnnotation(const DetailAnnotation &annotation, const QString &vehicleNO);
+
+    QLabel *GPSTimeLabel() const { return m_GPSTimeLabel; }
+    QLabel *speedLabel() const { return m_speedLabel; }
+    QLabel *addressLabel() const { return m_addressLabel; }
+    QLabel *direction() const { return m_direction; }
+    QLabel *currentVehicle() const { return m_currentVehicle; }
+
+private:
+    QLabel *m_GPSTimeLabel;
+    QLabel *m_speedLabel;
+    QLabel *m_addressLabel;
+    QLabel *m_direction;
+    QLabel *m_currentVehicle;
+};

@@ -1,0 +1,3 @@
+#include "map/PlaceSearchDelegate.h"
+
+PlaceSearchDelegate::~PlaceSearchDelegate() = default;

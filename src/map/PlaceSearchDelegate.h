@@ -1,0 +1,8 @@
+#pragma once
+
+// What a place search would report to its screen.
+class PlaceSearchDelegate
+{
+public:
+    virtual ~PlaceSearchDelegate();
+};

@@ -1,0 +1,3 @@
+#include "platform/ui/MapAnnotation.h"
+
+MapAnnotation::~MapAnnotation() = default;

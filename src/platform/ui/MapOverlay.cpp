@@ -1,0 +1,3 @@
+#include "platform/ui/MapOverlay.h"
+
+MapOverlay::~MapOverlay() = default;

@@ -1,0 +1,255 @@
+#include "core/util/Deployment.h"
+#include "map/ArrowAnnotationView.h"
+#include "map/BaseMapViewController.h"
+#include "map/CalloutAnnotationView.h"
+#include "map/LocationInfoCell.h"
+#include "map/customAnoView.h"
+#include "platform/ui/ImageButton.h"
+#include "platform/ui/MapPointAnnotation.h"
+#include "platform/ui/MapPolyline.h"
+#include "platform/ui/MapView.h"
+#include "platform/ui/ScreenMetrics.h"
+
+#include "TestRegistry.h"
+
+#include <QLabel>
+#include <QTest>
+
+namespace {
+// A map screen that shows a plate in its bubbles, as the playback screen does.
+class PlateScreen : public BaseMapViewController
+{
+public:
+    QString plate = QStringLiteral("皖a12345");
+
+protected:
+    QString calloutVehicleNO(const DetailAnnotation &) const override { return plate; }
+};
+
+std::shared_ptr<DetailAnnotation> position(const MapCoordinate &at, float speed, int direction)
+{
+    auto a = std::make_shared<DetailAnnotation>();
+    a->setCoordinate(at);
+    a->setSpeed(speed);
+    a->setDirection(direction);
+    a->setImageName(QStringLiteral("map_car_2.png"));
+    a->setGPSTime(QStringLiteral("2014-05-06 14:37:12"));
+    return a;
+}
+} // namespace
+
+class TestBaseMapViewController : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup();
+    void setUpOnLoad();
+    void zoomButtonsStepWithinLimits_data();
+    void zoomButtonsStepWithinLimits();
+    void zoomButtonsByScreenHeight_data();
+    void zoomButtonsByScreenHeight();
+    void standardMarkerViews();
+    void bubbleTexts_data();
+    void bubbleTexts();
+    void clearMapView();
+};
+
+void TestBaseMapViewController::cleanup()
+{
+    Deployment::clearOverrides();
+    ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen);
+}
+
+void TestBaseMapViewController::setUpOnLoad()
+{
+    Deployment::setValue(Deployment::MapKey, QStringLiteral("0123456789abcdef0123456789abcdef"));
+    BaseMapViewController screen;
+    screen.resize(320, 504);
+    screen.show();
+    screen.loadViewIfNeeded();
+    MapView *map = screen.mapView();
+    QVERIFY(map);
+    QCOMPARE(map->parentWidget(), &screen);
+    QCOMPARE(map->geometry(), QRect(0, 0, 320, 504));
+    QCOMPARE(map->delegate(), static_cast<MapViewDelegate *>(&screen));
+    QCOMPARE(map->zoomLevel(), 18.0);
+    QVERIFY(std::abs(map->centerCoordinate().latitude - 31.8596) < 1e-9);
+    QVERIFY(std::abs(map->centerCoordinate().longitude - 117.271) < 1e-9);
+    QVERIFY(map->isZoomEnabled() && map->isScrollEnabled());
+    QVERIFY(!map->showsScale() && !map->showsCompass() && !map->showsUserLocation());
+    QCOMPARE(screen.search()->searchKey(), QStringLiteral("0123456789abcdef0123456789abcdef"));
+    QCOMPARE(screen.search()->delegate(), static_cast<PlaceSearchDelegate *>(&screen));
+    QVERIFY(!screen.longPress());
+    // The map resizes with the screen; the buttons keep their place.
+    const QPoint zoomIn = screen.zoomInButton()->pos();
+    screen.resize(320, 416);
+    QCOMPARE(map->geometry(), QRect(0, 0, 320, 416));
+    QCOMPARE(screen.zoomInButton()->pos(), zoomIn);
+    QCOMPARE(screen.zoomInButton()->parentWidget(), map);
+}
+
+void TestBaseMapViewController::zoomButtonsStepWithinLimits_data()
+{
+    QTest::addColumn<double>("start");
+    QTest::addColumn<bool>("in");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("18 in") << 18.0 << true << 18.5;
+    QTest::newRow("24.4 in") << 24.4 << true << 24.9;
+    QTest::newRow("24.5 in stays") << 24.5 << true << 24.5;
+    QTest::newRow("24.9 in stays") << 24.9 << true << 24.9;
+    QTest::newRow("18 out") << 18.0 << false << 17.5;
+    QTest::newRow("5.6 out") << 5.6 << false << 5.1;
+    QTest::newRow("5.5 out stays") << 5.5 << false << 5.5;
+    QTest::newRow("4 out stays") << 4.0 << false << 4.0;
+}
+
+void TestBaseMapViewController::zoomButtonsStepWithinLimits()
+{
+    QFETCH(double, start);
+    QFETCH(bool, in);
+    QFETCH(double, expected);
+    BaseMapViewController screen;
+    screen.resize(320, 504);
+    screen.loadViewIfNeeded();
+    screen.mapView()->setZoomLevel(start);
+    (in ? screen.zoomInButton() : screen.zoomOutButton())->click();
+    QCOMPARE(screen.mapView()->zoomLevel(), expected);
+}
+
+void TestBaseMapViewController::zoomButtonsByScreenHeight_data()
+{
+    QTest::addColumn<QSize>("screenSize");
+    QTest::addColumn<int>("inAbove");
+    QTest::addColumn<int>("outAbove");
+    QTest::newRow("480 high") << ScreenMetrics::shortScreen << 200 << 160;
+    QTest::newRow("568 high") << ScreenMetrics::tallScreen << 100 << 60;
+}
+
+void TestBaseMapViewController::zoomButtonsByScreenHeight()
+{
+    QFETCH(QSize, screenSize);
+    QFETCH(int, inAbove);
+    QFETCH(int, outAbove);
+    ScreenMetrics::setScreenSize(screenSize);
+    BaseMapViewController screen;
+    screen.resize(320, screenSize.height() - 64);
+    screen.loadViewIfNeeded();
+    const int bottom = screen.mapView()->height();
+    QCOMPARE(screen.zoomInButton()->geometry(), QRect(270, bottom - inAbove, 40, 40));
+    QCOMPARE(screen.zoomOutButton()->geometry(), QRect(270, bottom - outAbove, 40, 40));
+    QCOMPARE(screen.zoomInButton()->imageName(ImageButton::State::Normal),
+             QStringLiteral("default_main_zoombar_zoomin_normal.png"));
+    QCOMPARE(screen.zoomOutButton()->imageName(ImageButton::State::Highlighted),
+             QStringLiteral("default_main_zoombar_zoomout_highlighted.png"));
+}
+
+void TestBaseMapViewController::standardMarkerViews()
+{
+    PlateScreen screen;
+    screen.resize(320, 504);
+    screen.show();
+    screen.loadViewIfNeeded();
+    MapView *map = screen.mapView();
+    const MapCoordinate centre = BaseMapViewController::defaultCenter;
+
+    const auto vehicle = position(centre, 20, 90);
+    map->addAnnotation(vehicle);
+    auto *arrow = qobject_cast<ArrowAnnotationView *>(map->viewForAnnotation(vehicle));
+    QVERIFY(arrow);
+    QCOMPARE(arrow->reuseIdentifier(), QStringLiteral("pointReuseIdentifier"));
+    QCOMPARE(arrow->mapView(), map);
+    QCOMPARE(arrow->detailAnnotation(), vehicle);
+    QCOMPARE(arrow->rotation(), 90.0);
+
+    auto copy = position(centre, 20, 90);
+    copy->setIsForDetail(true);
+    map->addAnnotation(copy);
+    auto *bubble = qobject_cast<CalloutAnnotationView *>(map->viewForAnnotation(copy));
+    QVERIFY(bubble);
+    QCOMPARE(bubble->reuseIdentifier(), QStringLiteral("calloutReuseIdentifier"));
+    QVERIFY(bubble->busInfoView());
+    QCOMPARE(bubble->busInfoView()->parentWidget(), bubble->contentView());
+
+    const auto other = std::make_shared<MapPointAnnotation>(centre);
+    map->addAnnotation(other);
+    auto *fallback = qobject_cast<customAnoView *>(map->viewForAnnotation(other));
+    QVERIFY(fallback);
+    QCOMPARE(fallback->reuseIdentifier(), QStringLiteral("pointReuseIndetifier"));
+    QCOMPARE(fallback->image().size(), QSize(26, 40));
+    QVERIFY(fallback->canShowCallout() && fallback->animatesDrop() && fallback->isDraggable());
+
+    // Views go back to their own pools and come out again for new points.
+    map->removeAllAnnotations();
+    const auto next = position(centre, 0, 180);
+    next->setImageName(QStringLiteral("map_car_3.png"));
+    const auto nextOther = std::make_shared<MapPointAnnotation>(centre);
+    map->addAnnotations({ next, nextOther });
+    QCOMPARE(map->viewForAnnotation(next), static_cast<MapAnnotationView *>(arrow));
+    QCOMPARE(arrow->detailAnnotation(), next);
+    QCOMPARE(arrow->rotation(), 180.0);
+    QCOMPARE(map->viewForAnnotation(nextOther), static_cast<MapAnnotationView *>(fallback));
+    QCOMPARE(fallback->annotation(), MapAnnotationPtr(nextOther));
+}
+
+void TestBaseMapViewController::bubbleTexts_data()
+{
+    QTest::addColumn<float>("speed");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("speed cut down, no address") << 35.9f << "2014-05-06 14:37:12" << QString()
+                                                << QStringList { "卫星时间:2014-05-06 14:37:12", "速度:35 公里/小时",
+                                                                 "地址:", "方向:270", "当前车辆:皖A12345" };
+    QTest::newRow("with address") << 0.0f << "2019-12-31 23:59:59"
+                                  << "安徽省合肥市"
+                                  << QStringList { "卫星时间:2019-12-31 23:59:59", "速度:0 公里/小时",
+                                                   "地址:安徽省合肥市", "方向:270", "当前车辆:皖A12345" };
+    QTest::newRow("unreadable time") << 12.0f << "yesterday"
+                                     << "x"
+                                     << QStringList { "卫星时间:", "速度:12 公里/小时", "地址:x", "方向:270",
+                                                      "当前车辆:皖A12345" };
+}
+
+void TestBaseMapViewController::bubbleTexts()
+{
+    QFETCH(float, speed);
+    QFETCH(QString, time);
+    QFETCH(QString, address);
+    QFETCH(QStringList, texts);
+    PlateScreen screen;
+    screen.resize(320, 504);
+    screen.loadViewIfNeeded();
+    auto copy = position(BaseMapViewController::defaultCenter, speed, 270);
+    copy->setIsForDetail(true);
+    copy->setGPSTime(time);
+    if (!address.isNull())
+        copy->setAddress(address);
+    screen.mapView()->addAnnotation(copy);
+    auto *bubble = qobject_cast<CalloutAnnotationView *>(screen.mapView()->viewForAnnotation(copy));
+    QVERIFY(bubble);
+    const LocationInfoCell *cell = bubble->busInfoView();
+    QCOMPARE((QStringList { cell->GPSTimeLabel()->text(), cell->speedLabel()->text(), cell->addressLabel()->text(),
+                            cell->direction()->text(), cell->currentVehicle()->text() }),
+             texts);
+}
+
+void TestBaseMapViewController::clearMapView()
+{
+    BaseMapViewController screen;
+    screen.resize(320, 504);
+    screen.loadViewIfNeeded();
+    MapView *map = screen.mapView();
+    map->setShowsUserLocation(true);
+    map->addAnnotation(position(BaseMapViewController::defaultCenter, 1, 1));
+    map->addOverlay(MapPolyline::polylineWithCoordinates({ { 31, 117 }, { 32, 118 } }));
+    screen.clearMapView();
+    QVERIFY(map->annotations().isEmpty());
+    QVERIFY(map->overlays().isEmpty());
+    QVERIFY(!map->delegate());
+    QVERIFY(!map->showsUserLocation());
+    screen.clearSearch();
+    QVERIFY(!screen.search()->delegate());
+}
+
+QUONDA_TEST(TestBaseMapViewController)
+#include "tst_BaseMapViewController.moc"
