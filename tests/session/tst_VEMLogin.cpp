@@ -10,16 +10,20 @@
 #include "platform/SecretStore.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/ImageButton.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "session/ComboBoxView.h"
 #include "session/LoginHistory.h"
+#include "session/PageControl.h"
 
 #include "LoginFixture.h"
 #include "TestRegistry.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
 #include <QJsonArray>
@@ -27,6 +31,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,6 +67,30 @@ QString fleetAnswer(int vehicles)
     return compact({ QJsonObject { { "UserID", "77" }, { "Name", "车队甲" }, { "CarMsg", cars } } });
 }
 
+QByteArray pngOf(const QColor &color)
+{
+    QImage image(16, 8, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+QRgb shownColor(const VEMLogin *login)
+{
+    return login->adImageView()->image().toImage().pixel(1, 1);
+}
+
+int advertFetches(const FakeWebService &fake)
+{
+    int count = 0;
+    for (const RecordedRequest &request : fake.requests())
+        count += request.path == QLatin1String("/GetAdvertisementImgByName") ? 1 : 0;
+    return count;
+}
+
 void addDialects()
 {
     QTest::addColumn<Dialect>("dialect");
@@ -95,6 +124,12 @@ private Q_SLOTS:
     void automaticLoginWaitsForTheSecretStore();
     void pendingPushedAlarmOpensItsDetail();
     void modeSwitches();
+    void keyboardRaisesTheFormOnce();
+    void fieldFocusStandsForTheKeyboard();
+    void advertsRotateOnTheTimerAndBySwipe();
+    void fewerThanThreeAdvertsKeepTheBuiltInOnes();
+    void downloadedAdvertsRotateAndBrokenOnesAreSkipped();
+    void cachedAdvertsAreNotFetchedAgain();
 
 private:
     std::unique_ptr<LoginFixture> f;
@@ -607,6 +642,130 @@ void TestVEMLogin::modeSwitches()
     login->userNameField()->setFocus();
     QTest::keyClick(login->userNameField(), Qt::Key_Return);
     QVERIFY(login->passwordField()->hasFocus());
+}
+
+void TestVEMLogin::keyboardRaisesTheFormOnce()
+{
+    f->show();
+    VEMLogin *login = f->login();
+    const int restY = login->formPanel()->y();
+    const int shift = login->keyboardShift();
+    QCOMPARE(shift, 62);
+    // A second notice of either kind leaves the form where it is.
+    const QList<QPair<bool, int>> steps {
+        { true, restY - shift }, { true, restY - shift }, { false, restY }, { false, restY }
+    };
+    for (const auto &[show, expected] : steps) {
+        login->keyboardWillShowOrHide(show);
+        QCOMPARE(login->isShow(), show);
+        QCOMPARE(login->formPanel()->y(), expected);
+    }
+    ScreenMetrics::setScreenSize(ScreenMetrics::shortScreen);
+    QCOMPARE(login->keyboardShift(), 53);
+}
+
+void TestVEMLogin::fieldFocusStandsForTheKeyboard()
+{
+    f->show();
+    VEMLogin *login = f->login();
+    f->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f->window()));
+    // Showing the screen gives no field the focus.
+    QVERIFY(!login->isShow());
+    const int restY = login->formPanel()->y();
+
+    QTest::mouseClick(login->userNameField(), Qt::LeftButton);
+    QTRY_VERIFY(login->isShow());
+    QCOMPARE(login->formPanel()->y(), restY - login->keyboardShift());
+    login->passwordField()->setFocus();
+    QVERIFY(login->isShow());
+    // A tap on the background ends editing.
+    QTest::mouseClick(login->backgroundButton(), Qt::LeftButton, {}, QPoint(160, 520));
+    QTRY_VERIFY(!login->isShow());
+    QCOMPARE(login->formPanel()->y(), restY);
+}
+
+void TestVEMLogin::advertsRotateOnTheTimerAndBySwipe()
+{
+    f->show();
+    VEMLogin *login = f->login();
+    // The first change comes at once.
+    QCOMPARE(login->curImageNum(), 1);
+    QCOMPARE(login->pageControl()->numberOfPages(), 3);
+    QCOMPARE(login->pageControl()->currentPage(), 1);
+    f->clock().advance(VEMLogin::adIntervalMs);
+    QCOMPARE(login->curImageNum(), 2);
+    f->clock().advance(VEMLogin::adIntervalMs);
+    QCOMPARE(login->curImageNum(), 0);
+    QCOMPARE(login->pageControl()->currentPage(), 0);
+    QCOMPARE(login->adImageView()->image().toImage(), Images::pixmap("adimage1.png").toImage());
+
+    QWidget *area = login->adArea();
+    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(250, 80));
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(120, 90));
+    QCOMPARE(login->curImageNum(), 1);
+    // A short or rightward drag is no swipe.
+    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(100, 80));
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(250, 80));
+    QCOMPARE(login->curImageNum(), 1);
+    QCOMPARE(login->adImageView()->geometry(), area->rect());
+}
+
+void TestVEMLogin::fewerThanThreeAdvertsKeepTheBuiltInOnes()
+{
+    f->fake().addAdvert(QStringLiteral("one.png"), pngOf(Qt::red));
+    f->fake().addAdvert(QStringLiteral("two.png"), pngOf(Qt::green));
+    f->show();
+    VEMLogin *login = f->login();
+    QTRY_COMPARE(login->adImages().size(), 2);
+    for (int tick = 0; tick < 4; ++tick) {
+        f->clock().advance(VEMLogin::adIntervalMs);
+        QCOMPARE(login->pageControl()->numberOfPages(), 3);
+        const QString builtIn = QStringLiteral("adimage%1.png").arg(login->curImageNum() + 1);
+        QCOMPARE(login->adImageView()->image().toImage(), Images::pixmap(builtIn).toImage());
+    }
+}
+
+void TestVEMLogin::downloadedAdvertsRotateAndBrokenOnesAreSkipped()
+{
+    FakeWebService &fake = f->fake();
+    fake.addAdvert(QStringLiteral("red.png"), pngOf(Qt::red));
+    fake.addAdvert(QStringLiteral("broken.png"), QByteArray("not a picture"));
+    fake.addAdvert(QStringLiteral("green.png"), pngOf(Qt::green));
+    // A name that would split the query if it went into the address as it is.
+    fake.addAdvert(QStringLiteral("a b&c=1#.png"), pngOf(Qt::blue));
+    f->show();
+    VEMLogin *login = f->login();
+    QTRY_COMPARE(advertFetches(fake), 4);
+    QTRY_COMPARE(login->adImages().size(), 3);
+    bool encoded = false;
+    for (const RecordedRequest &request : fake.requests())
+        encoded = encoded || request.query == QLatin1String("Name=a%20b%26c%3D1%23.png");
+    QVERIFY(encoded);
+
+    QSet<QRgb> shown;
+    for (int tick = 0; tick < 3; ++tick) {
+        f->clock().advance(VEMLogin::adIntervalMs);
+        QCOMPARE(login->pageControl()->numberOfPages(), 3);
+        QCOMPARE(login->pageControl()->currentPage(), login->curImageNum());
+        shown.insert(shownColor(login));
+    }
+    QCOMPARE(shown, (QSet<QRgb> { QColor(Qt::red).rgb(), QColor(Qt::green).rgb(), QColor(Qt::blue).rgb() }));
+}
+
+void TestVEMLogin::cachedAdvertsAreNotFetchedAgain()
+{
+    FakeWebService &fake = f->fake();
+    for (const QColor color : { QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue) })
+        fake.addAdvert(color.name() + QStringLiteral(".png"), pngOf(color));
+    f->show();
+    QTRY_COMPARE(f->login()->adImages().size(), 3);
+    QCOMPARE(advertFetches(fake), 3);
+
+    f->close();
+    f->show();
+    QTRY_COMPARE(f->login()->adImages().size(), 3);
+    QCOMPARE(advertFetches(fake), 3);
 }
 
 QUONDA_TEST(TestVEMLogin)
