@@ -481,41 +481,31 @@ void VEMLogin::onLogin()
 
 void VEMLogin::doSingleUserLogin()
 {
-    ++m_singleUserCalls;
-    m_loginRunning = true;
-    const QString name = m_username;
-    const QString password = m_password;
-    ProgressOverlay::showOn(this, tr("登陆中..."))
-        ->showWhileExecuting(
-            [name, password] {
-                LoginAnswer answer;
-                answer.record = SynchronousOperation::sharedInstance().singleVehicleLoginWithVehicleNumber(
-                    name, password, &answer.error);
-                return answer;
-            },
-            [this](const LoginAnswer &answer) {
-                m_loginRunning = false;
-                singleUserAnswered(answer);
-            });
+    runLoginCall(m_singleUserCalls, &SynchronousOperation::singleVehicleLoginWithVehicleNumber,
+                 &VEMLogin::singleUserAnswered);
 }
 
 void VEMLogin::doGroupUserLogin()
 {
-    ++m_groupUserCalls;
+    runLoginCall(m_groupUserCalls, &SynchronousOperation::groupLoginWithGroupName, &VEMLogin::groupUserAnswered);
+}
+
+void VEMLogin::runLoginCall(int &calls, ServiceLogin login, void (VEMLogin::*answered)(const LoginAnswer &))
+{
+    ++calls;
     m_loginRunning = true;
     const QString name = m_username;
     const QString password = m_password;
     ProgressOverlay::showOn(this, tr("登陆中..."))
         ->showWhileExecuting(
-            [name, password] {
+            [login, name, password] {
                 LoginAnswer answer;
-                answer.record
-                    = SynchronousOperation::sharedInstance().groupLoginWithGroupName(name, password, &answer.error);
+                answer.record = (SynchronousOperation::sharedInstance().*login)(name, password, &answer.error);
                 return answer;
             },
-            [this](const LoginAnswer &answer) {
+            [this, answered](const LoginAnswer &answer) {
                 m_loginRunning = false;
-                groupUserAnswered(answer);
+                (this->*answered)(answer);
             });
 }
 

@@ -21,6 +21,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class SynchronousOperation;
 class TimedAnimation;
 class Timer;
 
@@ -114,9 +115,15 @@ private:
         ServiceError error;
     };
 
+    using ServiceLogin
+        = std::optional<QJsonObject> (SynchronousOperation::*)(const QString &, const QString &, ServiceError *) const;
+
     void buildView();
     void doSingleUserLogin();
     void doGroupUserLogin();
+    // One call of the login on a worker under the overlay, counted in calls;
+    // its answer goes to answered on the main thread.
+    void runLoginCall(int &calls, ServiceLogin login, void (VEMLogin::*answered)(const LoginAnswer &));
     void singleUserAnswered(const LoginAnswer &answer);
     void groupUserAnswered(const LoginAnswer &answer);
     // True when the answer was a failure that has been dealt with (a new

@@ -95,6 +95,17 @@ void addDialects()
 {
     QTest::addColumn<Dialect>("dialect");
 }
+
+// Both login kinds in both dialects.
+void addLoginKinds()
+{
+    addDialects();
+    QTest::addColumn<bool>("single");
+    QTest::newRow("http vehicle") << Dialect::Http << true;
+    QTest::newRow("http fleet") << Dialect::Http << false;
+    QTest::newRow("soap vehicle") << Dialect::Soap << true;
+    QTest::newRow("soap fleet") << Dialect::Soap << false;
+}
 } // namespace
 
 class TestVEMLogin : public QObject
@@ -239,12 +250,7 @@ void TestVEMLogin::setUpOnLoad()
 
 void TestVEMLogin::failingLoginMakesFourCallsPerPress_data()
 {
-    addDialects();
-    QTest::addColumn<bool>("single");
-    QTest::newRow("http vehicle") << Dialect::Http << true;
-    QTest::newRow("http fleet") << Dialect::Http << false;
-    QTest::newRow("soap vehicle") << Dialect::Soap << true;
-    QTest::newRow("soap fleet") << Dialect::Soap << false;
+    addLoginKinds();
 }
 
 void TestVEMLogin::failingLoginMakesFourCallsPerPress()
@@ -276,12 +282,7 @@ void TestVEMLogin::failingLoginMakesFourCallsPerPress()
 
 void TestVEMLogin::rejectedLoginShowsTheGroupMessage_data()
 {
-    addDialects();
-    QTest::addColumn<bool>("single");
-    QTest::newRow("http vehicle") << Dialect::Http << true;
-    QTest::newRow("http fleet") << Dialect::Http << false;
-    QTest::newRow("soap vehicle") << Dialect::Soap << true;
-    QTest::newRow("soap fleet") << Dialect::Soap << false;
+    addLoginKinds();
 }
 
 void TestVEMLogin::rejectedLoginShowsTheGroupMessage()
