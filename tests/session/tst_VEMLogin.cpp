@@ -16,6 +16,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/ScreenMetrics.h"
+#include "platform/ui/TimedAnimation.h"
 #include "session/ComboBoxView.h"
 #include "session/LoginHistory.h"
 #include "session/PageControl.h"
@@ -138,6 +139,7 @@ private Q_SLOTS:
     void keyboardRaisesTheFormOnce();
     void fieldFocusStandsForTheKeyboard();
     void advertsRotateOnTheTimerAndBySwipe();
+    void advertSlidesOnTheClock();
     void fewerThanThreeAdvertsKeepTheBuiltInOnes();
     void downloadedAdvertsRotateAndBrokenOnesAreSkipped();
     void cachedAdvertsAreNotFetchedAgain();
@@ -710,6 +712,37 @@ void TestVEMLogin::advertsRotateOnTheTimerAndBySwipe()
     QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(250, 80));
     QCOMPARE(login->curImageNum(), 1);
     QCOMPARE(login->adImageView()->geometry(), area->rect());
+}
+
+void TestVEMLogin::advertSlidesOnTheClock()
+{
+    f->show();
+    VEMLogin *login = f->login();
+    TimedAnimation::setEnabled(true);
+    auto off = qScopeGuard([] { TimedAnimation::setEnabled(false); });
+    QPointer<ImageView> before = login->adImageView();
+    f->clock().advance(VEMLogin::adIntervalMs);
+    // Index 2 comes in from the right while index 1 leaves to the left.
+    ImageView *incoming = login->adImageView();
+    QVERIFY(incoming != before);
+    f->clock().advance(VEMLogin::adSlideTimerMs / 2);
+    QVERIFY(incoming->x() > 0 && incoming->x() < login->adArea()->width());
+    QVERIFY(before && before->x() < 0);
+    f->clock().advance(VEMLogin::adSlideTimerMs);
+    QCOMPARE(incoming->pos(), QPoint(0, 0));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!before);
+
+    // Back to index 0 at the next tick: in from the left.
+    f->clock().advance(VEMLogin::adIntervalMs - VEMLogin::adSlideTimerMs * 3 / 2);
+    QCOMPARE(login->curImageNum(), 0);
+    f->clock().advance(VEMLogin::adSlideTimerMs / 2);
+    QVERIFY(login->adImageView()->x() < 0);
+    // A swipe ends the slide under way and slides faster.
+    login->showImageChange(true);
+    QCOMPARE(login->adImageView()->x(), login->adArea()->width());
+    f->clock().advance(VEMLogin::adSlideSwipeMs + 50);
+    QCOMPARE(login->adImageView()->pos(), QPoint(0, 0));
 }
 
 void TestVEMLogin::fewerThanThreeAdvertsKeepTheBuiltInOnes()
