@@ -13,14 +13,14 @@ Q_LOGGING_CATEGORY(lcLoginHistory, "quonda.session.history")
 namespace {
 const QString escapedComma = QStringLiteral("%2C");
 
-QString escapePiece(const QString &piece)
+QString escapeField(const QString &field)
 {
-    return QString(piece).replace(QLatin1Char(','), escapedComma);
+    return QString(field).replace(QLatin1Char(','), escapedComma);
 }
 
-QString unescapePiece(const QString &piece)
+QString unescapeField(const QString &field)
 {
-    return QString(piece).replace(escapedComma, QStringLiteral(","), Qt::CaseInsensitive);
+    return QString(field).replace(escapedComma, QStringLiteral(","), Qt::CaseInsensitive);
 }
 
 QString filePath()
@@ -41,21 +41,21 @@ int LoginHistoryEntry::mode() const
 
 QString LoginHistory::entryText(const LoginHistoryEntry &entry)
 {
-    return QStringList { escapePiece(entry.storedPassword), escapePiece(entry.userType), escapePiece(entry.address),
-                         escapePiece(entry.label) }
+    return QStringList { escapeField(entry.storedPassword), escapeField(entry.userType), escapeField(entry.address),
+                         escapeField(entry.label) }
         .join(QLatin1Char(','));
 }
 
 std::optional<LoginHistoryEntry> LoginHistory::parseEntry(const QString &text)
 {
-    QStringList pieces = text.split(QLatin1Char(','));
-    if (pieces.size() < 4)
+    QStringList fields = text.split(QLatin1Char(','));
+    if (fields.size() < 4)
         return std::nullopt;
     LoginHistoryEntry entry;
-    entry.label = unescapePiece(pieces.takeLast());
-    entry.address = unescapePiece(pieces.takeLast());
-    entry.userType = unescapePiece(pieces.takeLast());
-    entry.storedPassword = pieces.join(QLatin1Char(','));
+    entry.label = unescapeField(fields.takeLast());
+    entry.address = unescapeField(fields.takeLast());
+    entry.userType = unescapeField(fields.takeLast());
+    entry.storedPassword = fields.join(QLatin1Char(','));
     return entry;
 }
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-// One remembered login: the pieces of its entry in "login_file".
+// One remembered login: the fields of its entry in "login_file".
 struct LoginHistoryEntry
 {
     // "0" for a single vehicle, "1" for a fleet user, as written.
@@ -15,11 +15,11 @@ struct LoginHistoryEntry
     // the entry was written.
     QString address;
     QString label;
-    // The password piece as the file holds it: empty in every entry written
+    // The password field as the file holds it: empty in every entry written
     // here; a file written by an older version may still hold a password.
     QString storedPassword;
 
-    // The integer value of the type piece.
+    // The integer value of the type field.
     int mode() const;
     bool isSingleUser() const { return mode() == 0; }
 
@@ -31,13 +31,13 @@ struct LoginHistoryEntry
 // "<password>,<type>,<address>,<label>", and under "loginArray" up to five
 // names, newest first, each once.
 //
-// The password piece stays empty on disk: the password lives in the secret
+// The password field stays empty on disk: the password lives in the secret
 // store, keyed by the user name and the entry's address, and deleting the
 // entry deletes it. A comma inside the address or the label is written as
-// "%2C" so that it cannot shift the pieces; an entry is read from the right,
-// so a password piece of an older file that holds commas keeps the other
-// pieces in place (such a password moves to the secret store when the file is
-// read). An entry with fewer than four pieces counts as none.
+// "%2C" so that it cannot shift the fields; an entry is read from the right,
+// so a password field of an older file that holds commas keeps the other
+// fields in place (such a password moves to the secret store when the file is
+// read). An entry with fewer than four fields counts as none.
 //
 // A missing, unreadable or malformed file is an empty history; before the
 // next write replaces it, an unreadable file is kept aside as
@@ -56,7 +56,7 @@ public:
     QStringList names() const { return m_names; }
     bool isEmpty() const { return m_names.isEmpty(); }
     QString newestName() const { return m_names.value(0); }
-    // The pieces of the name's entry; nullopt when the name has none.
+    // The fields of the name's entry; nullopt when the name has none.
     std::optional<LoginHistoryEntry> entry(const QString &name) const;
     // The password remembered for the name's entry; nullopt when the name has
     // no entry or the secret store knows no password for it.
@@ -79,7 +79,7 @@ private:
     static std::optional<QVariantMap> dictionaryForChange();
     static QStringList namesOf(const QVariantMap &dictionary);
     static void write(const QVariantMap &dictionary);
-    // Moves passwords found in the file to the secret store and empties their piece.
+    // Moves passwords found in the file to the secret store and empties their field.
     static bool movePasswordsToStore(QVariantMap &dictionary);
 
     QVariantMap m_dictionary;

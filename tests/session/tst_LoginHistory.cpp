@@ -49,7 +49,7 @@ private Q_SLOTS:
     void unreadableHistoryCountsAsEmpty_data();
     void unreadableHistoryCountsAsEmpty();
     void noPasswordInAnyFile();
-    void commaInALabelKeepsThePieces();
+    void commaInALabelKeepsTheFields();
     void olderFilePasswordMovesToTheStore();
     void savingAgainstAnotherServerDropsTheOldPassword();
 
@@ -121,7 +121,7 @@ void TestLoginHistory::passwordsRoundTrip()
     LoginHistory::saveLoginInfo(QStringLiteral("user"), password, QStringLiteral("0"));
     const LoginHistory history = LoginHistory::read();
     QCOMPARE(history.password(QStringLiteral("user")), std::optional<QString>(expected));
-    // On disk the entry begins with the empty password piece.
+    // On disk the entry begins with the empty password field.
     QVERIFY(fileContent().value(QStringLiteral("user")).toString().startsWith(QStringLiteral(",0,")));
 }
 
@@ -154,7 +154,7 @@ void TestLoginHistory::unreadableHistoryCountsAsEmpty_data()
         << QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>loginArray</key><string>x</string>"
                       "<key>x</key><string>,0,a,b</string></dict></plist>")
         << QStringList() << false;
-    // Names that are no texts are dropped; entries with too few pieces or of
+    // Names that are no texts are dropped; entries with too few fields or of
     // another type count as none.
     QTest::newRow("entries of another form")
         << QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>loginArray</key><array>"
@@ -208,7 +208,7 @@ void TestLoginHistory::noPasswordInAnyFile()
     QCOMPARE(LoginHistory::read().password(QStringLiteral("user2")), std::optional<QString>(passwords[2]));
 }
 
-void TestLoginHistory::commaInALabelKeepsThePieces()
+void TestLoginHistory::commaInALabelKeepsTheFields()
 {
     useServer(QStringLiteral("http://127.0.0.1:40003/a,b"), QStringLiteral("C 组,备用"));
     LoginHistory::saveLoginInfo(QStringLiteral("fleet"), QStringLiteral("p,w"), QStringLiteral("1"));
