@@ -4,6 +4,7 @@
 #include "common/ColorExtension.h"
 #include "common/CommUtility.h"
 #include "common/ImageExtension.h"
+#include "common/NavigaTitleView.h"
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/SettingManager.h"
 #include "core/manager/TerminalIDManager.h"
@@ -28,7 +29,6 @@
 #include "platform/ui/SystemFont.h"
 #include "platform/ui/TimedAnimation.h"
 #include "session/BackButton.h"
-#include "session/NavigaTitleView.h"
 #include "session/VEMSingleUserMain.h"
 
 #include <QHeaderView>
