@@ -1,6 +1,7 @@
 #include "app/ApplicationRoutes.h"
 
 #include "session/LoginRoutes.h"
+#include "session/VEMGroupUserMain.h"
 #include "session/VEMLogin.h"
 #include "session/VEMSettingSystemConfigView.h"
 #include "session/VEMSingleUserMain.h"
@@ -12,6 +13,11 @@ void ApplicationRoutes::install()
     routes.singleUserMain = [](const CarMsgEntity &car) -> Screen * {
         auto *screen = new VEMSingleUserMain;
         screen->setCarMsg(car);
+        return screen;
+    };
+    routes.groupUserMain = [](const GroupMsgEntity &group) -> Screen * {
+        auto *screen = new VEMGroupUserMain;
+        screen->setGroupMsg(group);
         return screen;
     };
     routes.settingSystemConfig = []() -> Screen * { return new VEMSettingSystemConfigView; };
