@@ -9,7 +9,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/SystemFont.h"
-#include "session/NavigaTitleView.h"
+#include "common/NavigaTitleView.h"
 
 #include <QLabel>
 #include <QPainter>

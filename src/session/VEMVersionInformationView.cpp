@@ -6,7 +6,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/SystemFont.h"
 #include "session/BackButton.h"
-#include "session/NavigaTitleView.h"
+#include "common/NavigaTitleView.h"
 
 #include <QFile>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "session/BackButton.h"
-#include "session/NavigaTitleView.h"
+#include "common/NavigaTitleView.h"
 
 #include <QLabel>
 

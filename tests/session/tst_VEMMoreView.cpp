@@ -14,7 +14,7 @@
 #include "session/LoginFields.h"
 #include "session/MoreCell.h"
 #include "session/MoreTabHost.h"
-#include "session/NavigaTitleView.h"
+#include "common/NavigaTitleView.h"
 #include "session/VEMVersionInformationView.h"
 
 #include "SessionTestSupport.h"
