@@ -1,5 +1,6 @@
 #include "session/UniformViewController.h"
 
+#include "common/NavigaTitleView.h"
 #include "core/geo/MapAdjustClass.h"
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/PictureImageManage.h"
@@ -8,11 +9,9 @@
 #include "core/util/LooseValue.h"
 #include "core/util/NotificationNames.h"
 #include "platform/Timer.h"
-#include "platform/ui/KeyWindow.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "session/AlarmBanner.h"
-#include "session/NavigaTitleView.h"
 
 #include <QLabel>
 
@@ -21,34 +20,6 @@ UniformViewController::AlarmDetailMaker &alarmDetailMaker()
 {
     static UniformViewController::AlarmDetailMaker maker;
     return maker;
-}
-
-// Stands in for the picture view: the picture over the whole window on a
-// dimmed background.
-QWidget *plainPictureView(const QImage &image)
-{
-    QWidget *window = KeyWindow::get();
-    if (!window || image.isNull())
-        return nullptr;
-    auto *view = new QLabel(window);
-    view->setObjectName(QStringLiteral("pictureView"));
-    view->setGeometry(window->rect());
-    view->setAlignment(Qt::AlignCenter);
-    view->setAutoFillBackground(true);
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgbF(0.16f, 0.17f, 0.21f, 0.4f));
-    view->setPalette(palette);
-    view->setPixmap(QPixmap::fromImage(image.scaled(window->width() * 95 / 100, window->height() * 8 / 10,
-                                                    Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    view->show();
-    view->raise();
-    return view;
-}
-
-UniformViewController::PictureViewer &pictureViewer()
-{
-    static UniformViewController::PictureViewer viewer = plainPictureView;
-    return viewer;
 }
 
 Screen *alarmDetailPlaceholder(const AlarmPtr &alarm)
@@ -62,15 +33,11 @@ Screen *alarmDetailPlaceholder(const AlarmPtr &alarm)
 }
 } // namespace
 
+// The picture view belongs to the window it is shown on: it stays there, also
+// when this screen goes, until the user closes it.
 UniformViewController::UniformViewController(QWidget *parent)
     : Screen(parent)
 { }
-
-UniformViewController::~UniformViewController()
-{
-    if (m_imageView)
-        m_imageView->deleteLater();
-}
 
 void UniformViewController::viewWillAppear(bool animated)
 {
@@ -152,22 +119,24 @@ void UniformViewController::showPicturesImage()
     if (picture.isNull())
         return;
     if (m_imageView)
-        m_imageView->deleteLater();
+        m_imageView->removeFromWindow();
     showPicture(picture);
 }
 
 void UniformViewController::hiddenImageView()
 {
     if (m_imageView)
-        m_imageView->deleteLater();
+        m_imageView->removeFromWindow();
     m_imageView = nullptr;
     NotificationCenter::defaultCenter().post(QLatin1String(NotificationNames::remoteControlTableView));
 }
 
 void UniformViewController::showPicture(const QImage &image)
 {
-    if (pictureViewer())
-        m_imageView = pictureViewer()(image);
+    auto *view = new VEMImageView(image);
+    // A view that is refused destroys itself.
+    if (view->show())
+        m_imageView = view;
 }
 
 void UniformViewController::keepBannerOnTop()
@@ -201,9 +170,4 @@ Screen *UniformViewController::makeAlarmDetailView(const AlarmPtr &alarm)
             return screen;
     }
     return alarmDetailPlaceholder(alarm);
-}
-
-void UniformViewController::setPictureViewer(PictureViewer viewer)
-{
-    pictureViewer() = viewer ? std::move(viewer) : PictureViewer(plainPictureView);
 }

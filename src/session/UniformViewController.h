@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/VEMImageView.h"
 #include "core/entities/Alarm.h"
 #include "core/util/NotificationCenter.h"
 #include "platform/ui/Screen.h"
@@ -25,7 +26,6 @@ public:
     static constexpr int alarmBannerMs = 10000;
 
     explicit UniformViewController(QWidget *parent = nullptr);
-    ~UniformViewController() override;
 
     // Shows the banner of an alarm when it is for the logged-in plate
     // (ignoring case) and was found on the link, not pushed.
@@ -42,7 +42,8 @@ public:
     void showPicturesImage();
     // Takes the picture view away and lets the command list take touches again.
     void hiddenImageView();
-    QWidget *imageView() const { return m_imageView; }
+    // The picture view this screen put on the window (null once it is closed).
+    VEMImageView *imageView() const { return m_imageView; }
 
     // The address of a position (WGS-84 latitude and longitude texts), from
     // the fallback geocoder, cut to 6 characters when longer than 5; null
@@ -56,12 +57,6 @@ public:
     static void setAlarmDetailMaker(AlarmDetailMaker maker);
     static Screen *makeAlarmDetailView(const AlarmPtr &alarm);
 
-    // Puts a picture on show over the window and answers the view that shows
-    // it (null: not shown). Until the picture view is registered a plain
-    // view stands in.
-    using PictureViewer = std::function<QWidget *(const QImage &image)>;
-    static void setPictureViewer(PictureViewer viewer);
-
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
@@ -70,7 +65,8 @@ public:
     virtual void disconnectServer() { }
 
 protected:
-    // Shows a picture in a new view kept as imageView (the one shown stays).
+    // Shows a picture in a new picture view kept as imageView; while a
+    // picture is shown on the window the new one is not.
     void showPicture(const QImage &image);
     // The alarm banner, if any, must stay above a view placed now.
     void keepBannerOnTop();
@@ -78,7 +74,7 @@ protected:
 private:
     QPointer<AlarmBanner> m_alarmView;
     AlarmPtr m_alarmData;
-    QPointer<QWidget> m_imageView;
+    QPointer<VEMImageView> m_imageView;
     NotificationObserver m_alarmObserver;
     NotificationObserver m_pictureObserver;
 };

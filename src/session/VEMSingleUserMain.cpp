@@ -1,6 +1,7 @@
 #include "session/VEMSingleUserMain.h"
 
 #include "common/CommUtility.h"
+#include "common/NavigaTitleView.h"
 #include "core/entities/Alarm.h"
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/PictureImageManage.h"
@@ -30,7 +31,6 @@
 #include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/TabBar.h"
 #include "session/BackButton.h"
-#include "session/NavigaTitleView.h"
 #include "session/PictureTransfer.h"
 #include "session/PlaybackTab.h"
 #include "session/RealtimeTab.h"

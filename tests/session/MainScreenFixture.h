@@ -99,7 +99,6 @@ struct MainFixture : LinkFixture
         for (int tag = TabScreenFactory::firstTag; tag <= TabScreenFactory::lastTag; ++tag)
             TabScreenFactory::setMaker(tag, {});
         UniformViewController::setAlarmDetailMaker({});
-        UniformViewController::setPictureViewer({});
         // Workers still calling a fake must end before it goes.
         while (!Background::pool().waitForDone(10))
             QCoreApplication::processEvents();

@@ -1,12 +1,15 @@
 #include "session/PictureTransfer.h"
 
 #include "MainScreenFixture.h"
+#include "SessionTestSupport.h"
 #include "TestRegistry.h"
 
+#include "common/VEMImageView.h"
 #include "core/terminal/DataBuilder.h"
 #include "core/util/NotificationNames.h"
 #include "platform/PhotoAlbum.h"
 #include "platform/Timer.h"
+#include "platform/ui/ImageView.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -89,24 +92,23 @@ QByteArray onlySavedPicture()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The main screen of a logged-in vehicle with a recording remote-control tab
-// and a recording picture view; a picture command on its way.
+// The picture on show on the window, null when none is.
+QImage shownPicture()
+{
+    VEMImageView *view = VEMImageView::shownPicture();
+    return view ? view->imageView()->image().toImage() : QImage();
+}
+
+// The main screen of a logged-in vehicle with a recording remote-control tab;
+// a picture command on its way.
 struct PictureFixture : MainFixture
 {
     PostLog progress { NotificationNames::picturesInProgress };
     PostLog done { NotificationNames::picturesInDone };
     PostLog failed { NotificationNames::picturesInFail };
-    QList<QImage> shown;
     VEMSingleUserMain *screen = nullptr;
 
-    PictureFixture()
-    {
-        registerTabs();
-        UniformViewController::setPictureViewer([this](const QImage &image) {
-            shown << image;
-            return new QWidget;
-        });
-    }
+    PictureFixture() { registerTabs(); }
 
     FakeRelay::Terminal &terminal() { return relay.terminal(terminalId); }
 
@@ -164,8 +166,6 @@ private Q_SLOTS:
 void TestPictureTransfer::threePackagesInOrder()
 {
     PictureFixture f;
-    // The picture view of the application this time, over the window.
-    UniformViewController::setPictureViewer({});
     const QByteArray jpeg = makeJpeg(QSize(64, 48));
     f.terminal().multimediaId = 0x01020304;
     f.sendPicture(jpeg, 3);
@@ -191,17 +191,28 @@ void TestPictureTransfer::threePackagesInOrder()
     QCOMPARE(saved.title, u"存储照片成功");
     QCOMPARE(saved.message, u"您已将照片存储于图片库中，打开图库即可查看。");
     QCOMPARE(saved.buttons, QStringList { QStringLiteral("确定") });
-    QPointer<QWidget> view = f.screen->imageView();
+    QPointer<VEMImageView> view = f.screen->imageView();
     QVERIFY(view);
-    QCOMPARE(view->window(), &f.window);
+    QCOMPARE(VEMImageView::shownPicture(), view);
+    QCOMPARE(shownPicture().size(), QSize(64, 48));
     QVERIFY(view->isVisible());
+    QCOMPARE(renderWindow(&f.window, QStringLiteral("vehicle-picture.png")).size(), QSize(320, 568));
 
     // The picture form's show button puts a new view in place of the one shown.
     NotificationCenter::defaultCenter().post(QLatin1String(NotificationNames::showPicturesImage));
     QVERIFY(f.screen->imageView());
     QVERIFY(f.screen->imageView() != view);
+    QCOMPARE(VEMImageView::shownPicture(), f.screen->imageView());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!view);
+
+    // Closed by the user: the command list is told, the screen holds no view.
+    PostLog released(NotificationNames::remoteControlTableView);
+    f.screen->imageView()->delAciton();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!f.screen->imageView());
+    QVERIFY(!VEMImageView::shownPicture());
+    QCOMPARE(released.posts.size(), 1);
 }
 
 void TestPictureTransfer::twelvePackagesJoinInNumericOrder()
@@ -215,7 +226,7 @@ void TestPictureTransfer::twelvePackagesJoinInNumericOrder()
     QCOMPARE(progressOf(f.progress).last(), (QList<int> { 12, 12 }));
     // Joined as "1", "10", "11", "12", "2", ... the file would differ.
     QCOMPARE(onlySavedPicture(), jpeg);
-    QCOMPARE(f.shown.size(), 1);
+    QCOMPARE(shownPicture().size(), QSize(96, 64));
 }
 
 void TestPictureTransfer::outOfOrderAndDuplicated()
@@ -396,7 +407,7 @@ void TestPictureTransfer::undecodablePictureIsNotReportedAsTaken()
     QTRY_COMPARE(f.done.posts.size(), 1);
     QCOMPARE(f.progress.posts.size(), 3);
     QVERIFY(f.failed.posts.isEmpty());
-    QVERIFY(f.shown.isEmpty());
+    QVERIFY(!VEMImageView::shownPicture());
     QVERIFY(!f.screen->imageView());
     QVERIFY(PictureImageManage::sharedInstance().pictureImage().isNull());
     QVERIFY(QDir(AppPaths::picturesDir()).entryList(QDir::Files).isEmpty());
@@ -440,7 +451,7 @@ void TestPictureTransfer::failedSaveIsNotReportedAsSuccess()
     f.takePicture();
     QTRY_COMPARE(f.done.posts.size(), 1);
     // The picture is still shown; the failed save is told as such.
-    QCOMPARE(f.shown.size(), 1);
+    QCOMPARE(shownPicture().size(), QSize(32, 32));
     const AlertPresenter::Record alert = AlertPresenter::shared().history().last();
     QCOMPARE(alert.title, u"温馨提示");
     QCOMPARE(alert.message, u"照片存储失败");
