@@ -23,10 +23,10 @@ using namespace MainTest;
 
 namespace {
 // A real JPEG: a noisy picture, so that it takes some kilobytes.
-QByteArray makeJpeg(QSize size, quint32 seed = 1)
+QByteArray makeJpeg(QSize size, quint32 variant = 1)
 {
     QImage image(size, QImage::Format_RGB32);
-    QRandomGenerator random(seed);
+    QRandomGenerator random(variant);
     for (int y = 0; y < size.height(); ++y) {
         for (int x = 0; x < size.width(); ++x)
             image.setPixel(x, y, qRgb(x * 4, y * 4, int(random.bounded(256))));
