@@ -12,6 +12,8 @@ void ApplicationRoutes::install()
     LoginRoutes routes;
     routes.singleUserMain = [](const CarMsgEntity &car) -> Screen * {
         auto *screen = new VEMSingleUserMain;
+        // The tabs are made by a queued task, after the record is set.
+        screen->initView();
         screen->setCarMsg(car);
         return screen;
     };

@@ -139,6 +139,7 @@ Screen *fleetMapPlaceholder()
 Screen *openVehicle(const CarMsgEntity &car, bool isOnLine)
 {
     auto *vehicle = new VEMSingleUserMain;
+    vehicle->initView();
     vehicle->setCarMsg(car);
     vehicle->setIsOnLine(isOnLine);
     return vehicle;
