@@ -1,13 +1,18 @@
+#include "app/AppDelegate.h"
 #include "core/util/AlertSink.h"
+#include "core/util/Deployment.h"
+#include "platform/PushService.h"
+#include "platform/Reachability.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/DesktopServices.h"
 #include "platform/ui/PhoneWindow.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/TimedAnimation.h"
+#include "session/LoginPlaceholder.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QUrl>
 
 int main(int argc, char **argv)
 {
@@ -26,17 +31,19 @@ int main(int argc, char **argv)
         ScreenMetrics::setScreenSize(ScreenMetrics::shortScreen);
 
     TimedAnimation::setEnabled(true);
-
-    // Stands in for the login screen until it is built.
-    auto *root = new Screen;
-    root->setTitle(QObject::tr("Quonda北斗"));
-    PhoneWindow window(root);
-    DesktopServices::install(&window);
+    Reachability::start();
     AlertSink::setPresenter([](const AlertRequest &request) {
         AlertPresenter::shared().show(request.title, request.message, request.buttons, request.onButton);
     });
-    window.show();
-    const int status = app.exec();
+    PushService::sharedInstance().setEndpoint(QUrl(Deployment::value(Deployment::PushEndpoint)));
+
+    int status = 0;
+    {
+        AppDelegate delegate(&LoginPlaceholder::create);
+        delegate.didFinishLaunchingWithOptions({});
+        DesktopServices::install(delegate.window());
+        status = app.exec();
+    }
     AlertSink::setPresenter({});
     return status;
 }
