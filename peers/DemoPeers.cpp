@@ -1,6 +1,8 @@
 #include "DemoPeers.h"
 
 #include "FakeGeocoder.h"
+#include "FakePushChannel.h"
+#include "FakeRelay.h"
 #include "FakeStoreLookup.h"
 #include "FakeTileServer.h"
 #include "FakeUpgradeServer.h"
@@ -16,6 +18,7 @@
 #include <QJsonObject>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QSet>
 #include <QSettings>
 
 #include <cmath>
@@ -30,6 +33,8 @@ constexpr int TrackStepSeconds = 120;
 constexpr int MaxTrackRows = 2000;
 constexpr int RingPlaces = 16;
 constexpr const char *FirmwareNow = "QD-T1.2.3";
+constexpr quint32 AccOn = 1u << 0;
+constexpr quint32 Positioned = 1u << 1;
 constexpr const char *FirmwareLatest = "QD-T1.3.0";
 
 qint64 micro(double degrees)
@@ -80,6 +85,52 @@ QByteArray advertImage(const QString &headline, const QString &line, const QColo
     return png;
 }
 
+QString alarmName(quint32 alarmWord)
+{
+    static const QList<QPair<int, QString>> names {
+        { 0, QStringLiteral("紧急报警") },  { 1, QStringLiteral("超速报警") },  { 8, QStringLiteral("终端主电源掉电") },
+        { 16, QStringLiteral("震动报警") }, { 17, QStringLiteral("刹车报警") }, { 27, QStringLiteral("非法点火") },
+        { 31, QStringLiteral("非法开门") },
+    };
+    QStringList found;
+    for (const auto &[bit, name] : names) {
+        if (alarmWord & (1u << bit))
+            found.append(name);
+    }
+    return found.isEmpty() ? QStringLiteral("报警") : found.join(u'、');
+}
+
+// What the vehicle's camera sees: a road ahead, with the plate and the time
+// stamped on it as terminals do.
+QByteArray cameraPicture(const QString &plate, const QDateTime &time)
+{
+    QImage image(320, 240, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 120);
+    sky.setColorAt(0, QColor(0x7F, 0xB5, 0xE6));
+    sky.setColorAt(1, QColor(0xD8, 0xE8, 0xF2));
+    painter.fillRect(QRect(0, 0, 320, 120), sky);
+    painter.fillRect(QRect(0, 120, 320, 120), QColor(0x6E, 0x8B, 0x4A));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x55, 0x55, 0x58));
+    painter.drawPolygon(QPolygonF({ QPointF(150, 120), QPointF(170, 120), QPointF(300, 240), QPointF(20, 240) }));
+    painter.setPen(QPen(QColor(0xF2, 0xF2, 0xF2), 4, Qt::DashLine));
+    painter.drawLine(QPointF(160, 124), QPointF(160, 240));
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(14);
+    painter.setFont(font);
+    painter.drawText(QRect(8, 6, 304, 20), Qt::AlignLeft, plate + QStringLiteral("  通道1"));
+    painter.drawText(QRect(8, 214, 304, 20), Qt::AlignRight, time.toString(timeFormat));
+    painter.end();
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 70);
+    return jpeg;
+}
+
 FakePlace placeAt(const QPointF &wgs, const QString &street, const QString &landmark)
 {
     const QPointF gcj = corrected(wgs);
@@ -100,6 +151,8 @@ DemoPeers::DemoPeers(const Settings &settings, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_web(std::make_unique<FakeWebService>())
+    , m_relay(std::make_unique<FakeRelay>())
+    , m_push(std::make_unique<FakePushChannel>())
     , m_tiles(std::make_unique<FakeTileServer>())
     , m_primary(std::make_unique<FakeGeocoder>(FakeGeocoder::Kind::Primary))
     , m_fallback(std::make_unique<FakeGeocoder>(FakeGeocoder::Kind::Fallback))
@@ -134,6 +187,10 @@ bool DemoPeers::start(QString *error)
         return fail(QStringLiteral("web service"), WebServiceOffset);
     if (!m_web->listenLocal(portFor(WebServiceOffset)))
         return fail(QStringLiteral("web service"), WebServiceOffset);
+    if (!m_relay->listen(portFor(RelayOffset)))
+        return fail(QStringLiteral("relay"), RelayOffset);
+    if (!m_push->listen(portFor(PushOffset)))
+        return fail(QStringLiteral("push channel"), PushOffset);
     if (!m_tiles->listenLocal(portFor(TilesOffset)))
         return fail(QStringLiteral("map tiles"), TilesOffset);
     if (!m_primary->listenLocal(portFor(GeocoderPrimaryOffset)))
@@ -146,12 +203,16 @@ bool DemoPeers::start(QString *error)
         return fail(QStringLiteral("upgrade server"), UpgradeOffset);
 
     DemoWorld::Settings world = m_settings.world;
-    world.relayHost = QStringLiteral("127.0.0.1");
-    if (m_settings.basePort != 0)
-        world.relayPort = portFor(RelayOffset);
+    world.relayHost = m_relay->host();
+    world.relayPort = m_relay->port();
     m_world = std::make_unique<DemoWorld>(world);
     populate();
-    connect(m_world.get(), &DemoWorld::positionReported, this, &DemoPeers::syncVehicle);
+    connect(m_world.get(), &DemoWorld::positionReported, this, &DemoPeers::report);
+    connect(m_world.get(), &DemoWorld::alarmRaised, this, &DemoPeers::raiseAlarm);
+    connect(m_relay.get(), &FakeRelay::frameReceived, this, [this](const FakeRelay::Frame &frame) {
+        if (frame.messageId == FakeRelay::TakePicture)
+            takePicture(frame.terminalId());
+    });
     m_world->start();
     m_recordsTimer->start();
     return true;
@@ -192,7 +253,10 @@ void DemoPeers::populate()
     if (!fleet.terminalIds.isEmpty()) {
         m_web->addFleetUser(FakeFleetUser { fleet.name, fleet.password, fleet.userId, fleet.realName, fleet.department,
                                             fleet.terminalIds });
+        m_relay->setFleet(fleet.userId.toUInt(), fleet.terminalIds);
     }
+    // Each link hears only its own vehicles, as from the real relay.
+    m_relay->setRoutesByTerminal(true);
     m_web->addAdvert(QStringLiteral("ad1.png"),
                      advertImage(QStringLiteral("Quonda北斗"), QStringLiteral("实时定位 · 轨迹回放 · 远程控制"),
                                  QColor(0x1E, 0x5A, 0xA8), QColor(0x3C, 0xA0, 0xD8)));
@@ -243,6 +307,16 @@ void DemoPeers::syncVehicle(const QString &terminalId)
     FakeVehicle *record = m_web->vehicle(terminalId);
     if (!v || !record)
         return;
+    FakeRelay::Terminal &terminal = m_relay->terminal(terminalId);
+    terminal.online = v->online;
+    terminal.alarmWord = v->alarmWord;
+    terminal.statusWord = (terminal.statusWord & ~AccOn) | Positioned | (v->route >= 0 ? AccOn : 0);
+    terminal.latitude = quint32(micro(v->latitude));
+    terminal.longitude = quint32(micro(v->longitude));
+    terminal.speed = quint16(std::lround(v->speedKmh * 10));
+    terminal.direction = quint16(v->direction);
+    terminal.time = v->time;
+
     record->latitude = micro(v->latitude);
     record->longitude = micro(v->longitude);
     record->speed = int(std::lround(v->speedKmh));
@@ -257,6 +331,45 @@ void DemoPeers::syncVehicle(const QString &terminalId)
     }
 }
 
+void DemoPeers::report(const QString &terminalId)
+{
+    syncVehicle(terminalId);
+    m_relay->sendPositionReport(terminalId);
+}
+
+void DemoPeers::raiseAlarm(const QString &terminalId, quint32 alarmWord)
+{
+    const DemoVehicle *v = m_world->vehicle(terminalId);
+    const FakeVehicle *record = m_web->vehicle(terminalId);
+    if (!v || !record)
+        return;
+    syncVehicle(terminalId);
+    m_relay->sendAlarm(terminalId, alarmWord);
+
+    // The push goes to every phone bound to the vehicle, on the relay or
+    // on the web service: the alias of a phone is its token hash.
+    QSet<QString> phones = m_relay->terminal(terminalId).boundTokens;
+    if (!record->phoneId.isEmpty())
+        phones.insert(record->phoneId);
+    if (phones.isEmpty())
+        return;
+    const QVariantMap extras { { QStringLiteral("LonLat"),
+                                 QVariantMap { { QStringLiteral("Lat"), micro(v->latitude) },
+                                               { QStringLiteral("Lon"), micro(v->longitude) } } },
+                               { QStringLiteral("Speed"), int(std::lround(v->speedKmh * 10)) },
+                               { QStringLiteral("Vehicle"), v->plate } };
+    const QVariantMap message { { QStringLiteral("content"), v->plate + u' ' + alarmName(alarmWord) },
+                                { QStringLiteral("extras"), extras } };
+    for (const QString &alias : std::as_const(phones))
+        m_push->deliverMessageToAlias(alias, message);
+}
+
+void DemoPeers::takePicture(const QString &terminalId)
+{
+    if (const DemoVehicle *v = m_world->vehicle(terminalId))
+        m_relay->terminal(terminalId).picture = cameraPicture(v->plate, Clock::instance().now());
+}
+
 void DemoPeers::dropRecords()
 {
     m_web->clearRequests();
@@ -266,6 +379,7 @@ void DemoPeers::dropRecords()
     m_fallback->clearRequests();
     m_store->clearRequests();
     m_upgrade->clearReceived();
+    m_relay->clearReceived();
 }
 
 QList<QPair<QString, QString>> DemoPeers::deploymentValues() const
@@ -287,7 +401,7 @@ QList<QPair<QString, QString>> DemoPeers::deploymentValues() const
         { QLatin1String(Deployment::TileStandard), m_tiles->standardTemplate() },
         { QLatin1String(Deployment::TileSatellite), m_tiles->satelliteTemplate() },
         { QLatin1String(Deployment::MapKey), QString() },
-        { QLatin1String(Deployment::PushEndpoint), QString() },
+        { QLatin1String(Deployment::PushEndpoint), m_push->url().toString() },
         { QLatin1String(Deployment::UpgradeHost), m_upgrade->host() },
         { QLatin1String(Deployment::UpgradePort), QString::number(m_upgrade->port()) },
         { QLatin1String(Deployment::TestRequestServer), m_web->httpBaseUrl() },
@@ -321,6 +435,8 @@ QString DemoPeers::summary() const
     };
     line(QStringLiteral("web service"),
          m_web->httpBaseUrl() + QStringLiteral(" (部标), ") + m_web->soapUrl() + QStringLiteral(" (C 组)"));
+    line(QStringLiteral("relay"), QStringLiteral("%1:%2").arg(m_relay->host()).arg(m_relay->port()));
+    line(QStringLiteral("push channel"), m_push->url().toString());
     line(QStringLiteral("map tiles"),
          m_tiles->standardTemplate() + QStringLiteral(", ") + m_tiles->satelliteTemplate());
     line(QStringLiteral("geocoders"), m_primary->baseUrl() + QStringLiteral(", ") + m_fallback->baseUrl());

@@ -11,6 +11,8 @@
 #include <memory>
 
 class FakeGeocoder;
+class FakePushChannel;
+class FakeRelay;
 class FakeStoreLookup;
 class FakeTileServer;
 class FakeUpgradeServer;
@@ -18,10 +20,14 @@ class FakeWebService;
 class Timer;
 
 // Every fake peer on 127.0.0.1 with the demo world behind it: the web service
-// in both dialects on one port, the map tiles, both geocoders, the store
-// lookup and the upgrade server. The world's vehicles drive, and the web
-// service answers with where they are. This is the back end of the demo
-// program; tests start it with base port 0.
+// in both dialects on one port, the relay with the world's vehicles as its
+// terminals, the push channel, the map tiles, both geocoders, the store
+// lookup and the upgrade server. As the vehicles drive, their reports reach
+// the relay links that watch them and the web service answers with where
+// they are; an alarm goes out on the relay and, to the phones bound to the
+// vehicle, as a push; a picture asked for shows the vehicle's plate and the
+// time. This is the back end of the demo program; tests start it with base
+// port 0.
 class DemoPeers : public QObject
 {
     Q_OBJECT
@@ -68,6 +74,8 @@ public:
     QString summary() const;
 
     FakeWebService &webService() { return *m_web; }
+    FakeRelay &relay() { return *m_relay; }
+    FakePushChannel &pushChannel() { return *m_push; }
     FakeTileServer &tiles() { return *m_tiles; }
     FakeGeocoder &primaryGeocoder() { return *m_primary; }
     FakeGeocoder &fallbackGeocoder() { return *m_fallback; }
@@ -80,10 +88,15 @@ private:
     quint16 portFor(PortOffset offset) const;
     void populate();
     void syncVehicle(const QString &terminalId);
+    void report(const QString &terminalId);
+    void raiseAlarm(const QString &terminalId, quint32 alarmWord);
+    void takePicture(const QString &terminalId);
     void dropRecords();
 
     Settings m_settings;
     std::unique_ptr<FakeWebService> m_web;
+    std::unique_ptr<FakeRelay> m_relay;
+    std::unique_ptr<FakePushChannel> m_push;
     std::unique_ptr<FakeTileServer> m_tiles;
     std::unique_ptr<FakeGeocoder> m_primary;
     std::unique_ptr<FakeGeocoder> m_fallback;

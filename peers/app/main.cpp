@@ -79,8 +79,9 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     const QCommandLineOption basePort(
         QStringLiteral("base-port"),
-        QStringLiteral("Port of the web service; the other peers follow it (tiles +1, geocoders +3 and +4, store "
-                       "+5, upgrade server +6, relay +7). 0 puts every peer on a free port. Default %1.")
+        QStringLiteral(
+            "Port of the web service; the other peers follow it (tiles +1, push channel +2, geocoders +3 and "
+            "+4, store +5, upgrade server +6, relay +7). 0 puts every peer on a free port. Default %1.")
             .arg(DemoPeers::DefaultBasePort),
         QStringLiteral("port"));
     const QCommandLineOption configOut(

@@ -1,6 +1,9 @@
+#include "core/terminal/DataBuilder.h"
 #include "core/util/Deployment.h"
 #include "peers/DemoPeers.h"
 #include "peers/FakeGeocoder.h"
+#include "peers/FakePushChannel.h"
+#include "peers/FakeRelay.h"
 #include "peers/FakeStoreLookup.h"
 #include "peers/FakeTileServer.h"
 #include "peers/FakeUpgradeServer.h"
@@ -9,6 +12,7 @@
 #include "platform/HttpClient.h"
 #include "platform/VirtualClock.h"
 
+#include "RelayPhone.h"
 #include "TestRegistry.h"
 
 #include <QFile>
@@ -19,6 +23,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebSocket>
+#include <QtEndian>
 
 class TestDemoPeers : public QObject
 {
@@ -30,6 +36,7 @@ private Q_SLOTS:
     void configurationPointsAtEveryPeer();
     void configurationThatCannotBeWrittenIsReported();
     void servicesAnswerFromTheWorld();
+    void vehiclesReachTheirLinksAndBoundPhones();
     void aTakenPortIsReported();
 
 private:
@@ -100,6 +107,8 @@ void TestDemoPeers::configurationPointsAtEveryPeer()
     QCOMPARE(Deployment::value(Deployment::MapKey), QString());
     QCOMPARE(Deployment::value(Deployment::UpgradeHost), QStringLiteral("127.0.0.1"));
     QCOMPARE(Deployment::value(Deployment::UpgradePort), QString::number(peers.upgradeServer().port()));
+    QCOMPARE(Deployment::value(Deployment::PushEndpoint),
+             QStringLiteral("ws://127.0.0.1:%1").arg(peers.pushChannel().url().port()));
     QCOMPARE(Deployment::value(Deployment::SecretBackend), QStringLiteral("memory"));
 
     // The addresses lead to the peers: a demo login and a tile.
@@ -110,7 +119,8 @@ void TestDemoPeers::configurationPointsAtEveryPeer()
                         .arg(QString::fromLatin1(QUrl::toPercentEncoding(first.plate)), first.password));
     QCOMPARE(login.size(), 1);
     QCOMPARE(login.first()[QLatin1String("TerminalID")].toString(), first.terminalId);
-    QCOMPARE(login.first()[QLatin1String("PHPort")].toString(), QString::number(peers.world()->settings().relayPort));
+    QCOMPARE(login.first()[QLatin1String("PHHost")].toString(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(login.first()[QLatin1String("PHPort")].toString(), QString::number(peers.relay().port()));
     HttpRequest tile;
     tile.url = QUrl(Deployment::value(Deployment::TileStandard)
                         .replace(QLatin1String("{z}"), QLatin1String("18"))
@@ -211,6 +221,84 @@ void TestDemoPeers::servicesAnswerFromTheWorld()
                                       return HttpClient::get(HttpRequest { QUrl(url), {}, {}, 10000 });
                                   }).body);
     QCOMPARE(store[QLatin1String("results")][0][QLatin1String("version")].toString(), settings.storeVersion);
+}
+
+void TestDemoPeers::vehiclesReachTheirLinksAndBoundPhones()
+{
+    DemoPeers::Settings settings;
+    settings.basePort = 0;
+    settings.world.singleVehicles = 2;
+    settings.world.fleetVehicles = 3;
+    settings.world.alarmIntervalMs = 0;
+    DemoPeers peers(settings);
+    QVERIFY(peers.start());
+    DemoWorld &world = *peers.world();
+    const DemoVehicle &single = world.vehicles().at(0);
+    const DemoFleet &fleet = world.fleet();
+
+    RelayPhone singleLink;
+    RelayPhone fleetLink;
+    QVERIFY(singleLink.connectTo(peers.relay().port()));
+    QVERIFY(fleetLink.connectTo(peers.relay().port()));
+    QVERIFY(singleLink.send(DataBuilder::buildSingleUserLoginWithTerminalID(single.terminalId)));
+    QVERIFY(fleetLink.send(DataBuilder::buildGroupUserLoginWithUserID(fleet.userId)));
+    QTRY_COMPARE(singleLink.frames().size(), 1);
+    QTRY_COMPARE(fleetLink.frames().size(), 1);
+
+    // One report interval: each link hears its own vehicles, where the
+    // world has them.
+    m_clock->advance(settings.world.reportIntervalMs);
+    QTRY_COMPARE(singleLink.frames().size(), 2);
+    QTRY_COMPARE(fleetLink.frames().size(), 1 + fleet.terminalIds.size());
+    const RelayPhone::Frame report = singleLink.frames().last();
+    QCOMPARE(report.messageId, quint16(FakeRelay::PositionReport));
+    QCOMPARE(report.terminalId, single.terminalId);
+    QCOMPARE(qFromBigEndian<quint32>(report.body.constData() + 8), quint32(std::llround(single.latitude * 1e6)));
+    QCOMPARE(qFromBigEndian<quint32>(report.body.constData() + 12), quint32(std::llround(single.longitude * 1e6)));
+    QCOMPARE(qFromBigEndian<quint16>(report.body.constData() + 18), quint16(std::lround(single.speedKmh * 10)));
+    QStringList fleetHeard;
+    for (const RelayPhone::Frame &frame : fleetLink.frames().mid(1))
+        fleetHeard.append(frame.terminalId);
+    QCOMPARE(fleetHeard, fleet.terminalIds);
+
+    // A phone bound to the vehicle on the relay gets its alarms pushed.
+    QWebSocket push;
+    QStringList pushed;
+    connect(&push, &QWebSocket::textMessageReceived, this, [&pushed](const QString &text) { pushed.append(text); });
+    push.open(peers.pushChannel().url());
+    QTRY_VERIFY(push.state() == QAbstractSocket::ConnectedState);
+    const QString hash = QStringLiteral("0123456789abcdef0123456789abcdef");
+    push.sendTextMessage(QStringLiteral(R"({"type":"register"})"));
+    push.sendTextMessage(QStringLiteral(R"({"type":"alias","alias":"%1","tags":[]})").arg(hash));
+    QVERIFY(singleLink.send(DataBuilder::buildBindTelephoneWithTerminalID(single.terminalId, hash)));
+    QTRY_COMPARE(peers.pushChannel().aliasOf(peers.pushChannel().tokens().value(0)), hash);
+    QTRY_VERIFY(peers.relay().terminal(single.terminalId).boundTokens.contains(hash));
+    pushed.clear();
+
+    QVERIFY(world.raiseAlarm(single.terminalId, 1u << 0));
+    QTRY_VERIFY(!pushed.isEmpty());
+    const QJsonObject message = QJsonDocument::fromJson(pushed.first().toUtf8()).object();
+    QCOMPARE(message[QLatin1String("type")].toString(), QStringLiteral("message"));
+    QCOMPARE(message[QLatin1String("content")].toString(), single.plate + QStringLiteral(" 紧急报警"));
+    const QJsonObject extras = message[QLatin1String("extras")].toObject();
+    QCOMPARE(extras[QLatin1String("Vehicle")].toString(), single.plate);
+    QCOMPARE(extras[QLatin1String("LonLat")][QLatin1String("Lat")].toInteger(), std::llround(single.latitude * 1e6));
+    QTRY_VERIFY(singleLink.frames().size() >= 4);
+    const RelayPhone::Frame alarm = singleLink.frames().last();
+    QCOMPARE(alarm.messageId, quint16(FakeRelay::PositionReport));
+    QCOMPARE(qFromBigEndian<quint32>(alarm.body.constData()), 1u);
+    // The next report carries no alarm.
+    m_clock->advance(settings.world.reportIntervalMs);
+    QTRY_COMPARE(qFromBigEndian<quint32>(singleLink.frames().last().body.constData()), 0u);
+    QCOMPARE(pushed.size(), 1);
+
+    // A picture asked for arrives in packages and shows the vehicle.
+    QVERIFY(singleLink.send(DataBuilder::buildImmediatelyTakePicturesWithTerminalID(single.terminalId, 1, 1, 1, 1)));
+    QTRY_VERIFY(!peers.relay().terminal(single.terminalId).picture.isEmpty());
+    const QImage picture = QImage::fromData(peers.relay().terminal(single.terminalId).picture, "JPEG");
+    QCOMPARE(picture.size(), QSize(320, 240));
+    QTRY_VERIFY(!singleLink.frames().isEmpty()
+                && singleLink.frames().last().messageId == quint16(FakeRelay::MultimediaData));
 }
 
 void TestDemoPeers::aTakenPortIsReported()
