@@ -1,5 +1,7 @@
 #include "FakeTileServer.h"
 
+#include "platform/LineClipping.h"
+
 #include <QBuffer>
 #include <QFont>
 #include <QPainter>
@@ -73,35 +75,6 @@ double graticuleStep(int z)
         }
     }
     return 1e-8;
-}
-
-// Liang-Barsky: the part of a segment inside the rectangle, if any.
-bool clipSegment(QPointF &a, QPointF &b, const QRectF &rect)
-{
-    const double dx = b.x() - a.x();
-    const double dy = b.y() - a.y();
-    double t0 = 0;
-    double t1 = 1;
-    const double p[] = { -dx, dx, -dy, dy };
-    const double q[] = { a.x() - rect.left(), rect.right() - a.x(), a.y() - rect.top(), rect.bottom() - a.y() };
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1)
-            return false;
-    }
-    const QPointF start = a;
-    a = start + QPointF(dx, dy) * t0;
-    b = start + QPointF(dx, dy) * t1;
-    return true;
 }
 
 double streetWidth(int z)
@@ -204,10 +177,10 @@ QImage FakeTileServer::renderTile(Style style, int z, int x, int y) const
             if (road.kind != kind)
                 continue;
             for (qsizetype i = 1; i < road.points.size(); ++i) {
-                QPointF a = toTile(road.points.at(i - 1));
-                QPointF b = toTile(road.points.at(i));
-                if (clipSegment(a, b, visible))
-                    painter.drawLine(a, b);
+                const auto part
+                    = LineClipping::clipped(QLineF(toTile(road.points.at(i - 1)), toTile(road.points.at(i))), visible);
+                if (part)
+                    painter.drawLine(*part);
             }
         }
     };
