@@ -31,7 +31,9 @@ bool quitOnSignals(QObject *context)
     QObject::connect(notifier, &QSocketNotifier::activated, context, [] {
         char drained[16];
         while (::read(signalPipe[0], drained, sizeof drained) > 0) { }
-        QCoreApplication::quit();
+        // Queued: a signal taken in before the event loop runs still ends it
+        // once it does.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;
