@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/ApplicationRoutes.h"
 #include "core/util/AlertSink.h"
 #include "core/util/Deployment.h"
 #include "platform/PushService.h"
@@ -8,7 +9,6 @@
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/TimedAnimation.h"
-#include "session/LoginPlaceholder.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -19,6 +19,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quonda"));
     QApplication::setOrganizationName(QStringLiteral("quonda"));
+    // The store's version check compares against this.
+    QApplication::setApplicationVersion(QStringLiteral(QUONDA_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QObject::tr("Quonda北斗 vehicle tracking"));
@@ -39,7 +41,8 @@ int main(int argc, char **argv)
 
     int status = 0;
     {
-        AppDelegate delegate(&LoginPlaceholder::create);
+        ApplicationRoutes::install();
+        AppDelegate delegate(&ApplicationRoutes::makeLoginScreen);
         delegate.didFinishLaunchingWithOptions({});
         DesktopServices::install(delegate.window());
         status = app.exec();

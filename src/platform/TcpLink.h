@@ -9,7 +9,7 @@ class QTcpSocket;
 class Timer;
 class TcpLink;
 
-// Receives the events of a TcpLink, on the main thread. Every callback is
+// Receives the events of a TcpLink, on the link's thread. Every callback is
 // optional. A link reports nothing once its delegate has been detached.
 class TcpLinkDelegate
 {
@@ -48,7 +48,8 @@ public:
 // A TCP client in the manner of the phone's socket package: reads and writes
 // are queued requests with a time-out and a tag, answered by delegate callbacks.
 // Qt's socket has no write time-out; this link adds it. Time-outs run on the
-// installed Clock. Main thread only.
+// installed Clock. Used on the thread it lives on: the main thread, or a
+// worker that runs an event loop for a link of its own.
 class TcpLink : public QObject
 {
     Q_OBJECT

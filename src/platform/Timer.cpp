@@ -56,6 +56,7 @@ void Timer::start()
 
 void Timer::stop()
 {
+    ++m_generation;
     if (m_armedOn) {
         m_armedOn->disarm(this);
         m_armedOn = nullptr;

@@ -42,6 +42,9 @@ private:
     int m_interval = 0;
     bool m_singleShot = false;
     bool m_active = false;
+    // Advances on every start and stop, so that a timeout posted to this
+    // timer's thread before a restart is recognised as stale.
+    quint64 m_generation = 0;
     Clock *m_armedOn = nullptr;
     QTimer *m_qtimer = nullptr;
 };

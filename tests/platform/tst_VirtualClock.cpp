@@ -3,7 +3,11 @@
 
 #include "TestRegistry.h"
 
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 class TestVirtualClock : public QObject
 {
@@ -14,6 +18,7 @@ private Q_SLOTS:
     void stoppedAndDestroyedTimersStaySilent();
     void singleShotWithContext();
     void nowFollowsTheClock();
+    void workerTimersFireOnTheirOwnThread();
 };
 
 void TestVirtualClock::firesInDueOrderAndNeverEarly()
@@ -118,6 +123,56 @@ void TestVirtualClock::nowFollowsTheClock()
     QCOMPARE(Clock::instance().now(), start.addSecs(61));
     clock.setNow(start.addDays(1));
     QCOMPARE(Clock::instance().now(), start.addDays(1));
+}
+
+// A link's timers may live on a worker's event loop; advancing the clock from
+// the test's thread must fire them there, never on the advancing thread.
+void TestVirtualClock::workerTimersFireOnTheirOwnThread()
+{
+    VirtualClock clock;
+    QThread worker;
+    QObject onWorkerThread;
+    onWorkerThread.moveToThread(&worker);
+    worker.start();
+    auto onWorker = [&](std::function<void()> f) {
+        QMetaObject::invokeMethod(&onWorkerThread, std::move(f), Qt::BlockingQueuedConnection);
+    };
+    // Lives on the worker from its creation to its end.
+    Timer *timer = nullptr;
+    std::atomic<int> fired { 0 };
+    std::atomic<QThread *> firedOn { nullptr };
+    onWorker([&] {
+        timer = new Timer(1000, false);
+        QObject::connect(timer, &Timer::timeout, timer, [&] {
+            firedOn = QThread::currentThread();
+            ++fired;
+        });
+        timer->start();
+    });
+    QCOMPARE(clock.activeTimerCount(), 1);
+    clock.advance(2500);
+    QTRY_COMPARE(fired.load(), 2);
+    QCOMPARE(firedOn.load(), &worker);
+
+    // A timeout posted while the worker is busy, then overtaken by a restart, is dropped.
+    QSemaphore busy, advanced;
+    QMetaObject::invokeMethod(&onWorkerThread, [&] {
+        busy.release();
+        advanced.acquire();
+        timer->start(1000);
+    });
+    busy.acquire();
+    clock.advance(500); // due at 3000: posted, but the worker has not seen it yet
+    advanced.release();
+    onWorker([] {});
+    QCOMPARE(fired.load(), 2);
+    clock.advance(1000);
+    QTRY_COMPARE(fired.load(), 3);
+
+    onWorker([&] { delete timer; });
+    QCOMPARE(clock.activeTimerCount(), 0);
+    worker.quit();
+    worker.wait();
 }
 
 QUONDA_TEST(TestVirtualClock)

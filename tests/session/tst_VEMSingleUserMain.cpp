@@ -261,6 +261,8 @@ void TestVEMSingleUserMain::idleLinkReconnectsWithoutLogin()
     CountingMain *screen = f.open();
     QTRY_VERIFY(screen->hasLoggedIn());
     QTRY_COMPARE(f.idsOn(1).size(), 4);
+    // Both online answers dispatched: nothing the relay sent is still on its way.
+    QTRY_COMPARE(f.log.calls.filter(QStringLiteral("status.setIsOnLine")).size(), 2);
     const QDateTime lastFrame = screen->lastActiveDate();
 
     // From now on the relay answers nothing, so the heartbeats go unanswered.

@@ -56,6 +56,7 @@ QString Deployment::defaultValue(const char *key)
         { QLatin1String(StoreLookupUrl), QStringLiteral("http://127.0.0.1:8672/lookup") },
         { QLatin1String(StoreAppId), QStringLiteral("100000001") },
         { QLatin1String(AdvertServer), QStringLiteral("http://127.0.0.1:8667") },
+        { QLatin1String(MobileSite), QStringLiteral("http://127.0.0.1:8676/") },
         { QLatin1String(TileStandard), QString() },
         { QLatin1String(TileSatellite), QString() },
         { QLatin1String(MapKey), QString() },

@@ -20,6 +20,8 @@ public:
     static constexpr const char *StoreLookupUrl = "store/lookupUrl";
     static constexpr const char *StoreAppId = "store/appId";
     static constexpr const char *AdvertServer = "adverts/server";
+    // The maker's mobile web site, shown in the in-app page view.
+    static constexpr const char *MobileSite = "web/mobileSite";
     static constexpr const char *TileStandard = "map/tileStandard";
     static constexpr const char *TileSatellite = "map/tileSatellite";
     static constexpr const char *MapKey = "map/key";

@@ -14,27 +14,16 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/Toast.h"
 
+#include "RenderShot.h"
 #include "TestRegistry.h"
 
-#include <QDir>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 QRect rectIn(const QWidget *widget, const QWidget *window)
 {
     return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
-}
-
-// Saves a picture of the window next to the test's temporary files, or into
-// QUONDA_RENDER_DIR when that is set (for looking at it).
-bool saveShot(const QImage &shot, const QString &name)
-{
-    static QTemporaryDir dir;
-    const QString folder
-        = qEnvironmentVariableIsSet("QUONDA_RENDER_DIR") ? qEnvironmentVariable("QUONDA_RENDER_DIR") : dir.path();
-    return shot.save(QDir(folder).filePath(name));
 }
 } // namespace
 
@@ -134,7 +123,7 @@ void TestPhoneWindow::rendersBarContentToastAndAlertApart()
     QCOMPARE(shot.size(), QSize(320, 568));
     // The bar shows its picture, not the white of the window.
     QVERIFY(shot.pixelColor(160, 2).blue() > shot.pixelColor(160, 2).red());
-    QVERIFY(saveShot(shot, QStringLiteral("phone-window.png")));
+    QVERIFY(RenderShot::save(shot, QStringLiteral("phone-window.png")));
 }
 
 void TestPhoneWindow::rendersActionSheetAndOverlay()
@@ -145,7 +134,7 @@ void TestPhoneWindow::rendersActionSheetAndOverlay()
     PhoneWindow window(root);
     window.show();
     ProgressOverlay *overlay = ProgressOverlay::showOn(root, QStringLiteral("绑定中..."));
-    QVERIFY(saveShot(window.grab().toImage(), QStringLiteral("progress-overlay.png")));
+    QVERIFY(RenderShot::save(window.grab().toImage(), QStringLiteral("progress-overlay.png")));
     ActionSheet *sheet = ActionSheet::showIn(nullptr, QStringLiteral("轨迹播放速度"), QStringLiteral("取消"), QString(),
                                              { QStringLiteral("非常快"), QStringLiteral("快"), QStringLiteral("正常"),
                                                QStringLiteral("慢"), QStringLiteral("非常慢") },
@@ -155,7 +144,7 @@ void TestPhoneWindow::rendersActionSheetAndOverlay()
     QCOMPARE(rectIn(overlay, &window), rectIn(root, &window));
     for (int i = 0; i + 1 < sheet->buttonTitles().size(); ++i)
         QVERIFY(!rectIn(sheet->button(i), &window).intersects(rectIn(sheet->button(i + 1), &window)));
-    QVERIFY(saveShot(window.grab().toImage(), QStringLiteral("action-sheet.png")));
+    QVERIFY(RenderShot::save(window.grab().toImage(), QStringLiteral("action-sheet.png")));
 }
 
 QUONDA_TEST(TestPhoneWindow)

@@ -1,0 +1,8 @@
+#include "common/NavigationTitleView.h"
+
+#include "common/NavigaTitleView.h"
+
+QLabel *NavigationTitleView::navigationTitleView(QWidget *parent)
+{
+    return NavigaTitleView::navigaTitleView(parent);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <optional>
+
+// What the fleet link has learnt about each vehicle of the fleet: its online
+// state, whether its phone number can be reached, its last speed and its last
+// position frame, with the two counters of the list header. Vehicles are the
+// dictionaries of the fleet login ("TerminalID", "VehicleNO", "Available");
+// they are known by their "TerminalID" in upper case. Answers about terminals
+// outside the fleet are not taken in, so the counters never pass the fleet size.
+class FleetStateTable
+{
+public:
+    // The vehicles whose answers count (a refresh may bring another fleet).
+    void setFleet(const QVariantList &cars);
+    int fleetSize() const { return m_fleetSize; }
+    bool isFleetVehicle(const QString &terminalId) const { return m_fleetIds.contains(terminalId); }
+
+    // Forgets every online state, phone flag and speed; the frames stay.
+    void clearStates();
+
+    // An online-state answer. Offline, the phone counts as reachable only with
+    // an ID of exactly eleven digits.
+    void setOnlineState(const QString &terminalId, bool online);
+    // Absent while no answer has come since the last clearStates().
+    std::optional<bool> onlineState(const QString &terminalId) const;
+    bool phone(const QString &terminalId) const { return m_phone.value(terminalId, false); }
+
+    // km/h, whole.
+    void setSpeed(const QString &terminalId, int speed);
+    std::optional<int> speed(const QString &terminalId) const;
+
+    // The last position frame (0x0201 layout), unescaped, for the fleet map.
+    void setFrame(const QString &terminalId, const QByteArray &frame);
+    // Terminal ID -> frame bytes.
+    QVariantMap frames() const { return m_frames; }
+
+    // Fleet vehicles whose state is online; fleet vehicles with any state.
+    int onlineNum() const { return m_onlineNum; }
+    int allNum() const { return m_allNum; }
+    bool everyVehicleAnswered() const { return m_allNum >= m_fleetSize; }
+
+    // Orders; each is stable, so vehicles with equal keys keep their order.
+    // Online first, then offline vehicles with a reachable phone, then the rest.
+    QVariantList stateOrder(const QVariantList &cars) const;
+    // Online first, then the others; once every vehicle has answered, each
+    // group by speed, fastest first (no speed counts as -1).
+    QVariantList speedOrder(const QVariantList &cars) const;
+    // Online first.
+    QVariantList searchOrder(const QVariantList &cars) const;
+
+    // Keys of a vehicle dictionary.
+    static QString terminalIdOf(const QVariant &car);
+    static QString plateOf(const QVariant &car);
+    // "Available" is "false" in any letter case.
+    static bool isDisabled(const QVariant &car);
+
+private:
+    void recount();
+
+    int m_fleetSize = 0;
+    // Every fleet vehicle's ID, once per vehicle (an ID may repeat in the fleet).
+    QList<QString> m_fleetIdList;
+    QSet<QString> m_fleetIds;
+    QHash<QString, bool> m_online;
+    QHash<QString, bool> m_phone;
+    QHash<QString, int> m_speed;
+    QVariantMap m_frames;
+    int m_onlineNum = 0;
+    int m_allNum = 0;
+};

@@ -1,0 +1,440 @@
+#include "FleetRelay.h"
+#include "FleetTestSupport.h"
+
+#include "common/ColorExtension.h"
+#include "core/terminal/ByteUtility.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/ImageButton.h"
+#include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/TimedAnimation.h"
+#include "platform/ui/Toast.h"
+
+#include "TestRegistry.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace FleetTestSupport;
+
+namespace {
+const QColor blue = ColorExtension::colorWithRGBHex(0x00AEFF);
+const QColor violet = ColorExtension::colorWithRGBHex(0xCD69C9);
+const QColor grey(0x80, 0x80, 0x80);
+
+QString id(int n)
+{
+    return QStringLiteral("135000000%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+// A fleet whose relay is never reached (no host): every frame comes from the test.
+GroupMsgEntity offlineFleet(const QStringList &plates, const QStringList &disabled = {})
+{
+    QVariantList cars;
+    for (int i = 0; i < plates.size(); ++i)
+        cars << car(plates.at(i), id(i + 1), QString(), 0,
+                    disabled.contains(plates.at(i)) ? QStringLiteral("False") : QStringLiteral("true"));
+    return fleet(cars);
+}
+
+// As if the fleet link had read these bytes.
+void feed(VEMGroupUserMain &screen, const QByteArray &bytes)
+{
+    screen.didReadData(screen.socket(), bytes, 0);
+}
+
+void setState(VEMGroupUserMain &screen, int vehicle, bool online)
+{
+    feed(screen, FleetRelay::stateAnswer(id(vehicle), online));
+}
+
+void setSpeed(VEMGroupUserMain &screen, int vehicle, int kmh)
+{
+    feed(screen, FleetRelay::positionReport(id(vehicle), quint16(kmh * 10)));
+}
+
+QStringList rowPlates(const VEMGroupUserMain &screen)
+{
+    QStringList plates;
+    for (int row = 0; row < screen.table()->rowCount(); ++row)
+        plates << screen.table()->item(row, 0)->text();
+    return plates;
+}
+
+QStringList selectedPlates(const VEMGroupUserMain &screen)
+{
+    QStringList plates;
+    for (int row = 0; row < screen.table()->rowCount(); ++row) {
+        if (screen.table()->item(row, 0)->isSelected())
+            plates << screen.table()->item(row, 0)->text();
+    }
+    return plates;
+}
+
+int rowOfPlate(const VEMGroupUserMain &screen, const QString &plate)
+{
+    return int(rowPlates(screen).indexOf(plate));
+}
+
+// Touches reach the list as the window routes them, so a list that takes no
+// touches does not get them.
+QPoint rowCenter(FleetScreen &f, int row)
+{
+    QTableWidget *table = f.screen->table();
+    const QRect rect = table->visualItemRect(table->item(row, 0));
+    return table->viewport()->mapTo(f.window.get(), rect.center());
+}
+
+void tapRow(FleetScreen &f, int row)
+{
+    const QPoint at = rowCenter(f, row);
+    QTest::mousePress(f.window->windowHandle(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(f.window->windowHandle(), Qt::LeftButton, {}, at);
+}
+
+void longPressRow(FleetScreen &f, int row)
+{
+    const QPoint at = rowCenter(f, row);
+    QTest::mousePress(f.window->windowHandle(), Qt::LeftButton, {}, at);
+    f.clock.advance(500);
+    QTest::mouseRelease(f.window->windowHandle(), Qt::LeftButton, {}, at);
+}
+
+QString noticeText(QWidget *screen)
+{
+    ProgressOverlay *notice = ProgressOverlay::find(screen);
+    return notice && notice->isShowing() ? notice->labelText() : QString();
+}
+
+QString lastAlert()
+{
+    const auto history = AlertPresenter::shared().history();
+    return history.isEmpty() ? QString() : history.last().title + QStringLiteral("/") + history.last().message;
+}
+} // namespace
+
+class TestVEMGroupUserMainList : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void rowTextsAndColours_data();
+    void rowTextsAndColours();
+    void ordersOnlineFirstThenBySpeed();
+    void searchIgnoresBlanksAndCase();
+    void searchWithoutMatch();
+    void tapOpensTheVehicleOnShowAfterAResort();
+    void tapsThatOpenNothing_data();
+    void tapsThatOpenNothing();
+    void listWithoutTouchesIgnoresTaps();
+    void multiSelectionLimits();
+    void chosenVehiclesSurviveAResort();
+    void renderedList();
+};
+
+void TestVEMGroupUserMainList::init()
+{
+    QVERIFY(!TimedAnimation::enabled());
+}
+
+void TestVEMGroupUserMainList::rowTextsAndColours_data()
+{
+    QTest::addColumn<QString>("state"); // "", "online", "offline"
+    QTest::addColumn<int>("speed"); // -1: no report
+    QTest::addColumn<bool>("disabled");
+    QTest::addColumn<bool>("answersSeen"); // another vehicle's state answer arrived
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QColor>("color");
+    QTest::addColumn<QColor>("detailColor");
+
+    const QColor black(Qt::black);
+    const QColor defaultDetail(0x8E, 0x8E, 0x93);
+    QTest::newRow("asking") << QString() << -1 << false << false << "查询中..." << black << defaultDetail;
+    QTest::newRow("asking, disabled") << QString() << -1 << true << false << "查询中..." << black << defaultDetail;
+    QTest::newRow("never answered") << QString() << -1 << false << true << "手机号不正确" << grey << grey;
+    QTest::newRow("online") << "online" << 60 << false << true << "60公里/小时" << blue << blue;
+    QTest::newRow("online without speed") << "online" << -1 << false << true << "0公里/小时" << blue << blue;
+    QTest::newRow("online, disabled") << "online" << 35 << true << true << "35公里/小时" << violet << violet;
+    QTest::newRow("offline") << "offline" << 20 << false << true << "" << grey << grey;
+    QTest::newRow("offline, disabled") << "offline" << -1 << true << true << "" << violet << violet;
+}
+
+void TestVEMGroupUserMainList::rowTextsAndColours()
+{
+    QFETCH(QString, state);
+    QFETCH(int, speed);
+    QFETCH(bool, disabled);
+    QFETCH(bool, answersSeen);
+    QFETCH(QString, detail);
+    QFETCH(QColor, color);
+    QFETCH(QColor, detailColor);
+
+    FleetScreen f(offlineFleet({ QStringLiteral("皖a12345"), QStringLiteral("皖b00002") },
+                               disabled ? QStringList { QStringLiteral("皖a12345") } : QStringList {}));
+    if (!state.isEmpty())
+        setState(*f.screen, 1, state == QStringLiteral("online"));
+    if (speed >= 0)
+        setSpeed(*f.screen, 1, speed);
+    if (answersSeen)
+        setState(*f.screen, 2, false);
+    f.screen->tableviewReload();
+
+    const int row = rowOfPlate(*f.screen, QStringLiteral("皖A12345"));
+    QVERIFY(row >= 0);
+    QCOMPARE(f.screen->table()->item(row, 1)->text(), detail);
+    QCOMPARE(f.screen->table()->item(row, 0)->foreground().color(), color);
+    QCOMPARE(f.screen->table()->item(row, 1)->foreground().color(), detailColor);
+}
+
+void TestVEMGroupUserMainList::ordersOnlineFirstThenBySpeed()
+{
+    // Vehicle 1 online at 60, 2 online at 0, 3 online without speed, 4 and 5 offline.
+    FleetScreen f(offlineFleet({ "皖a00004", "皖a00003", "皖a00005", "皖a00002", "皖a00001" }));
+    const QList<int> online { 5, 4, 2 };
+    for (int n = 1; n <= 5; ++n)
+        setState(*f.screen, n, online.contains(n));
+    setSpeed(*f.screen, 5, 60);
+    setSpeed(*f.screen, 4, 0);
+    QCOMPARE(f.screen->states().allNum(), 5);
+
+    f.clock.advance(VEMGroupUserMain::speedRefreshIntervalMs);
+    f.screen->tableviewReload();
+    QCOMPARE(rowPlates(*f.screen), (QStringList { "皖A00001", "皖A00002", "皖A00003", "皖A00004", "皖A00005" }));
+    QCOMPARE(f.screen->table()->item(2, 1)->text(), QStringLiteral("0公里/小时"));
+    QCOMPARE(f.screen->lable()->text(), QStringLiteral("车辆总数:5    在线数量:3"));
+}
+
+void TestVEMGroupUserMainList::searchIgnoresBlanksAndCase()
+{
+    FleetScreen f(offlineFleet({ "皖A12345", "皖B12399", "皖A99123", "皖CA1299", "皖a1x2" }));
+    setState(*f.screen, 1, false);
+    setState(*f.screen, 4, true);
+    setState(*f.screen, 5, true);
+    f.screen->tableviewReload();
+    QCOMPARE(f.screen->lable()->text(), QStringLiteral("车辆总数:5    在线数量:2"));
+
+    SearchBar *search = f.screen->search();
+    QTest::mouseClick(search->textField(), Qt::LeftButton);
+    search->textField()->setFocus();
+    QVERIFY(search->showsCancelButton());
+    QCOMPARE(search->cancelButton()->title(), QStringLiteral("取消"));
+
+    QTest::keyClicks(search->textField(), QStringLiteral("a 1 2"));
+    QVERIFY(f.screen->isShowingSearch());
+    // Matches in the order online first; the header keeps the fleet size.
+    QCOMPARE(rowPlates(*f.screen), (QStringList { "皖CA1299", "皖A12345" }));
+    QCOMPARE(f.screen->lable()->text(), QStringLiteral("车辆总数:5    在线数量:1"));
+    QVERIFY(!Toast::find(f.screen));
+
+    search->cancelButton()->click();
+    QVERIFY(!f.screen->isShowingSearch());
+    QVERIFY(!search->showsCancelButton());
+    QVERIFY(search->text().isEmpty());
+    QCOMPARE(f.screen->table()->rowCount(), 5);
+    QCOMPARE(f.screen->lable()->text(), QStringLiteral("车辆总数:5    在线数量:2"));
+}
+
+void TestVEMGroupUserMainList::searchWithoutMatch()
+{
+    FleetScreen f(offlineFleet({ "皖A12345", "皖B12399" }));
+    QTest::keyClicks(f.screen->search()->textField(), QStringLiteral("zz"));
+    QCOMPARE(f.screen->table()->rowCount(), 0);
+    Toast *toast = Toast::find(f.screen);
+    QVERIFY(toast);
+    QCOMPARE(toast->text(), QStringLiteral("没有找到符合条件的车辆"));
+    QVERIFY(!toast->isAtBottom());
+    QVERIFY(!toast->isLoading());
+    // Only blanks left: the whole fleet again.
+    f.screen->search()->textField()->clear();
+    QTest::keyClicks(f.screen->search()->textField(), QStringLiteral("  "));
+    QVERIFY(!f.screen->isShowingSearch());
+    QCOMPARE(f.screen->table()->rowCount(), 2);
+}
+
+void TestVEMGroupUserMainList::tapOpensTheVehicleOnShowAfterAResort()
+{
+    FleetScreen f(offlineFleet({ "皖A00001", "皖A00002", "皖A00003" }));
+    for (int n = 1; n <= 3; ++n)
+        setState(*f.screen, n, true);
+    f.screen->tableviewReload();
+    QCOMPARE(rowPlates(*f.screen), (QStringList { "皖A00001", "皖A00002", "皖A00003" }));
+
+    // The timed order moves the fastest up without redrawing the list.
+    setSpeed(*f.screen, 3, 80);
+    f.clock.advance(VEMGroupUserMain::speedRefreshIntervalMs);
+    QCOMPARE(f.screen->carmsgs().first().toMap().value("VehicleNO").toString(), QStringLiteral("皖A00003"));
+    QCOMPARE(rowPlates(*f.screen).first(), QStringLiteral("皖A00001"));
+
+    tapRow(f, 0);
+    QCOMPARE(f.routes->vehicles.size(), 1);
+    QCOMPARE(f.routes->vehicles.first().first.VehicleNO, QStringLiteral("皖A00001"));
+    QCOMPARE(f.routes->vehicles.first().first.TerminalID, id(1));
+    QCOMPARE(AppMemoryData::sharedInstance().currentVehicle(), QStringLiteral("皖A00001"));
+    QCOMPARE(f.navigation()->topViewController()->objectName(), QStringLiteral("vehicle"));
+}
+
+void TestVEMGroupUserMainList::tapsThatOpenNothing_data()
+{
+    QTest::addColumn<bool>("disabled");
+    QTest::addColumn<int>("state"); // -1 none, 0 offline, 1 online
+    QTest::addColumn<QString>("alert");
+    QTest::newRow("disabled, online") << true << 1 << "温馨提示/皖A00001已被禁用";
+    QTest::newRow("disabled, no state") << true << -1 << "温馨提示/皖A00001已被禁用";
+    QTest::newRow("no state") << false << -1 << "温馨提示/手机号不正确，无法查看!";
+}
+
+void TestVEMGroupUserMainList::tapsThatOpenNothing()
+{
+    QFETCH(bool, disabled);
+    QFETCH(int, state);
+    QFETCH(QString, alert);
+    FleetScreen f(offlineFleet({ "皖a00001", "皖a00002" }, disabled ? QStringList { "皖a00001" } : QStringList {}));
+    if (state >= 0)
+        setState(*f.screen, 1, state == 1);
+    setState(*f.screen, 2, true);
+    QVERIFY(f.screen->listTakesTouches());
+    f.screen->tableviewReload();
+
+    tapRow(f, rowOfPlate(*f.screen, QStringLiteral("皖A00001")));
+    QCOMPARE(lastAlert(), alert);
+    QVERIFY(f.routes->vehicles.isEmpty());
+    QCOMPARE(f.navigation()->topViewController(), f.screen.data());
+    QVERIFY(f.screen->socket());
+}
+
+void TestVEMGroupUserMainList::listWithoutTouchesIgnoresTaps()
+{
+    FleetScreen f(offlineFleet({ "皖a00001", "皖a00002" }));
+    // Before any state answer the list takes no touches.
+    QVERIFY(!f.screen->listTakesTouches());
+    tapRow(f, 0);
+    QVERIFY(AlertPresenter::shared().history().isEmpty());
+
+    // Nor does a tap act while the network is down.
+    setState(*f.screen, 1, true);
+    f.screen->tableviewReload();
+    Reachability::setOverride(false);
+    tapRow(f, rowOfPlate(*f.screen, QStringLiteral("皖A00001")));
+    QVERIFY(f.routes->vehicles.isEmpty());
+    Reachability::setOverride(true);
+    tapRow(f, rowOfPlate(*f.screen, QStringLiteral("皖A00001")));
+    QCOMPARE(f.routes->vehicles.size(), 1);
+}
+
+void TestVEMGroupUserMainList::multiSelectionLimits()
+{
+    FleetScreen f(offlineFleet({ "皖a00001", "皖a00002", "皖a00003", "皖a00004", "皖a00005", "皖a00006", "皖a00007" }));
+    for (int n = 1; n <= 7; ++n)
+        setState(*f.screen, n, true);
+    f.screen->tableviewReload();
+    const int listHeight = f.screen->table()->height();
+
+    longPressRow(f, 0);
+    QVERIFY(f.screen->isMutiAction());
+    QCOMPARE(f.screen->mutiNum(), QStringList { id(1) });
+    QCOMPARE(f.screen->countBadge()->text(), QStringLiteral("1"));
+    QCOMPARE(f.screen->doneButton()->title(), QStringLiteral("确定"));
+    QCOMPARE(f.screen->cancelButton()->title(), QStringLiteral("取消"));
+    QCOMPARE(f.screen->table()->height(), listHeight - 50);
+    QCOMPARE(f.screen->doneButton()->geometry(),
+             QRect(qRound(320 * 0.025), qRound(f.screen->height() - 47.5), qRound(320 * 0.45), 45));
+    QCOMPARE(selectedPlates(*f.screen), QStringList { "皖A00001" });
+
+    // Fewer than two: refused.
+    f.screen->doneButton()->click();
+    QCOMPARE(noticeText(f.screen), QStringLiteral("至少选2台车辆"));
+    QVERIFY(f.routes->maps.isEmpty());
+    f.clock.advance(2000);
+    QCOMPARE(noticeText(f.screen), QString());
+
+    for (int row = 1; row < 5; ++row)
+        tapRow(f, row);
+    QCOMPARE(f.screen->countBadge()->text(), QStringLiteral("5"));
+    // A sixth: refused, not selected.
+    tapRow(f, 5);
+    QCOMPARE(noticeText(f.screen), QStringLiteral("所选车辆超过5台"));
+    QCOMPARE(f.screen->mutiNum().size(), 5);
+    QVERIFY(!f.screen->table()->item(5, 0)->isSelected());
+    f.clock.advance(2000);
+    // Tapping a chosen row lets it go.
+    tapRow(f, 2);
+    QCOMPARE(f.screen->mutiNum(), (QStringList { id(1), id(2), id(4), id(5) }));
+    QCOMPARE(f.screen->countBadge()->text(), QStringLiteral("4"));
+
+    // A long press inside the mode ends it.
+    longPressRow(f, 3);
+    QVERIFY(!f.screen->isMutiAction());
+    QVERIFY(f.screen->mutiNum().isEmpty());
+    QVERIFY(selectedPlates(*f.screen).isEmpty());
+    QCOMPARE(f.screen->table()->height(), listHeight);
+    flushDeletes();
+    QVERIFY(!f.screen->doneButton());
+    QVERIFY(!f.screen->cancelButton());
+}
+
+void TestVEMGroupUserMainList::chosenVehiclesSurviveAResort()
+{
+    FleetScreen f(offlineFleet({ "皖a00001", "皖a00002", "皖a00003", "皖a00004" }));
+    for (int n = 1; n <= 4; ++n)
+        setState(*f.screen, n, true);
+    for (int n = 1; n <= 4; ++n)
+        setSpeed(*f.screen, n, 10 * n);
+    f.clock.advance(VEMGroupUserMain::speedRefreshIntervalMs);
+    f.screen->tableviewReload();
+    QCOMPARE(rowPlates(*f.screen), (QStringList { "皖A00004", "皖A00003", "皖A00002", "皖A00001" }));
+
+    longPressRow(f, rowOfPlate(*f.screen, QStringLiteral("皖A00003")));
+    tapRow(f, rowOfPlate(*f.screen, QStringLiteral("皖A00001")));
+    QCOMPARE(selectedPlates(*f.screen), (QStringList { "皖A00003", "皖A00001" }));
+
+    // The speeds turn round; after the next timed order and a redraw the same
+    // vehicles stay chosen, in their new rows.
+    for (int n = 1; n <= 4; ++n)
+        setSpeed(*f.screen, n, 100 - 10 * n);
+    f.clock.advance(VEMGroupUserMain::speedRefreshIntervalMs);
+    f.screen->tableviewReload();
+    QCOMPARE(rowPlates(*f.screen), (QStringList { "皖A00001", "皖A00002", "皖A00003", "皖A00004" }));
+    QCOMPARE(selectedPlates(*f.screen), (QStringList { "皖A00001", "皖A00003" }));
+
+    AppMemoryData::sharedInstance().setIsForMutiCar(false);
+    setSpeed(*f.screen, 1, 90);
+    f.screen->doneButton()->click();
+    QCOMPARE(f.routes->maps.size(), 1);
+    QStringList mapped;
+    for (const CarMsgEntity &car : f.routes->maps.first())
+        mapped << car.VehicleNO;
+    // In the order chosen, with the frames received so far.
+    QCOMPARE(mapped, (QStringList { "皖a00003", "皖a00001" }));
+    QCOMPARE(f.routes->mapData.first().size(), 4);
+    QCOMPARE(f.navigation()->topViewController()->objectName(), QStringLiteral("map"));
+    QVERIFY(!f.screen->isMutiAction());
+}
+
+void TestVEMGroupUserMainList::renderedList()
+{
+    FleetScreen f(offlineFleet({ "皖a61234", "皖a00002", "皖a2x003", "皖b00004", "皖c00005", "皖a00006" },
+                               { "皖b00004", "皖a00006" }));
+    setState(*f.screen, 1, true);
+    setState(*f.screen, 2, true);
+    setState(*f.screen, 4, true);
+    setState(*f.screen, 5, false);
+    setState(*f.screen, 6, false);
+    setSpeed(*f.screen, 1, 62);
+    setSpeed(*f.screen, 4, 35);
+    f.clock.advance(VEMGroupUserMain::speedRefreshIntervalMs);
+    f.screen->tableviewReload();
+    longPressRow(f, 1);
+    tapRow(f, 2);
+
+    const QImage image = f.window->grab().toImage();
+    QVERIFY(!image.isNull());
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("fleet_list.png"));
+    QVERIFY(image.save(path));
+    qInfo("rendered to %s", qPrintable(path));
+}
+
+QUONDA_TEST(TestVEMGroupUserMainList)
+#include "tst_VEMGroupUserMainList.moc"
