@@ -34,6 +34,11 @@ quint16 readU16(const QByteArray &bytes, qsizetype offset)
     return qFromBigEndian<quint16>(bytes.constData() + offset);
 }
 
+quint32 readU32(const QByteArray &bytes, qsizetype offset)
+{
+    return qFromBigEndian<quint32>(bytes.constData() + offset);
+}
+
 // 7D 01 and 7D 02 between the flags back to 7D and 7E.
 QByteArray unescape(const QByteArray &wire)
 {
@@ -270,9 +275,31 @@ void FakeRelay::handleFrame(Connection *connection, const QByteArray &wire)
         check ^= bytes[i];
     frame.checkCodeValid = check == bytes[bytes.size() - 2];
     m_received.append(frame);
+    watch(connection, frame);
     Q_EMIT frameReceived(frame);
     if (!m_silent)
         answer(connection, frame);
+}
+
+void FakeRelay::watch(Connection *connection, const Frame &frame)
+{
+    if (frame.messageId == FleetLogin) {
+        if (frame.body.size() >= 4) {
+            for (const QString &terminalId : m_fleets.value(readU32(frame.body, 0)))
+                connection->watched.insert(terminalId);
+        }
+        return;
+    }
+    // A fleet link names its user where a vehicle's link names the terminal.
+    const QString terminalId = frame.terminalId();
+    bool isNumber = false;
+    const qulonglong number = terminalId.toULongLong(&isNumber);
+    if (isNumber && number <= 0xFFFFFFFFu && m_fleets.contains(quint32(number))) {
+        for (const QString &member : m_fleets.value(quint32(number)))
+            connection->watched.insert(member);
+        return;
+    }
+    connection->watched.insert(terminalId);
 }
 
 void FakeRelay::answer(Connection *connection, const Frame &frame)
@@ -469,7 +496,7 @@ QByteArray FakeRelay::buildPackage(quint16 messageId, const QString &terminalNum
 
 void FakeRelay::sendPositionReport(const QString &terminalId)
 {
-    broadcast(buildFrame(PositionReport, terminalId, nextFlow(), positionReport(terminal(terminalId))));
+    deliver(terminalId, buildFrame(PositionReport, terminalId, nextFlow(), positionReport(terminal(terminalId))));
 }
 
 void FakeRelay::sendAlarm(const QString &terminalId, quint32 alarmWord)
@@ -480,7 +507,7 @@ void FakeRelay::sendAlarm(const QString &terminalId, quint32 alarmWord)
 
 void FakeRelay::sendOnlineState(const QString &terminalId, quint8 stateByte)
 {
-    broadcast(buildFrame(OnlineState, terminalId, nextFlow(), QByteArray(1, char(stateByte))));
+    deliver(terminalId, buildFrame(OnlineState, terminalId, nextFlow(), QByteArray(1, char(stateByte))));
 }
 
 void FakeRelay::sendFrame(quint16 messageId, const QString &terminalNumber, const QByteArray &body,
@@ -498,6 +525,18 @@ void FakeRelay::broadcast(const QByteArray &bytes)
 {
     for (const auto &connection : m_connections) {
         if (connection->socket)
+            queue(connection.get(), bytes);
+    }
+}
+
+void FakeRelay::deliver(const QString &terminalId, const QByteArray &bytes)
+{
+    if (!m_routes) {
+        broadcast(bytes);
+        return;
+    }
+    for (const auto &connection : m_connections) {
+        if (connection->socket && connection->watched.contains(terminalId))
             queue(connection.get(), bytes);
     }
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -143,7 +144,17 @@ public:
     // Serial of the newest open connection (0: none).
     int latestConnection() const;
 
-    // Sent on demand to every open connection.
+    // Where position reports, alarms and online states go. By default to
+    // every open connection. With routing on, as the real relay forwards
+    // them: only to the connections that watch the terminal. A connection
+    // watches each terminal it sent a frame for (login, heartbeat, query,
+    // command), and a fleet login, or a heartbeat carrying a fleet user's ID,
+    // watches the terminals of that user's fleet.
+    void setRoutesByTerminal(bool routes) { m_routes = routes; }
+    // The terminals of a fleet user, by the user ID the fleet login carries.
+    void setFleet(quint32 userId, const QStringList &terminalIds) { m_fleets.insert(userId, terminalIds); }
+
+    // Sent on demand to the connections above.
     void sendPositionReport(const QString &terminalId);
     // Sets the terminal's alarm word and reports its position with it.
     void sendAlarm(const QString &terminalId, quint32 alarmWord);
@@ -193,6 +204,7 @@ private:
         bool pumping = false;
         QByteArray batch;
         bool batchQueued = false;
+        QSet<QString> watched;
     };
 
     void onNewConnection();
@@ -208,6 +220,8 @@ private:
     void emitUnit(Connection *connection, const QByteArray &unit);
     void pump(Connection *connection);
     void broadcast(const QByteArray &bytes);
+    void watch(Connection *connection, const Frame &frame);
+    void deliver(const QString &terminalId, const QByteArray &bytes);
 
     QTcpServer *m_server;
     std::vector<std::unique_ptr<Connection>> m_connections;
@@ -221,6 +235,8 @@ private:
     bool m_batch = false;
     bool m_silent = false;
     bool m_stalled = false;
+    bool m_routes = false;
+    QMap<quint32, QStringList> m_fleets;
 };
 
 Q_DECLARE_METATYPE(FakeRelay::Frame)

@@ -1,0 +1,355 @@
+#include "DemoWorld.h"
+
+#include "platform/Clock.h"
+#include "platform/Timer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+constexpr double MetresPerDegree = 111319.49;
+// About a kilometre between streets.
+constexpr double LatitudeStep = 0.009;
+constexpr double LongitudeStep = 0.0106;
+constexpr int GridReach = 3;
+constexpr double RingLatitudeRadius = 0.04;
+constexpr int RingPoints = 64;
+// Chance in a hundred that a moving vehicle stops at the next report.
+constexpr int StopChance = 4;
+
+const QStringList eastWestNames { QStringLiteral("宁西路"),   QStringLiteral("黄山路"), QStringLiteral("望江西路"),
+                                  QStringLiteral("长江西路"), QStringLiteral("淮河路"), QStringLiteral("寿春路"),
+                                  QStringLiteral("北一环路") };
+const QStringList northSouthNames { QStringLiteral("西二环路"), QStringLiteral("潜山路"),   QStringLiteral("科学大道"),
+                                    QStringLiteral("金寨路"),   QStringLiteral("徽州大道"), QStringLiteral("马鞍山路"),
+                                    QStringLiteral("东二环路") };
+
+double ringLongitudeRadius()
+{
+    return RingLatitudeRadius / std::cos(DemoWorld::CentreLatitude * std::numbers::pi / 180.0);
+}
+
+QPointF gridPoint(int eastIndex, int northIndex)
+{
+    return { DemoWorld::CentreLongitude + eastIndex * LongitudeStep,
+             DemoWorld::CentreLatitude + northIndex * LatitudeStep };
+}
+
+// A loop around the grid rectangle between two street indices each way.
+QList<QPointF> rectangleLoop(int west, int east, int south, int north, bool clockwise)
+{
+    QList<QPointF> loop { gridPoint(west, south), gridPoint(west, north), gridPoint(east, north),
+                          gridPoint(east, south) };
+    if (!clockwise)
+        std::reverse(loop.begin(), loop.end());
+    return loop;
+}
+
+QList<QPointF> ringLoop()
+{
+    QList<QPointF> loop;
+    for (int i = 0; i < RingPoints; ++i) {
+        const double angle = 2 * std::numbers::pi * i / RingPoints;
+        loop.append({ DemoWorld::CentreLongitude + ringLongitudeRadius() * std::sin(angle),
+                      DemoWorld::CentreLatitude + RingLatitudeRadius * std::cos(angle) });
+    }
+    return loop;
+}
+
+int bearingBetween(const QPointF &from, const QPointF &to)
+{
+    const double meanLatitude = (from.y() + to.y()) / 2 * std::numbers::pi / 180.0;
+    const double east = (to.x() - from.x()) * std::cos(meanLatitude);
+    const double north = to.y() - from.y();
+    const int degrees = int(std::lround(std::atan2(east, north) * 180.0 / std::numbers::pi));
+    return (degrees % 360 + 360) % 360;
+}
+} // namespace
+
+const QList<int> &DemoWorld::alarmBits()
+{
+    static const QList<int> bits { 0, 1, 8, 16, 17, 27, 31 };
+    return bits;
+}
+
+DemoWorld::DemoWorld(QObject *parent)
+    : DemoWorld(Settings(), parent)
+{ }
+
+DemoWorld::DemoWorld(const Settings &settings, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_random(settings.seed)
+    , m_reportTimer(new Timer(this))
+    , m_alarmTimer(new Timer(this))
+{
+    m_settings.singleVehicles = std::clamp(m_settings.singleVehicles, 0, MaxSingleVehicles);
+    m_settings.fleetVehicles = std::clamp(m_settings.fleetVehicles, 0, MaxFleetVehicles);
+    m_settings.reportIntervalMs = std::clamp(m_settings.reportIntervalMs, 100, 3600 * 1000);
+    m_settings.alarmIntervalMs = std::max(0, m_settings.alarmIntervalMs);
+    m_reportTimer->setInterval(m_settings.reportIntervalMs);
+    m_alarmTimer->setInterval(m_settings.alarmIntervalMs);
+    connect(m_reportTimer, &Timer::timeout, this, &DemoWorld::step);
+    connect(m_alarmTimer, &Timer::timeout, this, &DemoWorld::raiseRandomAlarm);
+    buildTown();
+    buildVehicles();
+}
+
+DemoWorld::~DemoWorld() = default;
+
+void DemoWorld::buildTown()
+{
+    const double westEnd = CentreLongitude - GridReach * LongitudeStep;
+    const double eastEnd = CentreLongitude + GridReach * LongitudeStep;
+    const double southEnd = CentreLatitude - GridReach * LatitudeStep;
+    const double northEnd = CentreLatitude + GridReach * LatitudeStep;
+    for (int i = -GridReach; i <= GridReach; ++i) {
+        // The middle avenues run on to the ring road.
+        const bool main = i == 0;
+        const double latitude = CentreLatitude + i * LatitudeStep;
+        const double longitude = CentreLongitude + i * LongitudeStep;
+        m_roads.append(DemoRoad { eastWestNames.at(i + GridReach),
+                                  { QPointF(main ? CentreLongitude - ringLongitudeRadius() : westEnd, latitude),
+                                    QPointF(main ? CentreLongitude + ringLongitudeRadius() : eastEnd, latitude) },
+                                  main });
+        m_roads.append(DemoRoad { northSouthNames.at(i + GridReach),
+                                  { QPointF(longitude, main ? CentreLatitude - RingLatitudeRadius : southEnd),
+                                    QPointF(longitude, main ? CentreLatitude + RingLatitudeRadius : northEnd) },
+                                  main });
+    }
+    QList<QPointF> ring = ringLoop();
+    ring.append(ring.first());
+    m_roads.append(DemoRoad { QStringLiteral("环城公路"), ring, true });
+
+    m_routes = { rectangleLoop(-1, 1, -1, 1, true),
+                 rectangleLoop(-2, 2, -3, 0, false),
+                 rectangleLoop(-3, 0, 0, 3, true),
+                 rectangleLoop(1, 3, -2, 2, false),
+                 ringLoop(),
+                 rectangleLoop(-3, 3, -3, 3, true),
+                 rectangleLoop(0, 3, 1, 3, false),
+                 rectangleLoop(-3, -1, -2, 0, true) };
+    for (const QList<QPointF> &route : std::as_const(m_routes)) {
+        QList<double> cumulative { 0 };
+        for (qsizetype i = 0; i < route.size(); ++i)
+            cumulative.append(cumulative.last() + metresBetween(route.at(i), route.at((i + 1) % route.size())));
+        m_cumulative.append(cumulative);
+    }
+}
+
+void DemoWorld::buildVehicles()
+{
+    static const QList<QPair<QString, QString>> namedSingles {
+        { QStringLiteral("皖A12345"), QStringLiteral("123456") },
+        { QStringLiteral("皖A67890"), QStringLiteral("123456") },
+        { QStringLiteral("皖A13579"), QStringLiteral("135790") },
+    };
+    const QDateTime now = Clock::instance().now();
+    const int total = m_settings.singleVehicles + m_settings.fleetVehicles;
+    for (int i = 0; i < total; ++i) {
+        DemoVehicle v;
+        const bool single = i < m_settings.singleVehicles;
+        const int n = single ? i : i - m_settings.singleVehicles;
+        if (single) {
+            v.plate = n < namedSingles.size() ? namedSingles.at(n).first
+                                              : QStringLiteral("皖A3%1").arg(n + 1, 4, 10, QLatin1Char('0'));
+            v.password = n < namedSingles.size() ? namedSingles.at(n).second : QStringLiteral("123456");
+            v.terminalId = QStringLiteral("138%1").arg(n + 1, 8, 10, QLatin1Char('0'));
+        } else {
+            v.plate = QStringLiteral("皖AF%1").arg(n + 1, 4, 10, QLatin1Char('0'));
+            v.password = QLatin1String(FleetVehiclePassword);
+            v.terminalId = QStringLiteral("139%1").arg(n + 1, 8, 10, QLatin1Char('0'));
+            v.inFleet = true;
+            m_fleet.terminalIds.append(v.terminalId);
+        }
+        // A fleet shows every state: a few vehicles parked, a few offline.
+        const bool offline = !single && n % 7 == 6;
+        const bool parked = !single && !offline && n % 8 == 3;
+        v.online = !offline;
+        v.time = offline ? now.addSecs(-3 * 3600 - 60 * n) : now;
+        if (parked) {
+            v.route = -1;
+            const QPointF at = gridPoint(int(m_random.bounded(-GridReach, GridReach + 1)),
+                                         int(m_random.bounded(-GridReach, GridReach + 1)));
+            v.longitude = at.x();
+            v.latitude = at.y();
+            v.direction = int(m_random.bounded(360));
+        } else {
+            v.route = i % int(m_routes.size());
+            v.reversed = (i / m_routes.size()) % 2 == 1;
+            // Spread along the loop by the golden ratio, so that vehicles of
+            // one loop never start together.
+            const double share = std::fmod(0.618034 * (i + 1), 1.0);
+            v.distance = share * routeLength(v.route);
+            const bool ring = v.route == 4;
+            v.cruiseKmh = (ring ? 70 : 25) + m_random.bounded(ring ? 20 : 35);
+            v.speedKmh = offline ? 0 : v.cruiseKmh;
+            place(v);
+        }
+        m_vehicles.append(v);
+    }
+    if (m_settings.fleetVehicles > 0) {
+        m_fleet.name = QStringLiteral("demo");
+        m_fleet.password = QStringLiteral("123456");
+        m_fleet.userId = QStringLiteral("1001");
+        m_fleet.realName = QStringLiteral("演示用户");
+        m_fleet.department = QStringLiteral("演示车队");
+    }
+}
+
+double DemoWorld::routeLength(int route) const
+{
+    return route >= 0 && route < m_cumulative.size() ? m_cumulative.at(route).last() : 0;
+}
+
+QPointF DemoWorld::pointAlong(int route, double distance, int *bearing) const
+{
+    if (route < 0 || route >= m_routes.size())
+        return {};
+    const QList<QPointF> &points = m_routes.at(route);
+    const QList<double> &cumulative = m_cumulative.at(route);
+    const double length = cumulative.last();
+    double d = std::fmod(distance, length);
+    if (d < 0)
+        d += length;
+    // The segment whose end lies past d.
+    const auto end = std::upper_bound(cumulative.cbegin() + 1, cumulative.cend() - 1, d);
+    const qsizetype segment = std::distance(cumulative.cbegin(), end) - 1;
+    const QPointF &from = points.at(segment);
+    const QPointF &to = points.at((segment + 1) % points.size());
+    const double span = cumulative.at(segment + 1) - cumulative.at(segment);
+    const double t = span > 0 ? (d - cumulative.at(segment)) / span : 0;
+    if (bearing)
+        *bearing = bearingBetween(from, to);
+    return from + (to - from) * t;
+}
+
+double DemoWorld::metresBetween(const QPointF &a, const QPointF &b)
+{
+    const double meanLatitude = (a.y() + b.y()) / 2 * std::numbers::pi / 180.0;
+    return std::hypot((b.x() - a.x()) * std::cos(meanLatitude), b.y() - a.y()) * MetresPerDegree;
+}
+
+void DemoWorld::place(DemoVehicle &vehicle) const
+{
+    int bearing = 0;
+    const QPointF at = pointAlong(vehicle.route, vehicle.distance, &bearing);
+    vehicle.longitude = at.x();
+    vehicle.latitude = at.y();
+    vehicle.direction = vehicle.reversed ? (bearing + 180) % 360 : bearing;
+}
+
+const DemoVehicle *DemoWorld::vehicle(const QString &terminalId) const
+{
+    for (const DemoVehicle &v : m_vehicles) {
+        if (v.terminalId == terminalId)
+            return &v;
+    }
+    return nullptr;
+}
+
+DemoVehicle *DemoWorld::find(const QString &terminalId)
+{
+    return const_cast<DemoVehicle *>(std::as_const(*this).vehicle(terminalId));
+}
+
+void DemoWorld::start()
+{
+    m_reportTimer->start();
+    if (m_settings.alarmIntervalMs > 0)
+        m_alarmTimer->start();
+}
+
+void DemoWorld::stop()
+{
+    m_reportTimer->stop();
+    m_alarmTimer->stop();
+}
+
+bool DemoWorld::isRunning() const
+{
+    return m_reportTimer->isActive();
+}
+
+void DemoWorld::step()
+{
+    const double seconds = m_settings.reportIntervalMs / 1000.0;
+    const QDateTime now = Clock::instance().now();
+    QStringList reporting;
+    for (DemoVehicle &v : m_vehicles) {
+        v.alarmWord = 0;
+        if (!v.online)
+            continue;
+        if (v.route >= 0) {
+            const double travelled = v.speedKmh / 3.6 * seconds;
+            v.distance = std::fmod(v.distance + (v.reversed ? -travelled : travelled), routeLength(v.route));
+            if (v.distance < 0)
+                v.distance += routeLength(v.route);
+            if (v.standingReports > 0) {
+                --v.standingReports;
+                v.speedKmh = 0;
+            } else if (int(m_random.bounded(100)) < StopChance) {
+                v.standingReports = 1 + int(m_random.bounded(4));
+                v.speedKmh = 0;
+            } else {
+                v.speedKmh = v.cruiseKmh * (0.85 + 0.3 * m_random.generateDouble());
+            }
+            place(v);
+        }
+        v.time = now;
+        reporting.append(v.terminalId);
+    }
+    for (const QString &terminalId : std::as_const(reporting))
+        Q_EMIT positionReported(terminalId);
+}
+
+bool DemoWorld::raiseAlarm(const QString &terminalId, quint32 alarmWord)
+{
+    DemoVehicle *v = find(terminalId);
+    if (!v || !v->online || alarmWord == 0)
+        return false;
+    v->alarmWord |= alarmWord;
+    // An overspeed alarm comes with the speed that set it off.
+    if (alarmWord & (1u << 1))
+        v->speedKmh = std::max(v->speedKmh, 96.0);
+    Q_EMIT alarmRaised(terminalId, v->alarmWord);
+    return true;
+}
+
+void DemoWorld::raiseRandomAlarm()
+{
+    QStringList candidates;
+    for (const DemoVehicle &v : std::as_const(m_vehicles)) {
+        if (v.online)
+            candidates.append(v.terminalId);
+    }
+    if (candidates.isEmpty())
+        return;
+    const QString terminalId = candidates.at(int(m_random.bounded(int(candidates.size()))));
+    const int bit = alarmBits().at(int(m_random.bounded(int(alarmBits().size()))));
+    raiseAlarm(terminalId, 1u << bit);
+}
+
+QString DemoWorld::loginsText() const
+{
+    QString out;
+    QList<const DemoVehicle *> singles;
+    QList<const DemoVehicle *> fleet;
+    for (const DemoVehicle &v : m_vehicles)
+        (v.inFleet ? fleet : singles).append(&v);
+    if (!singles.isEmpty()) {
+        out += QStringLiteral("Single vehicles (plate / password / terminal):\n");
+        for (const DemoVehicle *v : std::as_const(singles))
+            out += QStringLiteral("  %1  %2  %3\n").arg(v->plate, v->password, v->terminalId);
+    }
+    if (!fleet.isEmpty()) {
+        out += QStringLiteral("Fleet user (user name / password): %1 / %2, %3 vehicles %4 ... %5\n")
+                   .arg(m_fleet.name, m_fleet.password)
+                   .arg(fleet.size())
+                   .arg(fleet.first()->plate, fleet.last()->plate);
+        out += QStringLiteral("  each fleet vehicle also logs in alone with the password %1\n")
+                   .arg(QLatin1String(FleetVehiclePassword));
+    }
+    return out;
+}

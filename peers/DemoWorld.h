@@ -1,0 +1,147 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QRandomGenerator>
+#include <QString>
+#include <QStringList>
+
+class Timer;
+
+// One road of the demo town; points as x longitude, y latitude (WGS-84 degrees).
+struct DemoRoad
+{
+    QString name;
+    QList<QPointF> points;
+    bool main = false;
+};
+
+// One vehicle of the demo world.
+struct DemoVehicle
+{
+    QString plate;
+    QString password;
+    // The terminal's 11-digit phone number.
+    QString terminalId;
+    bool inFleet = false;
+    // An offline vehicle keeps its last position and reports nothing.
+    bool online = true;
+    // The loop it drives (an index of DemoWorld::routes()); -1 when parked.
+    int route = -1;
+    // Against the loop's order of points.
+    bool reversed = false;
+    // Metres along the loop from its first point.
+    double distance = 0;
+    double cruiseKmh = 0;
+    double speedKmh = 0;
+    // Whole degrees from north.
+    int direction = 0;
+    // WGS-84 degrees.
+    double latitude = 0;
+    double longitude = 0;
+    // The alarm bits of the current report; an alarm lasts one report.
+    quint32 alarmWord = 0;
+    // Reports left standing at a stop.
+    int standingReports = 0;
+    // Time of the last report.
+    QDateTime time;
+};
+
+struct DemoFleet
+{
+    QString name;
+    QString password;
+    QString userId;
+    QString realName;
+    QString department;
+    QStringList terminalIds;
+};
+
+// The small world of the demo: a grid of streets around the default map
+// centre inside a ring road, a few single vehicles and one fleet, driving
+// loops of those streets. Every report interval each moving vehicle advances
+// along its loop and every online vehicle reports its position; now and then
+// one of them raises an alarm. Timing runs on the platform Timer, so tests
+// drive the world with the virtual clock; random choices come from a seeded
+// generator, so a seed always gives the same world and the same drive.
+class DemoWorld : public QObject
+{
+    Q_OBJECT
+public:
+    struct Settings
+    {
+        int singleVehicles = 3;
+        int fleetVehicles = 20;
+        int reportIntervalMs = 5000;
+        // 0: no alarms.
+        int alarmIntervalMs = 60000;
+        QString relayHost = QStringLiteral("127.0.0.1");
+        quint16 relayPort = 8674;
+        quint32 seed = 808;
+    };
+
+    static constexpr double CentreLatitude = 31.8596;
+    static constexpr double CentreLongitude = 117.271;
+    static constexpr int MaxSingleVehicles = 50;
+    // A fleet login answers at most this many vehicles.
+    static constexpr int MaxFleetVehicles = 100;
+    static constexpr const char *FleetVehiclePassword = "888888";
+
+    // The alarm bits the application reacts to.
+    static const QList<int> &alarmBits();
+
+    explicit DemoWorld(QObject *parent = nullptr);
+    explicit DemoWorld(const Settings &settings, QObject *parent = nullptr);
+    ~DemoWorld() override;
+
+    const Settings &settings() const { return m_settings; }
+    const QList<DemoRoad> &roads() const { return m_roads; }
+    // Closed loops (the last point joins the first), points as roads.
+    const QList<QList<QPointF>> &routes() const { return m_routes; }
+    const QList<DemoVehicle> &vehicles() const { return m_vehicles; }
+    const DemoVehicle *vehicle(const QString &terminalId) const;
+    const DemoFleet &fleet() const { return m_fleet; }
+
+    // A loop's length in metres.
+    double routeLength(int route) const;
+    // The point at a distance along a loop (any distance: it wraps), and the
+    // bearing of the loop there in whole degrees from north.
+    QPointF pointAlong(int route, double distance, int *bearing = nullptr) const;
+    // Distance in metres between two points given as roads give them.
+    static double metresBetween(const QPointF &a, const QPointF &b);
+
+    void start();
+    void stop();
+    bool isRunning() const;
+    // One report interval of driving and reporting (what the timer runs).
+    void step();
+    // The vehicle's current report carries the alarm; false for an unknown
+    // or offline vehicle.
+    bool raiseAlarm(const QString &terminalId, quint32 alarmWord);
+
+    // The demo logins as printed at start.
+    QString loginsText() const;
+
+Q_SIGNALS:
+    void positionReported(const QString &terminalId);
+    void alarmRaised(const QString &terminalId, quint32 alarmWord);
+
+private:
+    void buildTown();
+    void buildVehicles();
+    void place(DemoVehicle &vehicle) const;
+    void raiseRandomAlarm();
+    DemoVehicle *find(const QString &terminalId);
+
+    Settings m_settings;
+    QRandomGenerator m_random;
+    QList<DemoRoad> m_roads;
+    QList<QList<QPointF>> m_routes;
+    QList<QList<double>> m_cumulative;
+    QList<DemoVehicle> m_vehicles;
+    DemoFleet m_fleet;
+    Timer *m_reportTimer;
+    Timer *m_alarmTimer;
+};
