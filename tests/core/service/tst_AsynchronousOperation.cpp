@@ -41,6 +41,7 @@ class TestAsynchronousOperation : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -71,6 +72,13 @@ void TestAsynchronousOperation::initTestCase()
     m_async->setGetLastGpsDelegate(&m_listener);
     m_async->setGetListGpsDelegate(&m_listener);
     AlertSink::setPresenter([this](const AlertRequest &) { ++m_alerts; });
+}
+
+// The presenter captures this test object, which is gone before the next
+// class of the executable runs.
+void TestAsynchronousOperation::cleanupTestCase()
+{
+    AlertSink::setPresenter({});
 }
 
 void TestAsynchronousOperation::init()

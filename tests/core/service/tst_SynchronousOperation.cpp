@@ -120,6 +120,7 @@ class TestSynchronousOperation : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -166,6 +167,13 @@ void TestSynchronousOperation::initTestCase()
                                  m_label };
     });
     AlertSink::setPresenter([this](const AlertRequest &alert) { m_alerts.append(alert); });
+}
+
+// The presenter captures this test object, which is gone before the next
+// class of the executable runs.
+void TestSynchronousOperation::cleanupTestCase()
+{
+    AlertSink::setPresenter({});
 }
 
 void TestSynchronousOperation::init()
