@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTcpSocket>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcTcpLink, "quonda.platform.tcp")
 
 TcpLink::TcpLink(TcpLinkDelegate *delegate, QObject *parent)
@@ -82,6 +84,16 @@ void TcpLink::disconnect()
         return;
     m_closing = true;
     finishClose();
+}
+
+void TcpLink::drop(TcpLink *&link)
+{
+    TcpLink *dropped = std::exchange(link, nullptr);
+    if (!dropped)
+        return;
+    dropped->setDelegate(nullptr);
+    dropped->disconnect();
+    dropped->deleteLater();
 }
 
 bool TcpLink::isConnected() const

@@ -70,6 +70,9 @@ public:
     void writeData(const QByteArray &data, int timeoutMs, long tag);
     // Closes the link at once; queued writes are dropped.
     void disconnect();
+    // Lets go of a link: detaches its delegate (so nothing of its closing is
+    // reported), closes it, deletes it from the event loop and clears the pointer.
+    static void drop(TcpLink *&link);
 
     bool isConnected() const;
     bool isDisconnected() const;

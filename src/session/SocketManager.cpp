@@ -115,11 +115,5 @@ void SocketManager::didReadData(TcpLink *link, const QByteArray &data, long)
 
 void SocketManager::dropLink()
 {
-    if (!m_socket)
-        return;
-    TcpLink *link = m_socket;
-    m_socket = nullptr;
-    link->setDelegate(nullptr);
-    link->disconnect();
-    link->deleteLater();
+    TcpLink::drop(m_socket);
 }

@@ -364,13 +364,7 @@ void VEMGroupUserMain::scokeReconnection()
 
 void VEMGroupUserMain::dropLink()
 {
-    if (!m_socket)
-        return;
-    TcpLink *link = m_socket;
-    m_socket = nullptr;
-    link->setDelegate(nullptr);
-    link->disconnect();
-    link->deleteLater();
+    TcpLink::drop(m_socket);
 }
 
 void VEMGroupUserMain::writeFrame(const std::optional<QByteArray> &frame, int timeoutMs, long tag)
@@ -474,11 +468,8 @@ void VEMGroupUserMain::willDisconnectWithError(TcpLink *, const QString &error)
 
 void VEMGroupUserMain::socketDidDisconnect(TcpLink *link)
 {
-    if (link != m_socket)
-        return;
-    m_socket = nullptr;
-    link->setDelegate(nullptr);
-    link->deleteLater();
+    if (link == m_socket)
+        TcpLink::drop(m_socket);
 }
 
 void VEMGroupUserMain::didReadData(TcpLink *link, const QByteArray &data, long)

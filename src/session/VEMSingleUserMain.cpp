@@ -451,8 +451,7 @@ bool VEMSingleUserMain::connectServer()
         // Keeping a link that never connects would hold every later
         // connectServer to asking it for reads; without one the timers try again.
         qCInfo(lcSingleLink) << "connect to the relay refused";
-        link->setDelegate(nullptr);
-        link->deleteLater();
+        TcpLink::drop(link);
         return false;
     }
     m_socket = link;
@@ -542,12 +541,7 @@ void VEMSingleUserMain::sendOnLineStateQuery()
 
 void VEMSingleUserMain::dropLink()
 {
-    TcpLink *link = std::exchange(m_socket, nullptr);
-    if (!link)
-        return;
-    link->setDelegate(nullptr);
-    link->disconnect();
-    link->deleteLater();
+    TcpLink::drop(m_socket);
 }
 
 void VEMSingleUserMain::stopAndClear(Timer *&timer)
@@ -603,11 +597,8 @@ void VEMSingleUserMain::willDisconnectWithError(TcpLink *link, const QString &)
 
 void VEMSingleUserMain::socketDidDisconnect(TcpLink *link)
 {
-    if (link != m_socket)
-        return;
-    m_socket = nullptr;
-    link->setDelegate(nullptr);
-    link->deleteLater();
+    if (link == m_socket)
+        TcpLink::drop(m_socket);
 }
 
 // Receive dispatch.
