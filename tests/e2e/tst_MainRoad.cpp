@@ -234,6 +234,8 @@ void TestMainRoad::singleVehicleLogsInBindsAndHearsAnAlarm()
     QCOMPARE(more->parentView(), static_cast<MoreTabHost *>(main));
     QCOMPARE(more->carMsg().TerminalID, vehicle.terminalId);
     QTRY_VERIFY_WITH_TIMEOUT(more->cellForRow(2, 0) && more->cellForRow(2, 0)->isVisible(), patienceMs);
+    // A fresh phone: not bound yet.
+    QVERIFY(!TerminalIDManager::sharedInstance().isBind());
 
     // Binding alarm pushes: the service keeps the device-token hash, the
     // relay hears the binding frame.
