@@ -1,8 +1,10 @@
 #include "app/ApplicationRoutes.h"
 
 #include "session/LoginRoutes.h"
+#include "session/TabScreenFactory.h"
 #include "session/VEMGroupUserMain.h"
 #include "session/VEMLogin.h"
+#include "session/VEMMoreView.h"
 #include "session/VEMSettingSystemConfigView.h"
 #include "session/VEMSingleUserMain.h"
 #include "session/VEMWebView.h"
@@ -25,6 +27,13 @@ void ApplicationRoutes::install()
     routes.settingSystemConfig = []() -> Screen * { return new VEMSettingSystemConfigView; };
     routes.webView = []() -> Screen * { return new VEMWebView; };
     LoginRoutes::setApplicationRoutes(routes);
+
+    TabScreenFactory::setMaker(6, [](VEMSingleUserMain &main) -> Screen * {
+        auto *more = new VEMMoreView;
+        more->setCarMsg(main.carMsg());
+        more->setParentView(&main);
+        return more;
+    });
 }
 
 Screen *ApplicationRoutes::makeLoginScreen()

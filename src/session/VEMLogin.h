@@ -3,6 +3,7 @@
 #include "core/service/ServiceError.h"
 #include "core/util/NotificationCenter.h"
 #include "platform/ui/Screen.h"
+#include "session/LoginFields.h"
 #include "session/LoginHistory.h"
 #include "session/LoginRoutes.h"
 
@@ -35,7 +36,7 @@ class Timer;
 // The screens it opens come from its LoginRoutes (by default the
 // application's). The web-service calls run on workers under the progress
 // overlay; everything they lead to runs on the main thread.
-class VEMLogin : public Screen
+class VEMLogin : public Screen, public LoginFields
 {
     Q_OBJECT
 public:
@@ -92,6 +93,8 @@ public:
     int keyboardShift() const;
     QLineEdit *userNameField() const { return m_userNameField; }
     QLineEdit *passwordField() const { return m_passwordField; }
+    QLineEdit *usernameTextField() const override { return m_userNameField; }
+    QLineEdit *passwordTextField() const override { return m_passwordField; }
     QCheckBox *rememberSwitch() const { return m_rememberSwitch; }
     ImageButton *loginButton() const { return m_loginButton; }
     ImageButton *singleUserBox() const { return m_singleBox; }

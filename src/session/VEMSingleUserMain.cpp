@@ -526,6 +526,11 @@ void VEMSingleUserMain::writeData(const std::optional<QByteArray> &data, double 
     m_socket->writeData(*data, milliseconds(timeout), tag);
 }
 
+void VEMSingleUserMain::writeData(const QByteArray &data, double timeoutSeconds, long tag)
+{
+    writeData(std::optional<QByteArray>(data), timeoutSeconds, tag);
+}
+
 void VEMSingleUserMain::sendPositionInformationQuery()
 {
     writeData(DataBuilder::buildPositionInformationQueryWithTerminalID(m_carMsg.TerminalID), queryTimeout,

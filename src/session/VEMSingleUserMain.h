@@ -5,6 +5,7 @@
 #include "platform/TcpLink.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/ImageView.h"
+#include "session/MoreTabHost.h"
 #include "session/UniformViewController.h"
 
 #include <QByteArray>
@@ -54,7 +55,7 @@ class Timer;
 // starts a 60 s re-request of the missing packages and a 480 s give-up; the
 // finished picture is shown, kept in PictureImageManage and saved to the
 // photo album. Main thread only.
-class VEMSingleUserMain : public UniformViewController, public TcpLinkDelegate
+class VEMSingleUserMain : public UniformViewController, public TcpLinkDelegate, public MoreTabHost
 {
     Q_OBJECT
 public:
@@ -187,13 +188,15 @@ public:
     void disconnectServer() override;
     // Starts the heartbeat and the idle check afresh.
     void beginTimer();
-    void cancelTimer();
+    void cancelTimer() override;
     void onSendHeartbeatTimer();
     void onTimeoutTimer();
     void onLoginTimer();
     // Writes bytes on the link with a time-out (seconds) and tag; no bytes, or
     // no link, write nothing. The tab screens send through it.
     void writeData(const std::optional<QByteArray> &data, double timeout, long tag);
+    void writeData(const QByteArray &data, double timeoutSeconds, long tag) override;
+    NavigationController *navigationController() const override { return Screen::navigationController(); }
     // Position query, then online-state query.
     void sendPositionInformationQuery();
     void sendOnLineStateQuery();

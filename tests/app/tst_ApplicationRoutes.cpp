@@ -1,0 +1,55 @@
+#include "app/ApplicationRoutes.h"
+
+#include "TestRegistry.h"
+
+#include "core/entities/CarMsgEntity.h"
+#include "session/LoginFields.h"
+#include "session/TabScreenFactory.h"
+#include "session/VEMLogin.h"
+#include "session/VEMMoreView.h"
+#include "session/VEMSingleUserMain.h"
+
+#include <QTest>
+
+#include <memory>
+
+class TestApplicationRoutes : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void moreTabIsTheRealOne();
+    void loginScreenOffersItsFields();
+};
+
+void TestApplicationRoutes::moreTabIsTheRealOne()
+{
+    ApplicationRoutes::install();
+    QVERIFY(TabScreenFactory::hasMaker(6));
+    VEMSingleUserMain main;
+    CarMsgEntity car;
+    car.TerminalID = QStringLiteral("13800000001");
+    car.VehicleNO = QStringLiteral("皖A00001");
+    main.setCarMsg(car);
+
+    std::unique_ptr<Screen> tab(TabScreenFactory::make(6, main));
+    auto *more = qobject_cast<VEMMoreView *>(tab.get());
+    QVERIFY(more);
+    QCOMPARE(more->parentView(), static_cast<MoreTabHost *>(&main));
+    QCOMPARE(more->carMsg().TerminalID, car.TerminalID);
+    QCOMPARE(more->carMsg().VehicleNO, car.VehicleNO);
+}
+
+void TestApplicationRoutes::loginScreenOffersItsFields()
+{
+    std::unique_ptr<Screen> screen(ApplicationRoutes::makeLoginScreen());
+    auto *login = qobject_cast<VEMLogin *>(screen.get());
+    QVERIFY(login);
+    auto *fields = dynamic_cast<LoginFields *>(screen.get());
+    QVERIFY(fields);
+    QCOMPARE(fields->usernameTextField(), login->userNameField());
+    QCOMPARE(fields->passwordTextField(), login->passwordField());
+    QVERIFY(fields->usernameTextField());
+}
+
+QUONDA_TEST(TestApplicationRoutes)
+#include "tst_ApplicationRoutes.moc"
