@@ -80,7 +80,7 @@ DemoWorld::DemoWorld(QObject *parent)
 DemoWorld::DemoWorld(const Settings &settings, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
-    , m_random(settings.seed)
+    , m_random(settings.worldNumber)
     , m_reportTimer(new Timer(this))
     , m_alarmTimer(new Timer(this))
 {

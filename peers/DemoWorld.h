@@ -64,8 +64,8 @@ struct DemoFleet
 // loops of those streets. Every report interval each moving vehicle advances
 // along its loop and every online vehicle reports its position; now and then
 // one of them raises an alarm. Timing runs on the platform Timer, so tests
-// drive the world with the virtual clock; random choices come from a seeded
-// generator, so a seed always gives the same world and the same drive.
+// drive the world with the virtual clock; random choices come from a generator
+// started at the world's number, so a number always gives the same world and the same drive.
 class DemoWorld : public QObject
 {
     Q_OBJECT
@@ -79,7 +79,7 @@ public:
         int alarmIntervalMs = 60000;
         QString relayHost = QStringLiteral("127.0.0.1");
         quint16 relayPort = 8674;
-        quint32 seed = 808;
+        quint32 worldNumber = 808;
     };
 
     static constexpr double CentreLatitude = 31.8596;

@@ -101,27 +101,29 @@ int main(int argc, char **argv)
     const QCommandLineOption alarmInterval(QStringLiteral("alarm-interval"),
                                            QStringLiteral("Seconds between alarms, 0 for none (default 60)."),
                                            QStringLiteral("seconds"));
-    const QCommandLineOption seed(QStringLiteral("seed"),
-                                  QStringLiteral("Seed of the world's random choices (default 808)."),
-                                  QStringLiteral("n"));
-    parser.addOptions({ basePort, configOut, singles, fleetSize, reportInterval, alarmInterval, seed });
+    const QCommandLineOption worldNumber(
+        QStringLiteral("world"),
+        QStringLiteral(
+            "Number of the world: the same number always gives the same world and the same drive (default 808)."),
+        QStringLiteral("n"));
+    parser.addOptions({ basePort, configOut, singles, fleetSize, reportInterval, alarmInterval, worldNumber });
     parser.process(app);
 
     DemoPeers::Settings settings;
     int port = settings.basePort;
     int report = settings.world.reportIntervalMs / 1000;
     int alarm = settings.world.alarmIntervalMs / 1000;
-    int seedValue = int(settings.world.seed);
+    int worldValue = int(settings.world.worldNumber);
     if (!readNumber(parser, basePort, 0, 65535 - DemoPeers::RelayOffset, &port)
         || !readNumber(parser, singles, 0, DemoWorld::MaxSingleVehicles, &settings.world.singleVehicles)
         || !readNumber(parser, fleetSize, 0, DemoWorld::MaxFleetVehicles, &settings.world.fleetVehicles)
         || !readNumber(parser, reportInterval, 1, 3600, &report) || !readNumber(parser, alarmInterval, 0, 86400, &alarm)
-        || !readNumber(parser, seed, 0, 0x7fffffff, &seedValue))
+        || !readNumber(parser, worldNumber, 0, 0x7fffffff, &worldValue))
         return 2;
     settings.basePort = quint16(port);
     settings.world.reportIntervalMs = report * 1000;
     settings.world.alarmIntervalMs = alarm * 1000;
-    settings.world.seed = quint32(seedValue);
+    settings.world.worldNumber = quint32(worldValue);
 
     if (!quitOnSignals(&app)) {
         print(stderr, QStringLiteral("quonda-peers: cannot catch Ctrl-C\n"));

@@ -226,10 +226,10 @@ void TestDemoWorld::raisesAnAlarmNowAndThen()
 
 void TestDemoWorld::aSeedGivesTheSameDrive()
 {
-    auto drive = [](quint32 seed) {
+    auto drive = [](quint32 worldNumber) {
         VirtualClock clock;
         DemoWorld::Settings settings;
-        settings.seed = seed;
+        settings.worldNumber = worldNumber;
         DemoWorld world(settings);
         world.start();
         clock.advance(40 * settings.reportIntervalMs);

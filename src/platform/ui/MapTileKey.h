@@ -17,7 +17,7 @@ struct MapTileKey
     friend bool operator==(const MapTileKey &, const MapTileKey &) = default;
 };
 
-inline size_t qHash(const MapTileKey &key, size_t seed = 0)
+inline size_t qHash(const MapTileKey &key, size_t salt = 0)
 {
-    return qHashMulti(seed, key.mapType, key.z, key.x, key.y);
+    return qHashMulti(salt, key.mapType, key.z, key.x, key.y);
 }
