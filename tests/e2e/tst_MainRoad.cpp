@@ -2,6 +2,7 @@
 #include "app/ApplicationRoutes.h"
 
 #include "RenderShot.h"
+#include "SessionReset.h"
 #include "TestRegistry.h"
 
 #include "core/manager/AlarmManager.h"
@@ -118,18 +119,7 @@ void TestMainRoad::init()
         Deployment::setValue(key.toUtf8().constData(), value);
     QCOMPARE(Deployment::value(Deployment::SecretBackend), QStringLiteral("memory"));
 
-    Reachability::setOverride(true);
-    AlertSink::setPresenter([](const AlertRequest &alert) {
-        AlertPresenter::shared().show(alert.title, alert.message, alert.buttons, alert.onButton);
-    });
-    AlertPresenter::shared().dismissAll();
-    AlertPresenter::shared().clearHistory();
-    HttpClient::clearImageCache();
-    SettingManager::secretStore().resetForTest(SecretStore::Backend::Memory);
-    SettingManager::sharedInstance().resetForTest();
-    AppMemoryData::sharedInstance().resetForTest();
-    TerminalIDManager::sharedInstance().resetForTest();
-    AlarmManager::globalAlarmManager().resetForTest();
+    resetSessionForTest();
     VEMGroupUserMain::resetSharedRefreshLockForTest();
     PushService::sharedInstance().setEndpoint(QUrl(Deployment::value(Deployment::PushEndpoint)));
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SessionReset.h"
+
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/SettingManager.h"
 #include "core/manager/TerminalIDManager.h"
@@ -29,18 +31,9 @@ public:
     SessionTestState()
     {
         AppPaths::setRoot(m_dir.path());
-        SettingManager::secretStore().resetForTest(SecretStore::Backend::Memory);
-        SettingManager::sharedInstance().resetForTest();
-        AppMemoryData::sharedInstance().resetForTest();
-        TerminalIDManager::sharedInstance().resetForTest();
+        resetSessionForTest();
         VersionManager::sharedInstance().resetForTest();
-        Reachability::setOverride(true);
         TimedAnimation::setEnabled(false);
-        AlertSink::setPresenter([](const AlertRequest &request) {
-            AlertPresenter::shared().show(request.title, request.message, request.buttons, request.onButton);
-        });
-        AlertPresenter::shared().dismissAll();
-        AlertPresenter::shared().clearHistory();
     }
 
     ~SessionTestState()

@@ -1,5 +1,7 @@
 #include "LoginFixture.h"
 
+#include "SessionReset.h"
+
 #include "core/manager/AlarmManager.h"
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/SettingManager.h"
@@ -39,18 +41,7 @@ LoginFixture::LoginFixture()
     Deployment::setValue(Deployment::SoapNamespace, serviceNamespace);
     Deployment::setValue(Deployment::StandardGroupAddress, m_fake.httpBaseUrl());
     Deployment::setValue(Deployment::AdvertServer, m_fake.httpBaseUrl());
-    Reachability::setOverride(true);
-    AlertSink::setPresenter([](const AlertRequest &alert) {
-        AlertPresenter::shared().show(alert.title, alert.message, alert.buttons, alert.onButton);
-    });
-    AlertPresenter::shared().dismissAll();
-    AlertPresenter::shared().clearHistory();
-    HttpClient::clearImageCache();
-    SettingManager::secretStore().resetForTest(SecretStore::Backend::Memory);
-    SettingManager::sharedInstance().resetForTest();
-    AppMemoryData::sharedInstance().resetForTest();
-    TerminalIDManager::sharedInstance().resetForTest();
-    AlarmManager::globalAlarmManager().resetForTest();
+    resetSessionForTest();
 
     FakeVehicle vehicle;
     vehicle.plate = plate;
