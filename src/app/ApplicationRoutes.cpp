@@ -1,13 +1,13 @@
 #include "app/ApplicationRoutes.h"
 
-#include "session/LoginRoutes.h"
-#include "session/TabScreenFactory.h"
-#include "session/VEMGroupUserMain.h"
-#include "session/VEMLogin.h"
-#include "session/VEMMoreView.h"
-#include "session/VEMSettingSystemConfigView.h"
-#include "session/VEMSingleUserMain.h"
-#include "session/VEMWebView.h"
+#include "session/fleet/VEMGroupUserMain.h"
+#include "session/login/LoginRoutes.h"
+#include "session/login/VEMLogin.h"
+#include "session/more/VEMMoreView.h"
+#include "session/more/VEMSettingSystemConfigView.h"
+#include "session/more/VEMWebView.h"
+#include "session/vehicle/TabScreenFactory.h"
+#include "session/vehicle/VEMSingleUserMain.h"
 
 void ApplicationRoutes::install()
 {
@@ -28,10 +28,10 @@ void ApplicationRoutes::install()
     routes.webView = []() -> Screen * { return new VEMWebView; };
     LoginRoutes::setApplicationRoutes(routes);
 
-    TabScreenFactory::setMaker(6, [](VEMSingleUserMain &main) -> Screen * {
+    TabScreenFactory::setMaker(6, [](VehicleTabHost &host) -> Screen * {
         auto *more = new VEMMoreView;
-        more->setCarMsg(main.carMsg());
-        more->setParentView(&main);
+        more->setCarMsg(host.carMsg());
+        more->setParentView(&host);
         return more;
     });
 }

@@ -3,11 +3,11 @@
 #include "TestRegistry.h"
 
 #include "core/entities/CarMsgEntity.h"
-#include "session/LoginFields.h"
-#include "session/TabScreenFactory.h"
-#include "session/VEMLogin.h"
-#include "session/VEMMoreView.h"
-#include "session/VEMSingleUserMain.h"
+#include "session/login/LoginFields.h"
+#include "session/login/VEMLogin.h"
+#include "session/more/VEMMoreView.h"
+#include "session/vehicle/TabScreenFactory.h"
+#include "session/vehicle/VEMSingleUserMain.h"
 
 #include <QTest>
 

@@ -29,14 +29,14 @@
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/TabBar.h"
-#include "session/AlarmBanner.h"
-#include "session/FleetStateTable.h"
-#include "session/MoreCell.h"
-#include "session/RealtimeTab.h"
-#include "session/VEMGroupUserMain.h"
-#include "session/VEMLogin.h"
-#include "session/VEMMoreView.h"
-#include "session/VEMSingleUserMain.h"
+#include "session/fleet/FleetStateTable.h"
+#include "session/fleet/VEMGroupUserMain.h"
+#include "session/login/VEMLogin.h"
+#include "session/more/MoreCell.h"
+#include "session/more/VEMMoreView.h"
+#include "session/vehicle/AlarmBanner.h"
+#include "session/vehicle/RealtimeTab.h"
+#include "session/vehicle/VEMSingleUserMain.h"
 
 #include <QLineEdit>
 #include <QTableWidget>
@@ -55,7 +55,7 @@ class PositionRecorder : public RealtimeTab
 {
 public:
     QList<QByteArray> frames;
-    void setData(const QByteArray &frame) override { frames.append(frame); }
+    void setData(const TerminalFrame &frame) override { frames.append(frame.bytes().toByteArray()); }
     void refreshWithAddress(const QString &) override { }
 };
 

@@ -19,7 +19,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/Screen.h"
-#include "session/VEMGroupUserMain.h"
+#include "session/fleet/VEMGroupUserMain.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -15,10 +15,10 @@
 #include "platform/Reachability.h"
 #include "platform/VirtualClock.h"
 #include "platform/ui/AlertPresenter.h"
-#include "session/RealtimeTab.h"
-#include "session/RemoteControlTab.h"
-#include "session/StatusTab.h"
-#include "session/VEMSingleUserMain.h"
+#include "session/vehicle/RealtimeTab.h"
+#include "session/vehicle/RemoteControlTab.h"
+#include "session/vehicle/StatusTab.h"
+#include "session/vehicle/VEMSingleUserMain.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,10 +56,10 @@ public:
     explicit FakeRealtimeTab(TabLog *log)
         : m_log(log)
     { }
-    void setData(const QByteArray &frame) override
+    void setData(const TerminalFrame &frame) override
     {
         m_log->calls << QStringLiteral("realtime.setData");
-        m_log->frames << frame;
+        m_log->frames << frame.bytes().toByteArray();
     }
     void refreshWithAddress(const QString &address) override
     {
@@ -76,10 +76,10 @@ public:
     explicit FakeStatusTab(TabLog *log)
         : m_log(log)
     { }
-    void setData(const QByteArray &frame) override
+    void setData(const TerminalFrame &frame) override
     {
         m_log->calls << QStringLiteral("status.setData");
-        m_log->frames << frame;
+        m_log->frames << frame.bytes().toByteArray();
     }
     void refreshUpdateTime() override { m_log->calls << QStringLiteral("status.refreshUpdateTime"); }
     void refreshPosition() override
@@ -101,11 +101,11 @@ public:
     explicit FakeRemoteTab(TabLog *log)
         : m_log(log)
     { }
-    void whetherReceived(bool received, const std::optional<QByteArray> &frame) override
+    void whetherReceived(bool received, const TerminalFrame *frame) override
     {
-        m_log->calls << QStringLiteral("remote.whetherReceived:%1:%2").arg(received).arg(frame.has_value());
+        m_log->calls << QStringLiteral("remote.whetherReceived:%1:%2").arg(received).arg(frame != nullptr);
         if (frame)
-            m_log->frames << *frame;
+            m_log->frames << frame->bytes().toByteArray();
         if (onWhetherReceived)
             onWhetherReceived(received);
     }
@@ -113,15 +113,15 @@ public:
     {
         m_log->calls << QStringLiteral("remote.setLableValue:") + value;
     }
-    void didGetBindResponse(const QByteArray &frame) override
+    void didGetBindResponse(const TerminalFrame &frame) override
     {
         m_log->calls << QStringLiteral("remote.didGetBindResponse");
-        m_log->frames << frame;
+        m_log->frames << frame.bytes().toByteArray();
     }
-    void _onProcessFirmVersionResponse(const QByteArray &frame) override
+    void _onProcessFirmVersionResponse(const TerminalFrame &frame) override
     {
         m_log->calls << QStringLiteral("remote._onProcessFirmVersionResponse");
-        m_log->frames << frame;
+        m_log->frames << frame.bytes().toByteArray();
     }
     void setCurrentImageCount(int total) override
     {

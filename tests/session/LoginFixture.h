@@ -5,7 +5,7 @@
 #include "core/entities/GroupMsgEntity.h"
 #include "platform/VirtualClock.h"
 #include "platform/ui/PhoneWindow.h"
-#include "session/VEMLogin.h"
+#include "session/login/VEMLogin.h"
 
 #include "peers/FakeWebService.h"
 

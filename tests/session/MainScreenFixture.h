@@ -8,11 +8,11 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/Screen.h"
-#include "session/PictureTransfer.h"
-#include "session/PlaybackTab.h"
-#include "session/StatisticsTab.h"
-#include "session/TabScreenFactory.h"
-#include "session/UniformViewController.h"
+#include "session/vehicle/PictureTransfer.h"
+#include "session/vehicle/PlaybackTab.h"
+#include "session/vehicle/StatisticsTab.h"
+#include "session/vehicle/TabScreenFactory.h"
+#include "session/vehicle/UniformViewController.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -133,12 +133,12 @@ struct MainFixture : LinkFixture
     Tabs tabs;
     void registerTabs()
     {
-        TabScreenFactory::setMaker(1, [this](VEMSingleUserMain &) { return tabs.realtime = new RealtimeScreen(&log); });
-        TabScreenFactory::setMaker(2, [this](VEMSingleUserMain &) { return tabs.playback = new PlaybackScreen; });
-        TabScreenFactory::setMaker(3, [this](VEMSingleUserMain &) { return tabs.status = new StatusScreen(&log); });
-        TabScreenFactory::setMaker(4, [this](VEMSingleUserMain &) { return tabs.remote = new RemoteScreen(&log); });
-        TabScreenFactory::setMaker(5, [this](VEMSingleUserMain &) { return tabs.statistics = new StatisticsScreen; });
-        TabScreenFactory::setMaker(6, [this](VEMSingleUserMain &) { return tabs.more = new MoreScreen; });
+        TabScreenFactory::setMaker(1, [this](VehicleTabHost &) { return tabs.realtime = new RealtimeScreen(&log); });
+        TabScreenFactory::setMaker(2, [this](VehicleTabHost &) { return tabs.playback = new PlaybackScreen; });
+        TabScreenFactory::setMaker(3, [this](VehicleTabHost &) { return tabs.status = new StatusScreen(&log); });
+        TabScreenFactory::setMaker(4, [this](VehicleTabHost &) { return tabs.remote = new RemoteScreen(&log); });
+        TabScreenFactory::setMaker(5, [this](VehicleTabHost &) { return tabs.statistics = new StatisticsScreen; });
+        TabScreenFactory::setMaker(6, [this](VehicleTabHost &) { return tabs.more = new MoreScreen; });
     }
 };
 

@@ -1,4 +1,4 @@
-#include "session/AlarmBanner.h"
+#include "session/vehicle/AlarmBanner.h"
 
 #include "MainScreenFixture.h"
 #include "TestRegistry.h"

@@ -1,4 +1,4 @@
-#include "session/ComboBoxView.h"
+#include "session/login/ComboBoxView.h"
 
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/SettingManager.h"
@@ -7,9 +7,9 @@
 #include "platform/SecretStore.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/Toast.h"
-#include "session/LoginHistory.h"
-#include "session/SelectBoxCell.h"
-#include "session/VEMLogin.h"
+#include "session/login/LoginHistory.h"
+#include "session/login/SelectBoxCell.h"
+#include "session/login/VEMLogin.h"
 
 #include "LoginFixture.h"
 #include "TestRegistry.h"

@@ -1,4 +1,4 @@
-#include "session/FleetStateTable.h"
+#include "session/fleet/FleetStateTable.h"
 
 #include "TestRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "session/LoginHistory.h"
+#include "session/login/LoginHistory.h"
 
 #include "core/manager/SettingManager.h"
 #include "core/util/Deployment.h"

@@ -1,4 +1,4 @@
-#include "session/PictureTransfer.h"
+#include "session/vehicle/PictureTransfer.h"
 
 #include "MainScreenFixture.h"
 #include "SessionTestSupport.h"

@@ -1,7 +1,7 @@
 #include "LoopbackPeer.h"
 
 #include "platform/TcpLink.h"
-#include "session/SendScokeUitlity.h"
+#include "session/linkhelpers/SendScokeUitlity.h"
 
 #include "TestRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "session/VEMSingleUserMain.h"
+#include "session/vehicle/VEMSingleUserMain.h"
 
 #include "LinkFixture.h"
 #include "TestRegistry.h"

@@ -3,7 +3,7 @@
 #include "core/manager/TerminalIDManager.h"
 #include "core/terminal/DataBuilder.h"
 #include "platform/VirtualClock.h"
-#include "session/SocketManager.h"
+#include "session/linkhelpers/SocketManager.h"
 
 #include "TestRegistry.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/manager/AppMemoryData.h"
 #include "platform/VirtualClock.h"
-#include "session/SyncSocket.h"
+#include "session/linkhelpers/SyncSocket.h"
 
 #include "TestRegistry.h"
 

@@ -3,7 +3,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/SystemFont.h"
-#include "session/VEMBaseViewController.h"
+#include "session/vehicle/VEMBaseViewController.h"
 
 #include "RenderShot.h"
 #include "TestRegistry.h"

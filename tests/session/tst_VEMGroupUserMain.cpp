@@ -8,7 +8,7 @@
 #include "core/util/NotificationNames.h"
 #include "platform/Background.h"
 #include "platform/ui/ImageButton.h"
-#include "session/VEMSingleUserMain.h"
+#include "session/vehicle/VEMSingleUserMain.h"
 
 #include "TestRegistry.h"
 

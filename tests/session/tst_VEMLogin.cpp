@@ -1,4 +1,4 @@
-#include "session/VEMLogin.h"
+#include "session/login/VEMLogin.h"
 
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/SettingManager.h"
@@ -17,9 +17,9 @@
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/TimedAnimation.h"
-#include "session/ComboBoxView.h"
-#include "session/LoginHistory.h"
-#include "session/PageControl.h"
+#include "session/login/ComboBoxView.h"
+#include "session/login/LoginHistory.h"
+#include "session/login/PageControl.h"
 
 #include "LoginFixture.h"
 #include "TestRegistry.h"

@@ -1,5 +1,6 @@
-#include "session/VEMMoreView.h"
+#include "session/more/VEMMoreView.h"
 
+#include "common/NavigaTitleView.h"
 #include "core/terminal/ByteUtility.h"
 #include "core/terminal/TerminalFrame.h"
 #include "core/util/NotificationCenter.h"
@@ -11,11 +12,10 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/ProgressOverlay.h"
-#include "session/LoginFields.h"
-#include "session/MoreCell.h"
-#include "session/MoreTabHost.h"
-#include "common/NavigaTitleView.h"
-#include "session/VEMVersionInformationView.h"
+#include "session/login/LoginFields.h"
+#include "session/more/MoreCell.h"
+#include "session/more/MoreTabHost.h"
+#include "session/more/VEMVersionInformationView.h"
 
 #include "SessionTestSupport.h"
 #include "TestRegistry.h"

@@ -6,7 +6,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/SystemFont.h"
-#include "session/VEMPicturesImageView.h"
+#include "session/vehicle/VEMPicturesImageView.h"
 
 #include "TestRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "session/VEMSettingSystemConfigView.h"
+#include "session/more/VEMSettingSystemConfigView.h"
 
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/NavigationController.h"

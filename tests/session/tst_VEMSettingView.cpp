@@ -1,8 +1,8 @@
-#include "session/VEMSettingView.h"
+#include "session/more/VEMSettingView.h"
 
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
-#include "session/SettingCell.h"
+#include "session/more/SettingCell.h"
 
 #include "SessionTestSupport.h"
 #include "TestRegistry.h"

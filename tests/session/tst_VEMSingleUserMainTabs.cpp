@@ -1,4 +1,4 @@
-#include "session/VEMSingleUserMain.h"
+#include "session/vehicle/VEMSingleUserMain.h"
 
 #include "MainScreenFixture.h"
 #include "SessionTestSupport.h"
@@ -126,7 +126,7 @@ void TestVEMSingleUserMainTabs::tabScreensAreMadeByAQueuedTask()
     MainFixture f;
     int made = 0;
     QString plate;
-    TabScreenFactory::setMaker(3, [&](VEMSingleUserMain &main) {
+    TabScreenFactory::setMaker(3, [&](VehicleTabHost &main) {
         ++made;
         plate = main.carMsg().VehicleNO;
         return new Screen;

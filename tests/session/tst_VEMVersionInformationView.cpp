@@ -1,4 +1,4 @@
-#include "session/VEMVersionInformationView.h"
+#include "session/more/VEMVersionInformationView.h"
 
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/NavigationController.h"

@@ -1,4 +1,4 @@
-#include "session/VEMWebView.h"
+#include "session/more/VEMWebView.h"
 
 #include "platform/SystemOpener.h"
 #include "platform/ui/ImageButton.h"

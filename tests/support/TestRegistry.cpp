@@ -6,7 +6,8 @@
 #include <vector>
 
 namespace {
-struct Entry {
+struct Entry
+{
     const char *name;
     TestRegistry::Factory factory;
 };
@@ -20,7 +21,7 @@ std::vector<Entry> &entries()
 
 bool TestRegistry::add(const char *name, Factory factory)
 {
-    entries().push_back({name, std::move(factory)});
+    entries().push_back({ name, std::move(factory) });
     return true;
 }
 

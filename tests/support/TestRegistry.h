@@ -13,5 +13,5 @@ bool add(const char *name, Factory factory);
 int runAll(int argc, char **argv);
 } // namespace TestRegistry
 
-#define QUONDA_TEST(Class)                                                                                          \
+#define QUONDA_TEST(Class)                                                                                             \
     static const bool registered_##Class = TestRegistry::add(#Class, [] { return std::make_unique<Class>(); });

@@ -5,8 +5,8 @@
 // The application window is a phone screen, measured in points; the tall
 // screen is the default and the short one a start-up option.
 namespace ScreenMetrics {
-constexpr QSize tallScreen{320, 568};
-constexpr QSize shortScreen{320, 480};
+constexpr QSize tallScreen { 320, 568 };
+constexpr QSize shortScreen { 320, 480 };
 
 QSize screenSize();
 void setScreenSize(QSize size);

@@ -1,0 +1,308 @@
+#pragma once
+
+#include "core/entities/CarMsgEntity.h"
+#include "core/util/NotificationCenter.h"
+#include "platform/TcpLink.h"
+#include "platform/ui/ImageButton.h"
+#include "platform/ui/ImageView.h"
+#include "session/vehicle/UniformViewController.h"
+#include "session/vehicle/VehicleTabHost.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <array>
+#include <optional>
+
+class PlaybackTab;
+class RealtimeTab;
+class RemoteControlTab;
+class StatisticsTab;
+class StatusTab;
+class TabBar;
+class TerminalFrame;
+class Timer;
+
+// The screen of one open vehicle. It owns the vehicle's live link to the
+// relay named in the vehicle record: it logs in as the vehicle's terminal,
+// keeps the connection alive with heartbeats, rebuilds it when it goes quiet
+// or is lost, writes the tab screens' frames, and dispatches every frame it
+// receives to the tab that shows its result.
+//
+// The link's state is the presence of a link object and hasLoggedIn:
+//   A  no link, not logged in   before the first connection; after the peer or an error closed it
+//   B  link, not logged in      every new connection made in this state carries the login frame
+//   C  link, logged in          heartbeat every 5 s, idle check every 20 s
+//   D  no link, logged in       after disconnectServer (background, leaving the vehicle)
+// Reconnections made by the application leave hasLoggedIn as it is; only a
+// connection closed by the peer or an error clears it, and then the 30 s login
+// timer connects and logs in again.
+//
+// Under the navigation bar the screen shows one of six tab screens over a
+// bar of six tab buttons (tags 1 to 6). initView queues the making of the tab
+// screens (TabScreenFactory), which runs once the caller has set the vehicle
+// and pushed the screen, and at the latest on the first appearance, which
+// selects the real-time tab. The dispatch reaches the tabs through the
+// interfaces RealtimeTab, StatusTab and RemoteControlTab (and the tab logic
+// through PlaybackTab and StatisticsTab), found on the screens the factory
+// made or set by hand; a tab without one is skipped.
+//
+// It also collects the picture a terminal sends (PictureTransfer): package 1
+// starts a 60 s re-request of the missing packages and a 480 s give-up; the
+// finished picture is shown, kept in PictureImageManage and saved to the
+// photo album. Main thread only.
+class VEMSingleUserMain : public UniformViewController, public TcpLinkDelegate, public VehicleTabHost
+{
+    Q_OBJECT
+public:
+    // Write time-outs (seconds) and tags of the link.
+    static constexpr double loginTimeout = 20;
+    static constexpr double heartbeatTimeout = 10;
+    static constexpr double bindTimeout = 5;
+    static constexpr long loginTag = 0;
+    static constexpr long heartbeatTag = 520;
+    // Timers (milliseconds).
+    static constexpr int loginTimerMs = 30000;
+    static constexpr int reconnectTimerMs = 3000;
+    static constexpr int heartbeatTimerMs = 5000;
+    static constexpr int idleTimerMs = 20000;
+    static constexpr qint64 idleLimitMs = 60000;
+    static constexpr int fillPackageTimerMs = 60000;
+    static constexpr int pictureTimeOutMs = 480000;
+    // Missing picture packages asked for again on one re-request tick.
+    static constexpr int maximumReRequests = 64;
+    // The width of the tab strip's content (it scrolls sideways).
+    static constexpr int tabStripWidth = 464;
+
+    explicit VEMSingleUserMain(QWidget *parent = nullptr);
+    ~VEMSingleUserMain() override;
+
+    // The open vehicle; set before the screen loads.
+    const CarMsgEntity &carMsg() const override { return m_carMsg; }
+    void setCarMsg(const CarMsgEntity &carMsg) { m_carMsg = carMsg; }
+    // Replaces the vehicle by one made from a vehicle dictionary.
+    void setInfo(const QVariantMap &info);
+    // The online state handed over by the fleet screen (false after a single-vehicle login).
+    bool isOnLine() const override { return m_isOnLine; }
+    void setIsOnLine(bool isOnLine) { m_isOnLine = isOnLine; }
+
+    // Queues the making of the six tab screens, the back item of the screens
+    // pushed above and the store version check; runs once.
+    void initView();
+    // The tab screen of a tag (1 to 6), null before they are made.
+    Screen *tabScreen(int tag) const;
+    TabBar *tabBar() const { return m_tabBar; }
+    // The area above the tab bar that holds most tab screens.
+    QWidget *viewMainContent() const { return m_viewMainContent; }
+    // The back button of the navigation bar; hidden at first, the tab
+    // screens show and hide it.
+    ImageButton *backBtn() const override { return m_backBtn; }
+    ImageButton *lastSelectedBtn() const { return m_lastSelectedBtn; }
+    bool firstIn() const { return m_firstIn; }
+
+    // Tab actions, each with the tapped button (null: not from a button).
+    // Tabs 2, 4, 5 and 6 do nothing when their button is already selected;
+    // 1 and 3 always run and send a position query.
+    void onRealtimePosition(ImageButton *sender);
+    void onCoursePlayback(ImageButton *sender);
+    void onVehicleStatus(ImageButton *sender);
+    void onRemoteControl(ImageButton *sender);
+    void onStatisticsManag(ImageButton *sender);
+    void onMore(ImageButton *sender);
+    void tabAction(int tag, ImageButton *sender);
+    // Selects the button of the tag, deselecting the others.
+    void setButtonStatus(int tag);
+    // Takes every tab screen off; leaving a playing playback stops it; a
+    // newly chosen button hides the alarm banner and becomes lastSelectedBtn.
+    void removeAllSubviewsWithSender(ImageButton *sender);
+
+    // The back button: asks first while a picture is being taken.
+    void onBack();
+    // Opens the pushed alarm that started the application, if any.
+    void goAlarmDetailView();
+    // The store version check off the main thread, and the update offer.
+    void checkVeision();
+    void releaseRemoteControlTableView();
+    void releaseStatisticTableView();
+
+    // The tab screens the dispatch reaches (not owned; null: none).
+    RealtimeTab *realtimeTab() const override { return m_realtimeTab; }
+    void setRealtimeTab(RealtimeTab *tab) { m_realtimeTab = tab; }
+    StatusTab *statusTab() const { return m_statusTab; }
+    void setStatusTab(StatusTab *tab) { m_statusTab = tab; }
+    RemoteControlTab *remoteControlTab() const { return m_remoteControlTab; }
+    void setRemoteControlTab(RemoteControlTab *tab) { m_remoteControlTab = tab; }
+    PlaybackTab *playbackTab() const { return m_playbackTab; }
+    void setPlaybackTab(PlaybackTab *tab) { m_playbackTab = tab; }
+    StatisticsTab *statisticsTab() const { return m_statisticsTab; }
+    void setStatisticsTab(StatisticsTab *tab) { m_statisticsTab = tab; }
+
+    // The link-state icon (offline, cycling while the link is lost, online
+    // when data arrives), for the navigation bar's title view.
+    ImageView *loginStatusImageView() const { return m_loginStatusImageView; }
+
+    // The address of the last position, stored by the status tab and handed
+    // to the real-time tab.
+    QString locationString() const override { return m_locationString; }
+    void setLocationString(const QString &address) override { m_locationString = address; }
+
+    // Picture transfer: the link accepts picture packages while beginPicture
+    // is set (a matching general response to 0x8801 sets it); isReceiveImageData
+    // tells that a package has arrived since the last picture command.
+    bool beginPicture() const override { return m_beginPicture; }
+    void setBeginPicture(bool begin) override { m_beginPicture = begin; }
+    bool isReceiveImageData() const override { return m_isReceiveImageData; }
+    void setIsReceiveImageData(bool received) override { m_isReceiveImageData = received; }
+    // Re-request of the missing packages (60 s, repeating) and give-up (480 s,
+    // once), both from package 1; null while not running.
+    Timer *fillPackageTimer() const { return m_fillPackageTimer; }
+    Timer *timeOutTimer() const { return m_timeOutTimer; }
+    // Stops and clears both (the remote-control tab abandons a transfer).
+    void stopPictureTimers() override;
+    // Writes one re-request per missing package, at most maximumReRequests.
+    void fillPackage();
+    // No picture 480 s after package 1: the transfer ends with "接收超时".
+    void picImageTimeOut();
+
+    // The link.
+    // With a link object: asks it for a read. Otherwise makes one, connects
+    // it to the relay and, when the connect call is accepted, logs in; false
+    // when it is refused.
+    bool connectServer();
+    // Writes the login frame unless the session is marked logged in.
+    void login();
+    void sendLoginQuery();
+    // Drops the link and connects anew.
+    void reconnectServer();
+    // Drops the link and marks the session logged in, so that the next
+    // connection sends no login frame; stops the idle check (the heartbeat
+    // keeps ticking and writes nothing without a link).
+    void disconnectServer() override;
+    // Starts the heartbeat and the idle check afresh.
+    void beginTimer();
+    void cancelTimer() override;
+    void onSendHeartbeatTimer();
+    void onTimeoutTimer();
+    void onLoginTimer();
+    // Writes bytes on the link with a time-out (seconds) and tag; no bytes, or
+    // no link, write nothing. The tab screens send through it.
+    void writeData(const std::optional<QByteArray> &data, double timeout, long tag);
+    void writeData(const QByteArray &data, double timeoutSeconds, long tag) override;
+    NavigationController *navigationController() const override { return Screen::navigationController(); }
+    QWidget *hostView() override { return this; }
+    // Position query, then online-state query.
+    void sendPositionInformationQuery() override;
+    void sendOnLineStateQuery();
+    // Leaves the vehicle: the session's vehicle state is cleared, the link
+    // and its timers stopped, and the screen popped.
+    void back();
+
+    TcpLink *socket() const { return m_socket; }
+    bool hasLoggedIn() const { return m_hasLoggedIn; }
+    bool isReconnecting() const { return m_isReconnecting; }
+    QDateTime lastActiveDate() const { return m_lastActiveDate; }
+    Timer *loginTimer() const { return m_loginTimer; }
+    Timer *sumvSocketConTimer() const { return m_sumvSocketConTimer; }
+    Timer *sendHeartbeatTimer() const { return m_sendHeartbeatTimer; }
+    Timer *timeoutTimer() const { return m_timeoutTimer; }
+
+    // Screen.
+    void viewDidLoad() override;
+    // Also run on "viewWillAppear" when the application comes back.
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+
+    // Link events.
+    bool socketWillConnect(TcpLink *link) override;
+    void didConnectToHost(TcpLink *link, const QString &host, quint16 port) override;
+    void didReadData(TcpLink *link, const QByteArray &data, long tag) override;
+    void didWriteDataWithTag(TcpLink *link, long tag) override;
+    double shouldTimeoutWriteWithTag(TcpLink *link, long tag, double elapsed, qint64 bytesDone) override;
+    void willDisconnectWithError(TcpLink *link, const QString &error) override;
+    void socketDidDisconnect(TcpLink *link) override;
+
+protected:
+    // One multimedia package 0x0801, while beginPicture is set (the picture
+    // transfer collects it). The frame is valid during the call only.
+    virtual void getPicturesData(const TerminalFrame &frame);
+    // Renews the picture-package store; each time the screen is about to
+    // appear with the network up, unless a picture is being received.
+    virtual void renewPictureStore();
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void finishInitView();
+    void createTabs();
+    void placeTab(int tag);
+    void layoutTab(int tag);
+    void completePicture();
+
+    // Detaches the link object first, so that nothing of its closing reaches
+    // the screen, then closes it.
+    void dropLink();
+    static void stopAndClear(Timer *&timer);
+    Timer *startRepeating(int intervalMs, void (VEMSingleUserMain::*tick)());
+
+    // Receive dispatch, one unescaped frame each.
+    void dispatchFrame(QByteArrayView bytes);
+    void processPosition(const TerminalFrame &frame);
+    void processGeneralPesponse(const TerminalFrame &frame);
+    bool processMsgFlow(const TerminalFrame &frame) const;
+    void processTerminalIntervalAsk(const TerminalFrame &frame);
+    void processNonBubiaoTerminalIntervalAsk(const TerminalFrame &frame);
+    void processAlarmWithData(const TerminalFrame &frame);
+    void didGetPositionInformation(const TerminalFrame &frame);
+    void didUpdatePosition(const TerminalFrame &frame);
+    void _onProcessAskTextResponse(const TerminalFrame &frame);
+    void didGetRemoteControlResponse(const TerminalFrame &frame);
+    void didGetBindResponse(const TerminalFrame &frame);
+    void processOnlineState(const TerminalFrame &frame);
+    void takeOnlineState(QByteArrayView frame);
+
+    CarMsgEntity m_carMsg;
+    bool m_isOnLine = false;
+
+    TcpLink *m_socket = nullptr;
+    bool m_hasLoggedIn = false;
+    bool m_isReconnecting = false;
+    QDateTime m_lastActiveDate;
+    Timer *m_loginTimer = nullptr;
+    Timer *m_sumvSocketConTimer = nullptr;
+    Timer *m_sendHeartbeatTimer = nullptr;
+    Timer *m_timeoutTimer = nullptr;
+    QPointer<ImageView> m_loginStatusImageView;
+
+    bool m_beginPicture = false;
+    bool m_isReceiveImageData = false;
+    QString m_locationString;
+
+    RealtimeTab *m_realtimeTab = nullptr;
+    StatusTab *m_statusTab = nullptr;
+    RemoteControlTab *m_remoteControlTab = nullptr;
+    PlaybackTab *m_playbackTab = nullptr;
+    StatisticsTab *m_statisticsTab = nullptr;
+
+    std::array<QPointer<Screen>, 6> m_tabs;
+    TabBar *m_tabBar = nullptr;
+    QWidget *m_viewMainContent = nullptr;
+    ImageButton *m_backBtn = nullptr;
+    QPointer<ImageButton> m_lastSelectedBtn;
+    int m_shownTag = 0;
+    bool m_firstIn = true;
+    bool m_isBackGroupView = true;
+    bool m_initPending = false;
+    bool m_tabsMade = false;
+
+    Timer *m_fillPackageTimer = nullptr;
+    Timer *m_timeOutTimer = nullptr;
+
+    NotificationObserver m_disconnectObserver;
+    NotificationObserver m_positionQueryObserver;
+    NotificationObserver m_appearObserver;
+    NotificationObserver m_remoteTableObserver;
+    NotificationObserver m_statisticTableObserver;
+};
