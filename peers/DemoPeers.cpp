@@ -398,6 +398,7 @@ QList<QPair<QString, QString>> DemoPeers::deploymentValues() const
         { QLatin1String(Deployment::StoreLookupUrl), m_store->lookupUrl() },
         { QLatin1String(Deployment::StoreAppId), m_store->appId() },
         { QLatin1String(Deployment::AdvertServer), m_web->httpBaseUrl() },
+        { QLatin1String(Deployment::MobileSite), m_web->mobileSiteUrl() },
         { QLatin1String(Deployment::TileStandard), m_tiles->standardTemplate() },
         { QLatin1String(Deployment::TileSatellite), m_tiles->satelliteTemplate() },
         { QLatin1String(Deployment::MapKey), QString() },

@@ -344,10 +344,15 @@ QString DemoWorld::loginsText() const
             out += QStringLiteral("  %1  %2  %3\n").arg(v->plate, v->password, v->terminalId);
     }
     if (!fleet.isEmpty()) {
-        out += QStringLiteral("Fleet user (user name / password): %1 / %2, %3 vehicles %4 ... %5\n")
-                   .arg(m_fleet.name, m_fleet.password)
-                   .arg(fleet.size())
-                   .arg(fleet.first()->plate, fleet.last()->plate);
+        if (fleet.size() == 1) {
+            out += QStringLiteral("Fleet user (user name / password): %1 / %2, 1 vehicle %3\n")
+                       .arg(m_fleet.name, m_fleet.password, fleet.first()->plate);
+        } else {
+            out += QStringLiteral("Fleet user (user name / password): %1 / %2, %3 vehicles %4 ... %5\n")
+                       .arg(m_fleet.name, m_fleet.password)
+                       .arg(fleet.size())
+                       .arg(fleet.first()->plate, fleet.last()->plate);
+        }
         out += QStringLiteral("  each fleet vehicle also logs in alone with the password %1\n")
                    .arg(QLatin1String(FleetVehiclePassword));
     }

@@ -92,6 +92,9 @@ public:
 
     QString httpBaseUrl() const { return baseUrl(); }
     QString soapUrl() const { return baseUrl() + QLatin1String(SoapPath); }
+    // The mobile site the login screen's page view opens.
+    static constexpr const char *MobileSitePath = "/mobile/";
+    QString mobileSiteUrl() const;
     // The namespace the SOAP operations live in.
     QString serviceNamespace() const { return m_namespace; }
     void setServiceNamespace(const QString &ns) { m_namespace = ns; }
@@ -131,6 +134,7 @@ private:
     using Arguments = QHash<QString, QString>;
 
     FakeAnswer answerHttp(const RecordedRequest &request);
+    static FakeAnswer mobileSite();
     FakeAnswer answerSoap(const RecordedRequest &request);
     std::optional<Outcome> perform(Dialect dialect, const QString &operation, const Arguments &args);
     QString soapResponse(const QString &operation, const QString &result) const;

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/ApplicationRoutes.h"
+#include "core/manager/AlarmManager.h"
 #include "core/util/AlertSink.h"
 #include "core/util/Deployment.h"
 #include "platform/PushService.h"
@@ -31,6 +32,9 @@ int main(int argc, char **argv)
     parser.process(app);
     if (parser.isSet(shortScreen))
         ScreenMetrics::setScreenSize(ScreenMetrics::shortScreen);
+    // Reads the deployment file now, so that what is wrong with it is said at
+    // start-up (on standard error and in the log), not as a later time-out.
+    Deployment::problems();
 
     TimedAnimation::setEnabled(true);
     Reachability::start();
@@ -47,6 +51,8 @@ int main(int argc, char **argv)
         DesktopServices::install(delegate.window());
         status = app.exec();
     }
+    // The alarm archive's last changes reach the disk before the process ends.
+    AlarmManager::globalAlarmManager().waitForSaved();
     AlertSink::setPresenter({});
     return status;
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/OnScreenKeyboard.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/ScreenMetrics.h"
@@ -137,7 +138,7 @@ private Q_SLOTS:
     void pendingPushedAlarmOpensItsDetail();
     void modeSwitches();
     void keyboardRaisesTheFormOnce();
-    void fieldFocusStandsForTheKeyboard();
+    void formFollowsTheOnScreenKeyboardOnly();
     void advertsRotateOnTheTimerAndBySwipe();
     void advertSlidesOnTheClock();
     void fewerThanThreeAdvertsKeepTheBuiltInOnes();
@@ -667,24 +668,34 @@ void TestVEMLogin::keyboardRaisesTheFormOnce()
     QCOMPARE(login->keyboardShift(), 53);
 }
 
-void TestVEMLogin::fieldFocusStandsForTheKeyboard()
+void TestVEMLogin::formFollowsTheOnScreenKeyboardOnly()
 {
     f->show();
     VEMLogin *login = f->login();
     f->window()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f->window()));
-    // Showing the screen gives no field the focus.
     QVERIFY(!login->isShow());
     const int restY = login->formPanel()->y();
 
+    // A desktop without an on-screen keyboard: a click into a field moves
+    // nothing, so the next click aimed at the password field lands there.
     QTest::mouseClick(login->userNameField(), Qt::LeftButton);
-    QTRY_VERIFY(login->isShow());
-    QCOMPARE(login->formPanel()->y(), restY - login->keyboardShift());
-    login->passwordField()->setFocus();
+    QVERIFY(login->userNameField()->hasFocus());
+    QCoreApplication::processEvents();
+    QVERIFY(!login->isShow());
+    QCOMPARE(login->formPanel()->y(), restY);
+    QTest::mouseClick(login->passwordField(), Qt::LeftButton);
+    QVERIFY(login->passwordField()->hasFocus());
+    QCOMPARE(login->formPanel()->y(), restY);
+
+    // An input method shows its keyboard: the form makes room, once.
+    OnScreenKeyboard::shared().simulate(true, QRectF(0, 352, 320, 216));
     QVERIFY(login->isShow());
-    // A tap on the background ends editing.
-    QTest::mouseClick(login->backgroundButton(), Qt::LeftButton, {}, QPoint(160, 520));
-    QTRY_VERIFY(!login->isShow());
+    QCOMPARE(login->formPanel()->y(), restY - login->keyboardShift());
+    OnScreenKeyboard::shared().simulate(true, QRectF(0, 330, 320, 238));
+    QCOMPARE(login->formPanel()->y(), restY - login->keyboardShift());
+    OnScreenKeyboard::shared().simulate(false);
+    QVERIFY(!login->isShow());
     QCOMPARE(login->formPanel()->y(), restY);
 }
 

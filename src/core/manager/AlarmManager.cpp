@@ -8,8 +8,20 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QThread>
 
 Q_LOGGING_CATEGORY(lcAlarms, "quonda.alarms")
+
+AlarmManager::AlarmManager()
+{
+    m_saver.setMaxThreadCount(1);
+    loadAlarmsFormLocal();
+}
+
+AlarmManager::~AlarmManager()
+{
+    waitForSaved();
+}
 
 AlarmManager &AlarmManager::globalAlarmManager()
 {
@@ -24,6 +36,7 @@ QString AlarmManager::filePath()
 
 void AlarmManager::loadAlarmsFormLocal()
 {
+    waitForSaved();
     const QString path = filePath();
     QList<AlarmPtr> loaded;
     bool unreadable = false;
@@ -43,10 +56,16 @@ void AlarmManager::loadAlarmsFormLocal()
     // The alarm that started the application stands first; it reaches the file with the next change.
     if (AlarmPtr pending = AppMemoryData::sharedInstance().pushAlarm())
         loaded.prepend(pending);
+    QVariantList dictionaries;
+    dictionaries.reserve(loaded.size());
+    for (const AlarmPtr &alarm : std::as_const(loaded))
+        dictionaries.append(alarm->convertToDictionary());
     {
         QMutexLocker lock(&m_mutex);
         m_alarms = loaded;
+        m_dictionaries = dictionaries;
         m_unreadableFile = unreadable;
+        m_dirty = false;
     }
     m_receiveObserver = NotificationCenter::defaultCenter().addObserver(
         this, QLatin1String(NotificationNames::alarm_receive_notification),
@@ -59,9 +78,11 @@ void AlarmManager::receiveAlarm(const Notification &notification)
         = notification.userInfo.value(QLatin1String(NotificationKeys::alarm_user_info_key)).value<AlarmPtr>();
     if (!alarm)
         return;
+    const QVariantMap dictionary = alarm->convertToDictionary();
     {
         QMutexLocker lock(&m_mutex);
         m_alarms.prepend(alarm);
+        m_dictionaries.prepend(dictionary);
     }
     changed();
 }
@@ -73,9 +94,7 @@ bool AlarmManager::save()
     bool setAside = false;
     {
         QMutexLocker lock(&m_mutex);
-        array.reserve(m_alarms.size());
-        for (const AlarmPtr &alarm : std::as_const(m_alarms))
-            array.append(alarm->convertToDictionary());
+        array = m_dictionaries;
         setAside = m_unreadableFile;
     }
     const QString path = filePath();
@@ -86,6 +105,11 @@ bool AlarmManager::save()
         m_unreadableFile = false;
     }
     const bool ok = FileUtility::writePropertyList(path, array);
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_savesWritten;
+        m_lastSaveInBackground = m_saver.contains(QThread::currentThread());
+    }
     if (!ok)
         qCWarning(lcAlarms) << "alarm archive not saved";
     return ok;
@@ -107,7 +131,11 @@ void AlarmManager::removeAlarm(const AlarmPtr &alarm)
 {
     {
         QMutexLocker lock(&m_mutex);
-        m_alarms.removeOne(alarm);
+        const qsizetype index = m_alarms.indexOf(alarm);
+        if (index >= 0) {
+            m_alarms.removeAt(index);
+            m_dictionaries.removeAt(index);
+        }
     }
     changed();
 }
@@ -120,10 +148,13 @@ qsizetype AlarmManager::getAlarmIndex(const AlarmPtr &alarm) const
 
 void AlarmManager::replaceAlarm(const AlarmPtr &alarm, qsizetype index)
 {
+    const QVariantMap dictionary = alarm ? alarm->convertToDictionary() : QVariantMap();
     {
         QMutexLocker lock(&m_mutex);
-        if (alarm && index >= 0 && index < m_alarms.size())
+        if (alarm && index >= 0 && index < m_alarms.size()) {
             m_alarms[index] = alarm;
+            m_dictionaries[index] = dictionary;
+        }
     }
     changed();
 }
@@ -133,12 +164,56 @@ void AlarmManager::clearAlarm()
     {
         QMutexLocker lock(&m_mutex);
         m_alarms.clear();
+        m_dictionaries.clear();
     }
     changed();
 }
 
 void AlarmManager::changed()
 {
-    save();
+    saveInBackground();
     NotificationCenter::defaultCenter().post(QLatin1String(NotificationNames::alarm_change_notification));
+}
+
+void AlarmManager::saveInBackground()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_dirty = true;
+        if (m_saveScheduled)
+            return;
+        m_saveScheduled = true;
+    }
+    // One worker writes until no change is left: a burst of alarms costs one
+    // or two writes, each of the newest list.
+    m_saver.start([this] {
+        for (;;) {
+            {
+                QMutexLocker lock(&m_mutex);
+                if (!m_dirty) {
+                    m_saveScheduled = false;
+                    return;
+                }
+                m_dirty = false;
+            }
+            save();
+        }
+    });
+}
+
+void AlarmManager::waitForSaved()
+{
+    m_saver.waitForDone();
+}
+
+int AlarmManager::savesWritten() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_savesWritten;
+}
+
+bool AlarmManager::lastSaveOffCallerThread() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_lastSaveInBackground;
 }

@@ -82,7 +82,9 @@ std::optional<QString> ServiceRequest::soapResultText(const QString &answer, con
 
 std::optional<QString> ServiceRequest::utf8Text(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a character cut at the end of the answer is an error, not a
+    // piece held back for bytes that never come.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The values that differ between installations: server addresses, service
 // keys, the push endpoint, the secret-store backend. They come from the INI file
@@ -45,4 +46,9 @@ public:
     // user's configuration folder); setting it rereads it.
     static QString configFile();
     static void setConfigFile(const QString &path);
+
+    // What was wrong with the file when it was read (each also on standard
+    // error and in the log): a named file missing or unreadable, a value that
+    // cannot serve its key. The defaults stand in for what is listed.
+    static QStringList problems();
 };

@@ -179,8 +179,16 @@ bool FileUtility::setAsideUnreadable(const QString &path)
 {
     if (!QFileInfo::exists(path))
         return true;
-    const QString aside = path + QStringLiteral(".unreadable");
-    QFile::remove(aside);
+    // The first copy keeps the plain name; later ones are numbered, so a second
+    // damaged file never costs the copy of the first.
+    QString aside = path + QStringLiteral(".unreadable");
+    for (int number = 1; QFileInfo::exists(aside); ++number) {
+        if (number > maximumKeptCopies) {
+            qCWarning(lcFiles) << "too many unreadable copies kept of" << path;
+            return false;
+        }
+        aside = path + QStringLiteral(".unreadable.%1").arg(number);
+    }
     if (!QFile::rename(path, aside)) {
         qCWarning(lcFiles) << "cannot set aside unreadable file" << path;
         return false;

@@ -55,8 +55,10 @@ public:
     static bool writePropertyList(const QString &path, const QVariant &value);
     // Replaces the file at path with bytes, atomically, readable by its owner only.
     static bool writeFileAtomically(const QString &path, const QByteArray &bytes);
-    // Moves a file that could not be read to "<path>.unreadable" (replacing an
-    // older one) so that a rewrite does not destroy what may still be recovered.
-    // True when nothing is left at path.
+    // Moves a file that could not be read to "<path>.unreadable", or, when that
+    // exists, to "<path>.unreadable.N" with the first free N, so that a rewrite
+    // destroys nothing that may still be recovered. True when nothing is left
+    // at path; false (the file stays) once maximumKeptCopies are kept.
     static bool setAsideUnreadable(const QString &path);
+    static constexpr int maximumKeptCopies = 100;
 };

@@ -4,9 +4,11 @@
 #include "platform/ui/Images.h"
 #include "platform/ui/SystemFont.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 TabBar::TabBar(const QList<Item> &items, QWidget *parent)
     : QWidget(parent)
@@ -21,6 +23,8 @@ TabBar::TabBar(const QList<Item> &items, QWidget *parent)
     m_scroll->viewport()->setAutoFillBackground(false);
     m_strip->setAutoFillBackground(false);
     m_scroll->setWidget(m_strip);
+    m_scroll->viewport()->installEventFilter(this);
+    m_strip->installEventFilter(this);
     for (const Item &item : items) {
         auto *button = new ImageButton(item.title, m_strip);
         button->setLayout(ImageButton::Layout::ImageAboveTitle);
@@ -29,10 +33,12 @@ TabBar::TabBar(const QList<Item> &items, QWidget *parent)
         button->setImage(item.selectedImageName.isEmpty() ? item.imageName : item.selectedImageName,
                          ImageButton::State::Selected);
         button->setBackgroundImage(QStringLiteral("tab_selected_bg.png"), ImageButton::State::Selected);
-        button->setTitleColor(QColor(0xC8, 0xD6, 0xE5));
+        // Dark enough to read on the bar's light background.
+        button->setTitleColor(QColor(0x3D, 0x5A, 0x78));
         button->setTitleColor(Qt::white, ImageButton::State::Selected);
         button->setProperty("tag", item.tag);
         connect(button, &ImageButton::clicked, this, [this, button, tag = item.tag] { Q_EMIT tabTapped(tag, button); });
+        button->installEventFilter(this);
         m_buttons.append(button);
     }
 }
@@ -109,4 +115,70 @@ void TabBar::paintEvent(QPaintEvent *)
         painter.drawPixmap(rect(), background);
     else
         painter.fillRect(rect(), QColor(0x1B, 0x2A, 0x3A));
+}
+
+int TabBar::scrollOffset() const
+{
+    return m_scroll->horizontalScrollBar()->value();
+}
+
+bool TabBar::eventFilter(QObject *watched, QEvent *event)
+{
+    QScrollBar *bar = m_scroll->horizontalScrollBar();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            m_pressed = true;
+            m_dragging = false;
+            m_pressX = qRound(mouse->globalPosition().x());
+            m_pressOffset = bar->value();
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!m_pressed)
+            break;
+        const int dx = qRound(mouse->globalPosition().x()) - m_pressX;
+        if (!m_dragging && qAbs(dx) >= dragThreshold) {
+            m_dragging = true;
+            // The button under the press must not take the drag's release as a tap.
+            if (auto *button = qobject_cast<ImageButton *>(watched))
+                button->setDown(false);
+        }
+        if (m_dragging) {
+            bar->setValue(m_pressOffset - dx);
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (m_pressed && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            m_pressed = false;
+            if (m_dragging) {
+                m_dragging = false;
+                if (auto *button = qobject_cast<ImageButton *>(watched))
+                    button->setDown(false);
+                return true;
+            }
+        }
+        break;
+    case QEvent::Wheel: {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        // A vertical wheel moves the strip sideways as well.
+        const QPoint pixels = wheel->pixelDelta();
+        const QPoint degrees = wheel->angleDelta();
+        int step = 0;
+        if (!pixels.isNull())
+            step = qAbs(pixels.x()) > qAbs(pixels.y()) ? pixels.x() : pixels.y();
+        else
+            step = (qAbs(degrees.x()) > qAbs(degrees.y()) ? degrees.x() : degrees.y()) / 2;
+        bar->setValue(bar->value() - step);
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }

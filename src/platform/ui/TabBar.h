@@ -8,8 +8,10 @@ class ImageButton;
 class QScrollArea;
 
 // A strip of tab buttons that scrolls sideways when its content is wider than
-// the strip (no bouncing, no scroll bars). Tapping a button only reports it:
-// the owning screen decides whether the tab changes and selects it itself.
+// the strip (no bouncing, no scroll bars), as a finger swipes it: by dragging
+// with the mouse (also when the drag starts on a button; a drag is never a
+// tap) and by either wheel. Tapping a button only reports it: the owning
+// screen decides whether the tab changes and selects it itself.
 class TabBar : public QWidget
 {
     Q_OBJECT
@@ -39,12 +41,18 @@ public:
     void setSelectedTag(int tag);
     int selectedTag() const;
 
+    // How far the strip is scrolled, in points from its left end.
+    int scrollOffset() const;
+    // Movement (points) after which a press becomes a drag.
+    static constexpr int dragThreshold = 8;
+
 Q_SIGNALS:
     void tabTapped(int tag, ImageButton *button);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void layoutButtons();
@@ -53,4 +61,8 @@ private:
     QWidget *m_strip;
     QList<ImageButton *> m_buttons;
     int m_contentWidth = 0;
+    bool m_pressed = false;
+    bool m_dragging = false;
+    int m_pressX = 0;
+    int m_pressOffset = 0;
 };

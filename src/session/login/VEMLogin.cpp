@@ -19,6 +19,7 @@
 #include "platform/Timer.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/OnScreenKeyboard.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -139,8 +140,7 @@ VEMLogin::VEMLogin(QWidget *parent)
 {
     setObjectName(QStringLiteral("VEMLogin"));
     setTitle(tr("Quonda北斗"));
-    // The screen itself holds the focus until a field is tapped: a field with
-    // the focus stands for the keyboard on show, which raises the form.
+    // The screen itself holds the focus until a field is tapped.
     setFocusPolicy(Qt::ClickFocus);
     buildView();
 }
@@ -667,20 +667,15 @@ void VEMLogin::refreshSelectUserData()
     selectUser();
 }
 
-// The keyboard: a field taking the focus stands for the keyboard showing.
+// The keyboard: the form makes room for the platform's on-screen keyboard
+// only; a desktop without one keeps the form where it is.
 
 void VEMLogin::addKeyBoardNotification()
 {
     if (m_keyboardConnection)
         return;
-    m_keyboardConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-        const auto isField
-            = [this](QWidget *widget) { return widget && (widget == m_userNameField || widget == m_passwordField); };
-        if (isField(now) && !isField(old))
-            keyboardWillShowOrHide(true);
-        else if (!isField(now) && isField(old))
-            keyboardWillShowOrHide(false);
-    });
+    m_keyboardConnection = connect(&OnScreenKeyboard::shared(), &OnScreenKeyboard::willShowOrHide, this,
+                                   [this](bool willShow) { keyboardWillShowOrHide(willShow); });
 }
 
 void VEMLogin::removeKeyBoardNotification()

@@ -30,6 +30,7 @@ void post(const AlarmPtr &alarm)
 
 QStringList vehiclesInFile()
 {
+    AlarmManager::globalAlarmManager().waitForSaved();
     QStringList vehicles;
     const auto stored = FileUtility::readPropertyList(AlarmManager::filePath());
     for (const QVariant &element : stored.value_or(QVariant()).toList())
@@ -60,6 +61,8 @@ private Q_SLOTS:
     void launchPushStandsFirstUntilTheNextChange();
     void malformedArchiveIsKeptAsideOnTheNextChange_data();
     void malformedArchiveIsKeptAsideOnTheNextChange();
+    void secondDamagedArchiveKeepsTheFirstCopy();
+    void aBurstIsWrittenOffTheCallerThreadOnce();
     void onlyDictionariesAreAlarms();
 
 private:
@@ -166,6 +169,7 @@ void TestAlarmManager::roundTripKeepsEmptyFieldsAndStampsMissingDates()
     bare->latitude = 31.8596f;
     bare->speed = 60.5f;
     post(bare);
+    archive().waitForSaved();
     const QVariantMap stored = FileUtility::readPropertyList(AlarmManager::filePath())->toList().at(0).toMap();
     QCOMPARE(stored.value(QLatin1String(Alarm::titleKey)), QVariant(QStringLiteral("")));
     QCOMPARE(stored.value(QLatin1String(Alarm::alarmIdKey)), QVariant(QStringLiteral("")));
@@ -244,6 +248,47 @@ void TestAlarmManager::malformedArchiveIsKeptAsideOnTheNextChange()
     QCOMPARE(vehiclesInFile(), (QStringList { QStringLiteral("B"), QStringLiteral("A") }));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), bytes);
+}
+
+void TestAlarmManager::secondDamagedArchiveKeepsTheFirstCopy()
+{
+    const auto damage = [](const QByteArray &bytes) {
+        QFile file(AlarmManager::filePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const auto contents = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    };
+    damage("first damage");
+    archive().resetForTest();
+    post(makeAlarm(QStringLiteral("A")));
+    QCOMPARE(vehiclesInFile(), QStringList { QStringLiteral("A") });
+    damage("second damage");
+    archive().resetForTest();
+    post(makeAlarm(QStringLiteral("B")));
+    QCOMPARE(vehiclesInFile(), QStringList { QStringLiteral("B") });
+    QCOMPARE(contents(AlarmManager::filePath() + QStringLiteral(".unreadable")), QByteArray("first damage"));
+    QCOMPARE(contents(AlarmManager::filePath() + QStringLiteral(".unreadable.1")), QByteArray("second damage"));
+}
+
+void TestAlarmManager::aBurstIsWrittenOffTheCallerThreadOnce()
+{
+    const int before = archive().savesWritten();
+    QStringList expected;
+    for (int i = 0; i < 200; ++i) {
+        const QString vehicle = QStringLiteral("V%1").arg(i);
+        post(makeAlarm(vehicle));
+        expected.prepend(vehicle);
+    }
+    // Every change is announced at once; the file follows.
+    QCOMPARE(m_changes, 200);
+    QCOMPARE(archive().alarmsCount(), 200);
+    QCOMPARE(vehiclesInFile(), expected);
+    // The worker may have started on the first alarm; the rest is one more write.
+    QVERIFY2(archive().savesWritten() - before <= 2, qPrintable(QString::number(archive().savesWritten() - before)));
+    QVERIFY(archive().lastSaveOffCallerThread());
 }
 
 void TestAlarmManager::onlyDictionariesAreAlarms()

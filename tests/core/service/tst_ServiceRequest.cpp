@@ -36,7 +36,31 @@ private Q_SLOTS:
     void xmlDictionary_data();
     void xmlDictionary();
     void xmlReaderErrorGoesToSlot();
+    void utf8Text_data();
+    void utf8Text();
 };
+
+void TestServiceRequest::utf8Text_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("whole");
+    const QByteArray mileage = QString::fromUtf8("12.9公里").toUtf8();
+    QTest::newRow("whole") << mileage << true;
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("last character cut by one byte") << mileage.chopped(1) << false;
+    QTest::newRow("last character cut by two bytes") << mileage.chopped(2) << false;
+    QTest::newRow("invalid byte") << QByteArray("12\xff") << false;
+    QTest::newRow("lone continuation byte") << QByteArray("\x80") << false;
+}
+
+void TestServiceRequest::utf8Text()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, whole);
+    QCOMPARE(ServiceRequest::utf8Text(bytes).has_value(), whole);
+    if (whole)
+        QCOMPARE(ServiceRequest::utf8Text(bytes)->toUtf8(), bytes);
+}
 
 void TestServiceRequest::utilForDate_data()
 {

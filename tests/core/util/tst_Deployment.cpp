@@ -15,6 +15,8 @@ private Q_SLOTS:
     void overrideWinsOverFileWinsOverDefault_data();
     void overrideWinsOverFileWinsOverDefault();
     void missingFileGivesDefaultsOnLoopback();
+    void problemsAreReportedAndDefaultsStandIn_data();
+    void problemsAreReportedAndDefaultsStandIn();
 
 private:
     QString m_previousFile;
@@ -80,6 +82,62 @@ void TestDeployment::missingFileGivesDefaultsOnLoopback()
     QCOMPARE(Deployment::value(Deployment::CGroupAddress), QStringLiteral("http://127.0.0.1:85/WebService.asmx"));
     QCOMPARE(Deployment::value(Deployment::SecretBackend), QStringLiteral("keychain"));
     QVERIFY(Deployment::value(Deployment::TestRequestPassword).isEmpty());
+}
+
+void TestDeployment::problemsAreReportedAndDefaultsStandIn_data()
+{
+    QTest::addColumn<QByteArray>("contents"); // "(none)": no file at all
+    QTest::addColumn<QString>("key"); // checked against its default when the file's value is refused
+    QTest::addColumn<QString>("expectedValue");
+    QTest::addColumn<QString>("problem"); // part of the one problem reported; empty: none
+    const QString standard = QLatin1String(Deployment::StandardGroupAddress);
+    QTest::newRow("missing file") << QByteArray("(none)") << standard << "http://127.0.0.1:8667"
+                                  << "does not exist";
+    QTest::newRow("garbage file") << QByteArray("\x00\x01[\xff\xfe\n=\x7f\x00garbage", 16) << standard
+                                  << "http://127.0.0.1:8667"
+                                  << "not a valid INI file";
+    QTest::newRow("address without scheme") << QByteArray("[webservice]\nstandard=example.org:8667\n") << standard
+                                            << "http://127.0.0.1:8667"
+                                            << "webservice/standard";
+    QTest::newRow("file address") << QByteArray("[web]\nmobileSite=file:///etc/passwd\n")
+                                  << QString::fromLatin1(Deployment::MobileSite)
+                                  << Deployment::defaultValue(Deployment::MobileSite) << "web/mobileSite";
+    QTest::newRow("port out of range") << QByteArray("[upgrade]\nport=70000\n")
+                                       << QString::fromLatin1(Deployment::UpgradePort) << "8673"
+                                       << "upgrade/port";
+    QTest::newRow("unknown key") << QByteArray("[webservice]\nstandrad=http://10.1.2.3:8667\n") << standard
+                                 << "http://127.0.0.1:8667"
+                                 << "webservice/standrad";
+    QTest::newRow("push over http") << QByteArray("[push]\nendpoint=http://127.0.0.1:1/\n")
+                                    << QString::fromLatin1(Deployment::PushEndpoint) << QString() << "push/endpoint";
+    QTest::newRow("good values") << QByteArray("[webservice]\nstandard=http://10.1.2.3:8667\n"
+                                               "[map]\ntileStandard=https://tiles.example/{z}/{x}/{y}.png?k={key}\n"
+                                               "[push]\nendpoint=wss://push.example/ws\n")
+                                 << standard << "http://10.1.2.3:8667" << QString();
+}
+
+void TestDeployment::problemsAreReportedAndDefaultsStandIn()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, key);
+    QFETCH(QString, expectedValue);
+    QFETCH(QString, problem);
+    const QString path = m_dir->filePath(QStringLiteral("named.conf"));
+    if (contents != "(none)") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+    Deployment::setConfigFile(path);
+    QCOMPARE(Deployment::value(key.toLatin1().constData()), expectedValue);
+    const QStringList problems = Deployment::problems();
+    if (problem.isEmpty()) {
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        return;
+    }
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems.first().contains(problem), qPrintable(problems.first()));
+    QVERIFY(problems.first().contains(path));
 }
 
 QUONDA_TEST(TestDeployment)

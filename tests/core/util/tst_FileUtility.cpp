@@ -119,9 +119,17 @@ void TestFileUtility::unreadableFileIsKeptAside()
     QVERIFY(FileUtility::writeFileAtomically(path + QStringLiteral(".unreadable"), "older"));
     QVERIFY(FileUtility::setAsideUnreadable(path));
     QVERIFY(!QFile::exists(path));
-    QFile aside(path + QStringLiteral(".unreadable"));
-    QVERIFY(aside.open(QIODevice::ReadOnly));
-    QCOMPARE(aside.readAll(), QByteArray("first"));
+    // The older copy stays; the new one takes the first free number.
+    const auto contents = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QCOMPARE(contents(path + QStringLiteral(".unreadable")), QByteArray("older"));
+    QCOMPARE(contents(path + QStringLiteral(".unreadable.1")), QByteArray("first"));
+    QVERIFY(FileUtility::writeFileAtomically(path, "second"));
+    QVERIFY(FileUtility::setAsideUnreadable(path));
+    QCOMPARE(contents(path + QStringLiteral(".unreadable.2")), QByteArray("second"));
+    QCOMPARE(contents(path + QStringLiteral(".unreadable")), QByteArray("older"));
 }
 
 void TestFileUtility::smallHelpers()

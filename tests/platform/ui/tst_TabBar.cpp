@@ -3,7 +3,12 @@
 
 #include "TestRegistry.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QSignalSpy>
+#include <QWheelEvent>
+
+#include <cmath>
 #include <QTest>
 
 class TestTabBar : public QObject
@@ -12,7 +17,91 @@ class TestTabBar : public QObject
 private Q_SLOTS:
     void sixTabsShareTheScrollingStrip();
     void tappingReportsButSelectingIsTheOwners();
+    void dragReachesTheLastTabWithoutTapping();
+    void verticalWheelScrollsSideways();
+    void inactiveTitlesAreReadable();
 };
+
+namespace {
+void sendMouse(QWidget *target, QEvent::Type type, QPoint local, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, local, target->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+// Relative luminance contrast of two colours.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+} // namespace
+
+void TestTabBar::dragReachesTheLastTabWithoutTapping()
+{
+    TabBar bar(TabBar::vehicleItems());
+    bar.resize(320, TabBar::barHeight);
+    bar.setContentWidth(464);
+    bar.show();
+    QSignalSpy taps(&bar, &TabBar::tabTapped);
+    ImageButton *first = bar.button(1);
+    // The drag starts on a button, as a mouse user would grab the strip.
+    sendMouse(first, QEvent::MouseButtonPress, QPoint(30, 20), Qt::LeftButton);
+    for (int x = 30; x >= -170; x -= 20)
+        sendMouse(first, QEvent::MouseMove, QPoint(x, 20), Qt::LeftButton);
+    sendMouse(first, QEvent::MouseButtonRelease, QPoint(-170, 20), Qt::NoButton);
+    QCOMPARE(taps.size(), 0);
+    QCOMPARE(bar.scrollOffset(), 464 - 320);
+    // Now the last tab is on the strip and a plain tap on it reports it.
+    ImageButton *more = bar.button(6);
+    QVERIFY(more->mapTo(&bar, QPoint(0, 0)).x() + more->width() <= 320);
+    QTest::mouseClick(more, Qt::LeftButton);
+    QCOMPARE(taps.size(), 1);
+    QCOMPARE(taps.first().at(0).toInt(), 6);
+    // A small wobble during a tap is still a tap.
+    taps.clear();
+    sendMouse(more, QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton);
+    sendMouse(more, QEvent::MouseMove, QPoint(23, 21), Qt::LeftButton);
+    sendMouse(more, QEvent::MouseButtonRelease, QPoint(23, 21), Qt::NoButton);
+    QCOMPARE(taps.size(), 1);
+}
+
+void TestTabBar::verticalWheelScrollsSideways()
+{
+    TabBar bar(TabBar::vehicleItems());
+    bar.resize(320, TabBar::barHeight);
+    bar.setContentWidth(464);
+    bar.show();
+    ImageButton *first = bar.button(1);
+    for (int i = 0; i < 5; ++i) {
+        // Turning the wheel towards the user moves the strip on to the right-hand tabs.
+        QWheelEvent wheel(QPointF(20, 20), first->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(first, &wheel);
+    }
+    QCOMPARE(bar.scrollOffset(), 464 - 320);
+    QWheelEvent back(QPointF(20, 20), first->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar.button(6), &back);
+    QCOMPARE(bar.scrollOffset(), 464 - 320 - 60);
+}
+
+void TestTabBar::inactiveTitlesAreReadable()
+{
+    TabBar bar(TabBar::vehicleItems());
+    bar.resize(320, TabBar::barHeight);
+    bar.show();
+    const QImage shot = bar.grab().toImage();
+    // The bar's own background where no title stands, against the title colour.
+    const QColor background = shot.pixelColor(2, 2);
+    const QColor title = bar.button(2)->titleColor();
+    QVERIFY2(contrast(title, background) >= 4.5,
+             qPrintable(QStringLiteral("%1 on %2").arg(title.name(), background.name())));
+}
 
 void TestTabBar::sixTabsShareTheScrollingStrip()
 {
