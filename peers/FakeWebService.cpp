@@ -646,12 +646,13 @@ FakeAnswer FakeWebService::mobileSite()
 {
     // A small page in the shape of the maker's mobile site: a title, a few
     // lines of text and a link, nothing the page view would have to fetch.
-    static const QByteArray page = QStringLiteral(
-        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Quonda北斗</title></head><body>"
-        "<h2>Quonda北斗 车辆定位服务</h2>"
-        "<p>实时定位、轨迹回放、车辆状态、远程控制、统计查询与报警推送。</p>"
-        "<p>服务热线：400-000-0000（演示）</p>"
-        "<p><a href=\"https://example.org/\">了解更多</a></p>"
-        "</body></html>").toUtf8();
+    static const QByteArray page
+        = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Quonda北斗</title></head><body>"
+                         "<h2>Quonda北斗 车辆定位服务</h2>"
+                         "<p>实时定位、轨迹回放、车辆状态、远程控制、统计查询与报警推送。</p>"
+                         "<p>服务热线：400-000-0000（演示）</p>"
+                         "<p><a href=\"https://example.org/\">了解更多</a></p>"
+                         "</body></html>")
+              .toUtf8();
     return FakeAnswer { 200, "text/html; charset=utf-8", page };
 }

@@ -3,6 +3,7 @@
 #include "session/fleet/VEMGroupUserMain.h"
 #include "session/login/LoginRoutes.h"
 #include "session/login/VEMLogin.h"
+#include "session/more/MoreNibs.h"
 #include "session/more/VEMMoreView.h"
 #include "session/more/VEMSettingSystemConfigView.h"
 #include "session/more/VEMWebView.h"
@@ -27,6 +28,7 @@ void ApplicationRoutes::install()
     routes.settingSystemConfig = []() -> Screen * { return new VEMSettingSystemConfigView; };
     routes.webView = []() -> Screen * { return new VEMWebView; };
     LoginRoutes::setApplicationRoutes(routes);
+    MoreNibs::registerAll();
 
     TabScreenFactory::setMaker(6, [](VehicleTabHost &host) -> Screen * {
         auto *more = new VEMMoreView;

@@ -92,8 +92,8 @@ void zoomToFitMapAnnotations(MapView &mapView)
         maxLatitude = qMax(maxLatitude, c.latitude);
     }
     MapCoordinateRegion region;
-    region.center = { maxLatitude - (maxLatitude - minLatitude) * 0.5,
-                      minLongitude + (maxLongitude - minLongitude) * 0.5 };
+    region.center
+        = { maxLatitude - (maxLatitude - minLatitude) * 0.5, minLongitude + (maxLongitude - minLongitude) * 0.5 };
     region.span = { std::fabs(maxLatitude - minLatitude) * 1.2, std::fabs(maxLongitude - minLongitude) * 1.2 };
     mapView.setRegion(mapView.regionThatFits(region), true);
 }

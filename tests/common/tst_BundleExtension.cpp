@@ -45,7 +45,8 @@ void TestBundleExtension::viewByNibAndClass_data()
     QTest::addColumn<QByteArray>("className");
     QTest::addColumn<QByteArray>("madeClass"); // empty: absent
     QTest::newRow("known, same class") << "BaseCell" << QByteArray("BaseCell") << QByteArray("BaseCell");
-    QTest::newRow("subclass answers for its base") << "DerivedCell" << QByteArray("BaseCell") << QByteArray("DerivedCell");
+    QTest::newRow("subclass answers for its base")
+        << "DerivedCell" << QByteArray("BaseCell") << QByteArray("DerivedCell");
     QTest::newRow("base is not the subclass") << "BaseCell" << QByteArray("DerivedCell") << QByteArray();
     QTest::newRow("other class") << "LabelCell" << QByteArray("BaseCell") << QByteArray();
     QTest::newRow("unknown file") << "NoSuchCell" << QByteArray("QWidget") << QByteArray();

@@ -22,7 +22,9 @@ ChildRun runChild(const QStringList &arguments)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // The sanitizer's own report would stand in for the handler's.
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:handle_segv=0:handle_abort=0:handle_sigill=0:handle_sigfpe=0:handle_sigbus=0"));
+    env.insert(
+        QStringLiteral("ASAN_OPTIONS"),
+        QStringLiteral("detect_leaks=0:handle_segv=0:handle_abort=0:handle_sigill=0:handle_sigfpe=0:handle_sigbus=0"));
     child.setProcessEnvironment(env);
     child.start(QStringLiteral(QUONDA_UNCAUGHT_CHILD), arguments);
     if (!child.waitForFinished(60000))
@@ -82,7 +84,8 @@ void TestUncaughtExceptionHandler::continueKeepsTheApplicationRunning()
 
 void TestUncaughtExceptionHandler::messageHoldsReasonAndAddresses()
 {
-    QCOMPARE(UncaughtExceptionHandler::messageFor(QStringLiteral("reason"), { QStringLiteral("0x1"), QStringLiteral("0x2") }),
+    QCOMPARE(UncaughtExceptionHandler::messageFor(QStringLiteral("reason"),
+                                                  { QStringLiteral("0x1"), QStringLiteral("0x2") }),
              QStringLiteral("您可以继续,但应用程序可能不稳定.\nreason\n0x1\n0x2"));
     const QStringList stack = UncaughtExceptionHandler::backtrace();
     QVERIFY(!stack.isEmpty());

@@ -38,8 +38,8 @@ void TestMapHelpers::pixelSpace_data()
                            << std::round(268435456.0 + 117.283042 * 85445659.44705395 * M_PI / 180.0)
                            << std::round(268435456.0
                                          - 85445659.44705395 / 2.0
-                                               * double(std::log((1.0f + std::sin(float(31.86119 * M_PI / 180.0)))
-                                                                 / (1.0f - std::sin(float(31.86119 * M_PI / 180.0))))));
+                                             * double(std::log((1.0f + std::sin(float(31.86119 * M_PI / 180.0)))
+                                                               / (1.0f - std::sin(float(31.86119 * M_PI / 180.0))))));
 }
 
 void TestMapHelpers::pixelSpace()
@@ -103,10 +103,14 @@ void TestMapHelpers::coordinatesOfText_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<double>("firstLatitude");
     QTest::addColumn<double>("firstLongitude");
-    QTest::newRow("pairs by semicolon") << "117.1,31.2;117.3,31.4" << ";" << 2 << 31.2 << 117.1;
-    QTest::newRow("odd number dropped") << "117.1,31.2,117.3" << ";" << 1 << 31.2 << 117.1;
-    QTest::newRow("comma separator") << "117.1,31.2,117.3,31.4" << "," << 2 << 31.2 << 117.1;
-    QTest::newRow("one number") << "117.1" << ";" << 0 << 0.0 << 0.0;
+    QTest::newRow("pairs by semicolon") << "117.1,31.2;117.3,31.4"
+                                        << ";" << 2 << 31.2 << 117.1;
+    QTest::newRow("odd number dropped") << "117.1,31.2,117.3"
+                                        << ";" << 1 << 31.2 << 117.1;
+    QTest::newRow("comma separator") << "117.1,31.2,117.3,31.4"
+                                     << "," << 2 << 31.2 << 117.1;
+    QTest::newRow("one number") << "117.1"
+                                << ";" << 0 << 0.0 << 0.0;
 }
 
 void TestMapHelpers::coordinatesOfText()
@@ -141,7 +145,8 @@ void TestMapHelpers::linesOfRoutes()
     QCOMPARE(walkLines.at(1)->points().size(), 3);
     QCOMPARE(RouteLineUtility::polylinesForPath(RoutePath { { b, a } }).first()->points().size(), 3);
 
-    const TransitSegment segment { walking, BusLine { QStringLiteral("1路"), QStringLiteral("117.4,31.4;117.5,31.5") } };
+    const TransitSegment segment { walking,
+                                   BusLine { QStringLiteral("1路"), QStringLiteral("117.4,31.4;117.5,31.5") } };
     const QList<MapPolylinePtr> segmentLines = RouteLineUtility::polylinesForSegment(segment);
     QCOMPARE(segmentLines.size(), 3);
     QCOMPARE(segmentLines.last()->coordinates().last().longitude, 117.5);
@@ -172,8 +177,7 @@ void TestMapHelpers::rectangles()
              (MapRect { { 1, 2 }, { 4, 18 } }));
     const auto line = RouteLineUtility::polylineForCoordinateString(QStringLiteral("117.1,31.1;117.2,31.2"));
     QCOMPARE(*RouteLineUtility::mapRectForOverlays({ line }), line->boundingMapRect());
-    const MapRect fromCoordinates
-        = *RouteLineUtility::minMapRectForCoordinates({ { 31.1, 117.1 }, { 31.2, 117.2 } });
+    const MapRect fromCoordinates = *RouteLineUtility::minMapRectForCoordinates({ { 31.1, 117.1 }, { 31.2, 117.2 } });
     QCOMPARE(fromCoordinates, line->boundingMapRect());
 }
 

@@ -110,8 +110,15 @@ void TestDemoPeers::configurationPointsAtEveryPeer()
     QCOMPARE(Deployment::value(Deployment::PushEndpoint),
              QStringLiteral("ws://127.0.0.1:%1").arg(peers.pushChannel().url().port()));
     QCOMPARE(Deployment::value(Deployment::SecretBackend), QStringLiteral("memory"));
+    QCOMPARE(Deployment::value(Deployment::MobileSite), web + QStringLiteral("/mobile/"));
+    QVERIFY2(Deployment::problems().isEmpty(), qPrintable(Deployment::problems().join(u'\n')));
 
-    // The addresses lead to the peers: a demo login and a tile.
+    // The addresses lead to the peers: a demo login, the mobile site and a tile.
+    HttpRequest mobile;
+    mobile.url = QUrl(Deployment::value(Deployment::MobileSite));
+    const HttpReply page = callWhileServing([mobile] { return HttpClient::get(mobile); });
+    QCOMPARE(page.statusCode, 200);
+    QVERIFY(QString::fromUtf8(page.body).contains(QStringLiteral("Quonda北斗")));
     const DemoVehicle &first = peers.world()->vehicles().first();
     const QJsonArray login
         = getJson(Deployment::value(Deployment::StandardGroupAddress)

@@ -101,6 +101,9 @@ void TestDemoWorld::buildsSinglesAndAFleet()
                                             + world.vehicles().first().password));
     if (expectedFleet > 0)
         QVERIFY(world.loginsText().contains(world.fleet().name + QStringLiteral(" / ") + world.fleet().password));
+    // One vehicle is one, not "1 vehicles".
+    QCOMPARE(world.loginsText().contains(QLatin1String(", 1 vehicle ")), expectedFleet == 1);
+    QVERIFY(!world.loginsText().contains(QLatin1String(" 1 vehicles")));
 }
 
 void TestDemoWorld::vehiclesDriveAlongTheirLoops()

@@ -1,3 +1,4 @@
+#include "session/more/MoreNibs.h"
 #include "session/more/VEMSettingView.h"
 
 #include "platform/ui/NavigationController.h"
@@ -27,6 +28,7 @@ private:
 void TestVEMSettingView::init()
 {
     m_state = std::make_unique<SessionTestState>();
+    MoreNibs::registerAll();
     SettingManager::sharedInstance().setSettingValue(QLatin1String(SettingManager::kSettingUpdateServerAddressKey),
                                                      QStringLiteral("http://127.0.0.1:18667"));
 }

@@ -2,12 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QUrl>
 
 #include <cstdio>
@@ -161,14 +161,16 @@ void loadLocked(State &s)
     const QStringList keys = settings.allKeys();
     for (const QString &key : keys) {
         if (!defaultKeys().contains(key)) {
-            report(s, QStringLiteral("deployment file %1: %2 is not a key of the deployment file; ignored")
-                          .arg(s.file, key));
+            report(
+                s,
+                QStringLiteral("deployment file %1: %2 is not a key of the deployment file; ignored").arg(s.file, key));
             continue;
         }
         const QString value = settings.value(key).toString();
         if (!isUsable(kindOf(key), value)) {
-            report(s, QStringLiteral("deployment file %1: the value of %2 is not usable; using the default")
-                          .arg(s.file, key));
+            report(s,
+                   QStringLiteral("deployment file %1: the value of %2 is not usable; using the default")
+                       .arg(s.file, key));
             continue;
         }
         s.fromFile.insert(key, value);

@@ -1,5 +1,6 @@
 #include "session/more/VEMSettingView.h"
 
+#include "common/BundleExtension.h"
 #include "core/manager/SettingManager.h"
 #include "platform/ui/NavigationController.h"
 #include "session/more/SettingCell.h"
@@ -19,7 +20,11 @@ VEMSettingView::VEMSettingView(QWidget *parent)
 
 void VEMSettingView::viewDidLoad()
 {
-    m_cell = new SettingCell(this);
+    m_cell = BundleExtension::viewFromNibName<SettingCell>(QStringLiteral("SettingCell"));
+    if (!m_cell)
+        return;
+    m_cell->setParent(this);
+    m_cell->show();
     m_cell->hintLabel()->setText(QStringLiteral("服务器IP地址"));
     m_cell->valueTextView()->setPlainText(SettingManager::sharedInstance().getUpdateServerAddress());
     resizeEvent(nullptr);

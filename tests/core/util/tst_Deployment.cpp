@@ -96,9 +96,9 @@ void TestDeployment::problemsAreReportedAndDefaultsStandIn_data()
     QTest::newRow("garbage file") << QByteArray("\x00\x01[\xff\xfe\n=\x7f\x00garbage", 16) << standard
                                   << "http://127.0.0.1:8667"
                                   << "not a valid INI file";
-    QTest::newRow("address without scheme") << QByteArray("[webservice]\nstandard=example.org:8667\n") << standard
-                                            << "http://127.0.0.1:8667"
-                                            << "webservice/standard";
+    QTest::newRow("address without scheme")
+        << QByteArray("[webservice]\nstandard=example.org:8667\n") << standard << "http://127.0.0.1:8667"
+        << "webservice/standard";
     QTest::newRow("file address") << QByteArray("[web]\nmobileSite=file:///etc/passwd\n")
                                   << QString::fromLatin1(Deployment::MobileSite)
                                   << Deployment::defaultValue(Deployment::MobileSite) << "web/mobileSite";

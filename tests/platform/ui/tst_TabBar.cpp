@@ -8,8 +8,8 @@
 #include <QSignalSpy>
 #include <QWheelEvent>
 
-#include <cmath>
 #include <QTest>
+#include <cmath>
 
 class TestTabBar : public QObject
 {
@@ -79,8 +79,8 @@ void TestTabBar::verticalWheelScrollsSideways()
     ImageButton *first = bar.button(1);
     for (int i = 0; i < 5; ++i) {
         // Turning the wheel towards the user moves the strip on to the right-hand tabs.
-        QWheelEvent wheel(QPointF(20, 20), first->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(20, 20), first->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(first, &wheel);
     }
     QCOMPARE(bar.scrollOffset(), 464 - 320);
