@@ -63,6 +63,7 @@ QString Deployment::defaultValue(const char *key)
         { QLatin1String(PushEndpoint), QString() },
         { QLatin1String(UpgradeHost), QStringLiteral("127.0.0.1") },
         { QLatin1String(UpgradePort), QStringLiteral("8673") },
+        { QLatin1String(UpgradeManufacturerId), QStringLiteral("QUOND") },
         { QLatin1String(TestRequestServer), QStringLiteral("http://127.0.0.1:8667") },
         { QLatin1String(TestRequestPlate), QString() },
         { QLatin1String(TestRequestPassword), QString() },
