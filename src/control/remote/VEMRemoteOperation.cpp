@@ -82,8 +82,12 @@ VEMRemoteOperation::VEMRemoteOperation(QWidget *parent)
 
 VEMRemoteOperation::~VEMRemoteOperation()
 {
-    if (m_alertView)
+    // The dialog lives on the window: it goes with the vehicle it was for.
+    if (m_alertView) {
         m_alertView->setDelegate(nullptr);
+        m_alertView->hide();
+        m_alertView->deleteLater();
+    }
     if (m_udpSocket)
         m_udpSocket->setDelegate(nullptr);
 }

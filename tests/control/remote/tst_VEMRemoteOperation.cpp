@@ -66,6 +66,8 @@ private Q_SLOTS:
     void frameThatCannotBeBuiltIsReportedAsFailed();
     void confirmFormAsksForTheCommand();
     void checkBoxes();
+    void dialogGoesWithTheTab();
+    void upgradeDialogMakesRoomForTheKeyboard();
 
     void pictureStartsWithCameraAndResolution();
     void pictureProgressIsShown();
@@ -478,6 +480,33 @@ void TestVEMRemoteOperation::checkBoxes()
     QVERIFY(urgent->isChecked());
     urgent->click();
     QVERIFY(!urgent->isChecked());
+}
+
+void TestVEMRemoteOperation::dialogGoesWithTheTab()
+{
+    RemoteFixture f;
+    f.tap(0, 4);
+    QPointer<VEMAlertView> dialog = f.dialog();
+    QVERIFY(dialog);
+    delete f.host->remote;
+    f.host->remote = nullptr;
+    RemoteFixture::settle();
+    QVERIFY(!dialog);
+}
+
+void TestVEMRemoteOperation::upgradeDialogMakesRoomForTheKeyboard()
+{
+    RemoteFixture f;
+    f.tap(0, 2);
+    const int y = f.dialog()->box()->y();
+    f.dialog()->keyboardWillShowOrHide(true);
+    QCOMPARE(f.dialog()->box()->y(), y - 112);
+    QVERIFY(f.dialog()->isShow());
+    f.dialog()->keyboardWillShowOrHide(true);
+    QCOMPARE(f.dialog()->box()->y(), y - 112);
+    f.dialog()->keyboardWillShowOrHide(false);
+    QCOMPARE(f.dialog()->box()->y(), y);
+    QVERIFY(!f.dialog()->isShow());
 }
 
 void TestVEMRemoteOperation::pictureStartsWithCameraAndResolution()
