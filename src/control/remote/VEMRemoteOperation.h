@@ -7,6 +7,7 @@
 #include "platform/UdpLink.h"
 #include "platform/ui/Screen.h"
 #include "session/vehicle/RemoteControlTab.h"
+#include "session/vehicle/VehicleTabHost.h"
 
 #include <QByteArray>
 #include <QList>
@@ -20,7 +21,6 @@ class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class Timer;
-class VehicleTabHost;
 
 // The remote-control tab of a vehicle's main screen: fourteen commands for
 // the vehicle's terminal in two sections (which of them take touches depends
@@ -39,8 +39,8 @@ class VEMRemoteOperation : public Screen, public RemoteControlTab, public VEMAle
 public:
     // Every command is written with this time-out (seconds) and tag; the
     // link's dispatch reports the tag's write time-outs here.
-    static constexpr double commandTimeoutSeconds = 10;
-    static constexpr long commandTag = 11;
+    static constexpr double commandTimeoutSeconds = VehicleTabHost::commandTimeout;
+    static constexpr long commandTag = VehicleTabHost::commandTag;
     // Waiting for the reply of a door, oil or circuit command.
     static constexpr int commandReplyTimeoutMs = 30000;
     // No picture data this long after a picture command: the picture is given up.

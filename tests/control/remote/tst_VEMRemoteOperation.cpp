@@ -434,6 +434,16 @@ void TestVEMRemoteOperation::frameThatCannotBeBuiltIsReportedAsFailed()
     QCOMPARE(overlayText(f.window.get()), QStringLiteral("指令执行失败"));
     QVERIFY(f.remote()->instructionData().isEmpty());
 
+    // An interval past 32 bits does not fit the parameter.
+    f.host->writes.clear();
+    f.clock.advance(2000);
+    f.tap(0, 1);
+    f.type(1020, QStringLiteral("4294967296"));
+    f.pressOk();
+    QVERIFY(f.host->writes.isEmpty());
+    QCOMPARE(overlayText(f.remote()), QString());
+    QCOMPARE(overlayText(f.window.get()), QStringLiteral("指令执行失败"));
+
     // A vehicle whose terminal ID cannot go into a frame.
     f.host->writes.clear();
     f.remote()->setCarMsg(CarMsgEntity());
