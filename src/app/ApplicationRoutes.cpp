@@ -1,5 +1,6 @@
 #include "app/ApplicationRoutes.h"
 
+#include "control/remote/VEMRemoteOperation.h"
 #include "session/fleet/VEMGroupUserMain.h"
 #include "session/login/LoginRoutes.h"
 #include "session/login/VEMLogin.h"
@@ -30,6 +31,12 @@ void ApplicationRoutes::install()
     LoginRoutes::setApplicationRoutes(routes);
     MoreNibs::registerAll();
 
+    TabScreenFactory::setMaker(4, [](VehicleTabHost &host) -> Screen * {
+        auto *remote = new VEMRemoteOperation;
+        remote->setCarMsg(host.carMsg());
+        remote->setParentView(&host);
+        return remote;
+    });
     TabScreenFactory::setMaker(6, [](VehicleTabHost &host) -> Screen * {
         auto *more = new VEMMoreView;
         more->setCarMsg(host.carMsg());

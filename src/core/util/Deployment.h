@@ -29,6 +29,8 @@ public:
     static constexpr const char *PushEndpoint = "push/endpoint";
     static constexpr const char *UpgradeHost = "upgrade/host";
     static constexpr const char *UpgradePort = "upgrade/port";
+    // The terminal maker's ID, the upgrade form's default manufacturer.
+    static constexpr const char *UpgradeManufacturerId = "upgrade/manufacturerId";
     static constexpr const char *TestRequestServer = "testRequest/server";
     static constexpr const char *TestRequestPlate = "testRequest/plate";
     static constexpr const char *TestRequestPassword = "testRequest/password";

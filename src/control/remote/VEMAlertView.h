@@ -1,0 +1,99 @@
+#pragma once
+
+#include "control/remote/VEMRemoteContentView.h"
+#include "core/util/NotificationCenter.h"
+#include "platform/ui/CoverWidget.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+class ImageButton;
+class QLabel;
+
+// Told which button of a command dialog was pressed, with the dialog's form.
+class VEMAlertViewDelegate
+{
+public:
+    // The indexes of the dialog's buttons.
+    static constexpr int okIndex = 0;
+    static constexpr int cancelIndex = 1;
+    static constexpr int intervalQueryIndex = 2;
+    static constexpr int upgradeQueryIndex = 3;
+
+    virtual ~VEMAlertViewDelegate() = default;
+    virtual void clickedButtonAtIndex(VEMRemoteContentView *form, int index) = 0;
+};
+
+// The modal dialog of a remote command: a white box over the whole window
+// with a title bar, the command's form, and OK and cancel (the interval and
+// upgrade forms also have a query button in the title bar). OK validates the
+// form first; refused input leaves the dialog open with what was typed. The
+// picture dialog enters a receiving state on OK and stays open until the
+// picture is done or failed ("picturesInDone", "picturesInFail"); the upgrade
+// dialog stays open after OK for the terminal query. Nothing waits for it.
+class VEMAlertView : public CoverWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int boxWidth = 302;
+    static constexpr int titleBarHeight = 40;
+    static constexpr int fadeInMs = 200;
+    static constexpr int keyboardShiftMs = 300;
+    static constexpr int pictureNoticeMs = 1000;
+
+    // Takes the form as its child. host: the window to cover (null: a window
+    // of its own, of the phone screen's size).
+    VEMAlertView(VEMRemoteContentView *contentView, const QString &title, QWidget *host);
+    ~VEMAlertView() override;
+
+    VEMRemoteContentView *contentView() const { return m_contentView; }
+    VEMAlertViewDelegate *delegate() const { return m_delegate; }
+    void setDelegate(VEMAlertViewDelegate *delegate) { m_delegate = delegate; }
+    QString title() const;
+
+    ImageButton *okButton() const { return m_okButton; }
+    ImageButton *cancelButton() const { return m_cancelButton; }
+    // Null unless the form is the interval or the upgrade form.
+    ImageButton *queryButton() const { return m_queryButton; }
+    QWidget *box() const { return m_box; }
+    bool isShow() const { return m_isShow; }
+
+    // Shows the dialog on top of its host.
+    void present();
+    bool isDismissed() const { return m_dismissed; }
+
+    // Actions.
+    void doneAction();
+    void cancelAction();
+    void ask();
+    // The picture is done or failed: the dialog is usable again.
+    void picturesInDone();
+    // Moves the box up while the on-screen keyboard shows (upgrade form).
+    void keyboardWillShowOrHide(bool showing);
+    // A touch on the box ends editing.
+    void onBackGround();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void enterReceivingState();
+    void stopObservingKeyboard();
+    void layoutBox();
+    void dismiss();
+
+    QPointer<VEMRemoteContentView> m_contentView;
+    VEMAlertViewDelegate *m_delegate = nullptr;
+    QWidget *m_box;
+    QLabel *m_titleLabel;
+    ImageButton *m_okButton;
+    ImageButton *m_cancelButton;
+    ImageButton *m_queryButton = nullptr;
+    bool m_isShow = false;
+    int m_shift = 0;
+    bool m_dismissed = false;
+    QMetaObject::Connection m_keyboardConnection;
+    NotificationObserver m_doneObserver;
+    NotificationObserver m_failObserver;
+};

@@ -1,0 +1,196 @@
+#include "app/AppDelegate.h"
+#include "app/ApplicationRoutes.h"
+
+#include "RenderShot.h"
+#include "SessionReset.h"
+#include "TestRegistry.h"
+
+#include "control/remote/BECheckBox.h"
+#include "control/remote/VEMAlertView.h"
+#include "control/remote/VEMRemoteContentView.h"
+#include "control/remote/VEMRemoteOperation.h"
+#include "core/manager/AppMemoryData.h"
+#include "core/manager/PictureImageManage.h"
+#include "core/util/AlertSink.h"
+#include "core/util/Deployment.h"
+#include "core/util/NotificationCenter.h"
+#include "core/util/NotificationNames.h"
+#include "peers/DemoPeers.h"
+#include "peers/FakeRelay.h"
+#include "platform/AppPaths.h"
+#include "platform/Background.h"
+#include "platform/PushService.h"
+#include "platform/Reachability.h"
+#include "platform/VirtualClock.h"
+#include "platform/ui/AlertPresenter.h"
+#include "platform/ui/ImageButton.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PhoneWindow.h"
+#include "platform/ui/ScreenMetrics.h"
+#include "platform/ui/TabBar.h"
+#include "session/login/VEMLogin.h"
+#include "session/vehicle/VEMSingleUserMain.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+constexpr int patienceMs = 20000;
+
+void typeText(QWidget *field, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void tapRow(VEMRemoteOperation *remote, int section, int row)
+{
+    QAbstractButton *cell = remote->cellForRow(section, row);
+    QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(20, cell->height() / 2));
+}
+} // namespace
+
+// The remote-control tab as a user reaches it: logged in through the login
+// screen against every demo peer on 127.0.0.1, the tab chosen on the bar.
+class TestRemoteRoad : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void pictureAndReportingInterval();
+
+private:
+    Screen *topScreen() const { return m_delegate->window()->navigationController()->topViewController(); }
+    void advance(qint64 ms);
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<VirtualClock> m_clock;
+    std::unique_ptr<DemoPeers> m_peers;
+    std::unique_ptr<AppDelegate> m_delegate;
+};
+
+void TestRemoteRoad::init()
+{
+    m_root = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_root->isValid());
+    AppPaths::setRoot(m_root->path());
+    ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen);
+    m_clock = std::make_unique<VirtualClock>();
+
+    DemoPeers::Settings settings;
+    settings.basePort = 0;
+    settings.world.singleVehicles = 1;
+    settings.world.fleetVehicles = 2;
+    settings.world.alarmIntervalMs = 0;
+    QCoreApplication::setApplicationVersion(settings.storeVersion);
+    m_peers = std::make_unique<DemoPeers>(settings);
+    QString error;
+    QVERIFY2(m_peers->start(&error), qPrintable(error));
+    for (const auto &[key, value] : m_peers->deploymentValues())
+        Deployment::setValue(key.toUtf8().constData(), value);
+
+    resetSessionForTest();
+    PictureImageManage::sharedInstance().resetForTest();
+    ApplicationRoutes::install();
+    m_delegate = std::make_unique<AppDelegate>(&ApplicationRoutes::makeLoginScreen);
+    QVERIFY(m_delegate->didFinishLaunchingWithOptions({}));
+    QVERIFY(QTest::qWaitForWindowExposed(m_delegate->window()));
+}
+
+void TestRemoteRoad::cleanup()
+{
+    m_delegate.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    PushService &push = PushService::sharedInstance();
+    push.close();
+    push.setEndpoint(QUrl());
+    push.registerDeviceToken(QByteArray());
+    Background::pool().waitForDone(30000);
+    QCoreApplication::sendPostedEvents();
+    AlertPresenter::shared().dismissAll();
+    AlertSink::setPresenter({});
+    Reachability::setOverride(std::nullopt);
+    Deployment::clearOverrides();
+    m_peers.reset();
+    QCoreApplication::setApplicationVersion(QString());
+    QTest::qWait(1);
+    m_clock.reset();
+    AppPaths::setRoot(QString());
+    m_root.reset();
+}
+
+void TestRemoteRoad::advance(qint64 ms)
+{
+    for (qint64 done = 0; done < ms; done += 500) {
+        m_clock->advance(qMin<qint64>(500, ms - done));
+        QTest::qWait(15);
+    }
+}
+
+void TestRemoteRoad::pictureAndReportingInterval()
+{
+    const DemoVehicle vehicle = m_peers->world()->vehicles().first();
+    QVERIFY(vehicle.online);
+    auto *login = qobject_cast<VEMLogin *>(m_delegate->viewControllerLogin());
+    QVERIFY(login);
+    login->usernameTextField()->clear();
+    login->passwordTextField()->clear();
+    typeText(login->usernameTextField(), vehicle.plate);
+    typeText(login->passwordTextField(), vehicle.password);
+    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMSingleUserMain *>(topScreen()), patienceMs);
+    auto *main = qobject_cast<VEMSingleUserMain *>(topScreen());
+    QTRY_VERIFY_WITH_TIMEOUT(main->hasLoggedIn(), patienceMs);
+
+    // The fourth tab of the bar is the remote-control tab.
+    QTest::mouseClick(main->tabBar()->button(4), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(main->tabBar()->selectedTag(), 4, patienceMs);
+    auto *remote = qobject_cast<VEMRemoteOperation *>(main->tabScreen(4));
+    QVERIFY(remote);
+    QTRY_VERIFY_WITH_TIMEOUT(remote->isOnLine(), patienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(remote->carInfoLabel()->text().endsWith(QStringLiteral("(在线)")), patienceMs);
+
+    // A picture from camera 2 arrives, is kept and saved.
+    int done = 0;
+    NotificationObserver doneObserver = NotificationCenter::defaultCenter().addObserver(
+        this, QLatin1String(NotificationNames::picturesInDone), [&done](const Notification &) { ++done; });
+    tapRow(remote, 0, 0);
+    QVERIFY(remote->alertView());
+    remote->alertView()->contentView()->checkBox(1002)->click();
+    QVERIFY(RenderShot::save(m_delegate->window()->grab().toImage(), QStringLiteral("remote_road_picture.png")));
+    QTest::mouseClick(remote->alertView()->okButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(done == 1, patienceMs);
+    const QList<FakeRelay::Frame> asked = m_peers->relay().received(FakeRelay::TakePicture);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(quint8(asked.first().body.at(0)), quint8(2));
+    QVERIFY(!PictureImageManage::sharedInstance().pictureImage().isNull());
+    QCOMPARE(QDir(AppPaths::picturesDir()).entryList(QDir::Files).size(), 1);
+    QVERIFY(remote->alertView()->okButton()->isEnabled());
+    QTest::mouseClick(remote->alertView()->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!remote->alertView(), patienceMs);
+    AlertPresenter::shared().dismissAll();
+
+    // The reporting interval is set, then asked for and shown.
+    tapRow(remote, 0, 1);
+    QLineEdit *interval = remote->alertView()->contentView()->textField(1020);
+    typeText(interval, QStringLiteral("45"));
+    QTest::mouseClick(remote->alertView()->okButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_peers->relay().terminal(vehicle.terminalId).reportInterval, 45u, patienceMs);
+    QCOMPARE(remote->carInfoLabel()->text(), QStringLiteral("当前车辆:%1 (在线)").arg(vehicle.plate.toUpper()));
+    tapRow(remote, 0, 1);
+    QTest::mousePress(remote->alertView()->queryButton(), Qt::LeftButton);
+    interval = remote->alertView()->contentView()->textField(1020);
+    QTRY_COMPARE_WITH_TIMEOUT(interval->text(), QStringLiteral("45"), patienceMs);
+    QVERIFY(RenderShot::save(m_delegate->window()->grab().toImage(), QStringLiteral("remote_road_interval.png")));
+}
+
+QUONDA_TEST(TestRemoteRoad)
+#include "tst_RemoteRoad.moc"
