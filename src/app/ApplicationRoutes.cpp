@@ -1,5 +1,7 @@
 #include "app/ApplicationRoutes.h"
 
+#include "control/password/VEMCarModifyPassViewController.h"
+#include "control/status/VEMVehicleStatusView.h"
 #include "session/fleet/VEMGroupUserMain.h"
 #include "session/login/LoginRoutes.h"
 #include "session/login/VEMLogin.h"
@@ -27,6 +29,18 @@ void ApplicationRoutes::install()
     routes.settingSystemConfig = []() -> Screen * { return new VEMSettingSystemConfigView; };
     routes.webView = []() -> Screen * { return new VEMWebView; };
     LoginRoutes::setApplicationRoutes(routes);
+
+    TabScreenFactory::setMaker(3, [](VehicleTabHost &host) -> Screen * {
+        auto *status = new VEMVehicleStatusView;
+        status->setCarMsg(host.carMsg());
+        status->setParentView(&host);
+        return status;
+    });
+    VEMMoreView::setPasswordScreenRoute([](const CarMsgEntity &car) -> Screen * {
+        auto *password = new VEMCarModifyPassViewController;
+        password->setCarMsg(car);
+        return password;
+    });
 
     TabScreenFactory::setMaker(6, [](VehicleTabHost &host) -> Screen * {
         auto *more = new VEMMoreView;
