@@ -73,6 +73,7 @@ private Q_SLOTS:
     void lookupDecisionsReachTheGeocoder();
     void onlyTheNewestAddressIsShown_data();
     void onlyTheNewestAddressIsShown();
+    void shortRecordShowsWhatItHolds();
     void goingOfflineKeepsTheStatusWord();
     void appearingOfflineDropsTheRecord();
     void noNetworkNoQuery();
@@ -476,6 +477,25 @@ void TestVEMVehicleStatusView::onlyTheNewestAddressIsShown()
     QCOMPARE(m_host->handedOver, handedOver);
     QCOMPARE(m_realtime.addresses, QStringList { wuhuAddress });
     QCOMPARE(value(0, 1), wuhuAddress);
+}
+
+void TestVEMVehicleStatusView::shortRecordShowsWhatItHolds()
+{
+    showTab();
+    // Reply flow number, alarm word and status word, then the body ends.
+    QByteArray bytes = FakeRelay::buildFrame(0x0201, terminal, 1, QByteArray::fromHex("00010000000000000403"));
+    ByteUtility::dealByte7D(bytes);
+    m_status->setData(*TerminalFrame::fromBytes(bytes));
+    m_status->refreshPosition();
+    QCOMPARE(m_status->status(), 0x00000403u);
+    QCOMPARE(m_status->updateTimeText(), QString());
+    QStringList rows;
+    for (int row = 0; row < 14; ++row)
+        rows << value(0, row);
+    QCOMPARE(rows.join(QLatin1Char('|')), QStringLiteral("|上次的地址||定位|断开|正常|未刹车|解锁|关|关|解防|开||"));
+    QTest::qWait(50);
+    QCOMPARE(geocoderRequests(), 0);
+    QVERIFY(m_host->handedOver.isEmpty());
 }
 
 void TestVEMVehicleStatusView::goingOfflineKeepsTheStatusWord()

@@ -218,8 +218,10 @@ void VEMVehicleStatusView::setData(const TerminalFrame &frame)
     m_data = frame.owned();
     m_held.hasData = true;
     m_held.record = m_data->positionRecord();
-    if (m_held.record)
-        m_held.status = m_held.record->statusWord();
+    // The status word follows the reply flow number and the alarm word; a
+    // body too short for it leaves the last one standing.
+    if (const std::optional<quint32> status = m_data->bodyU32(6))
+        m_held.status = *status;
     ++m_frame;
     reloadData();
 }
