@@ -1,6 +1,8 @@
 #include "app/ApplicationRoutes.h"
 
 #include "control/remote/VEMRemoteOperation.h"
+#include "control/password/VEMCarModifyPassViewController.h"
+#include "control/status/VEMVehicleStatusView.h"
 #include "session/fleet/VEMGroupUserMain.h"
 #include "session/login/LoginRoutes.h"
 #include "session/login/VEMLogin.h"
@@ -37,6 +39,18 @@ void ApplicationRoutes::install()
         remote->setParentView(&host);
         return remote;
     });
+    TabScreenFactory::setMaker(3, [](VehicleTabHost &host) -> Screen * {
+        auto *status = new VEMVehicleStatusView;
+        status->setCarMsg(host.carMsg());
+        status->setParentView(&host);
+        return status;
+    });
+    VEMMoreView::setPasswordScreenRoute([](const CarMsgEntity &car) -> Screen * {
+        auto *password = new VEMCarModifyPassViewController;
+        password->setCarMsg(car);
+        return password;
+    });
+
     TabScreenFactory::setMaker(6, [](VehicleTabHost &host) -> Screen * {
         auto *more = new VEMMoreView;
         more->setCarMsg(host.carMsg());

@@ -2,6 +2,8 @@
 
 #include "TestRegistry.h"
 
+#include "control/password/VEMCarModifyPassViewController.h"
+#include "control/status/VEMVehicleStatusView.h"
 #include "core/entities/CarMsgEntity.h"
 #include "session/login/LoginFields.h"
 #include "session/login/VEMLogin.h"
@@ -18,6 +20,7 @@ class TestApplicationRoutes : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void moreTabIsTheRealOne();
+    void statusTabAndPasswordScreenAreTheRealOnes();
     void loginScreenOffersItsFields();
 };
 
@@ -37,6 +40,27 @@ void TestApplicationRoutes::moreTabIsTheRealOne()
     QCOMPARE(more->parentView(), static_cast<MoreTabHost *>(&main));
     QCOMPARE(more->carMsg().TerminalID, car.TerminalID);
     QCOMPARE(more->carMsg().VehicleNO, car.VehicleNO);
+}
+
+void TestApplicationRoutes::statusTabAndPasswordScreenAreTheRealOnes()
+{
+    ApplicationRoutes::install();
+    VEMSingleUserMain main;
+    CarMsgEntity car;
+    car.TerminalID = QStringLiteral("13800000001");
+    car.VehicleNO = QStringLiteral("皖A00001");
+    main.setCarMsg(car);
+
+    std::unique_ptr<Screen> tab(TabScreenFactory::make(3, main));
+    auto *status = qobject_cast<VEMVehicleStatusView *>(tab.get());
+    QVERIFY(status);
+    QCOMPARE(status->parentView(), static_cast<VehicleTabHost *>(&main));
+    QCOMPARE(status->carMsg().TerminalID, car.TerminalID);
+
+    std::unique_ptr<Screen> password(VEMMoreView::makePasswordScreen(car));
+    auto *change = qobject_cast<VEMCarModifyPassViewController *>(password.get());
+    QVERIFY(change);
+    QCOMPARE(change->carMsg().VehicleNO, car.VehicleNO);
 }
 
 void TestApplicationRoutes::loginScreenOffersItsFields()

@@ -1,0 +1,281 @@
+#include "app/AppDelegate.h"
+#include "app/ApplicationRoutes.h"
+
+#include "RenderShot.h"
+#include "SessionReset.h"
+#include "TestRegistry.h"
+
+#include "control/password/VEMCarModifyPassViewController.h"
+#include "control/status/VEMVehicleStatusView.h"
+#include "control/status/VehicleStatusViewCell.h"
+#include "core/manager/AppMemoryData.h"
+#include "core/manager/SettingManager.h"
+#include "core/util/AlertSink.h"
+#include "core/util/Deployment.h"
+#include "peers/DemoPeers.h"
+#include "peers/FakeGeocoder.h"
+#include "peers/FakeRelay.h"
+#include "peers/FakeWebService.h"
+#include "platform/AppPaths.h"
+#include "platform/Background.h"
+#include "platform/PushService.h"
+#include "platform/Reachability.h"
+#include "platform/VirtualClock.h"
+#include "platform/ui/AlertPresenter.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PhoneWindow.h"
+#include "platform/ui/ScreenMetrics.h"
+#include "platform/ui/TabBar.h"
+#include "session/fleet/VEMGroupUserMain.h"
+#include "session/login/VEMLogin.h"
+#include "session/more/MoreCell.h"
+#include "session/more/VEMMoreView.h"
+#include "session/vehicle/VEMSingleUserMain.h"
+
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+constexpr int patienceMs = 20000;
+
+QString loginPassword(const FakeWebService &service)
+{
+    const QList<FakeWebService::Call> calls = service.calls();
+    for (auto call = calls.crbegin(); call != calls.crend(); ++call) {
+        if (call->operation == QLatin1String("getLoginCar"))
+            return call->argument(QStringLiteral("PassWord"));
+    }
+    return QStringLiteral("<no login>");
+}
+
+bool anyFileHolds(const QString &folder, const QString &text)
+{
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text.toUtf8()))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+// The status tab and the password change of a single vehicle, with the real
+// delegate, routes and screens against every demo peer on 127.0.0.1.
+class TestStatusRoad : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void statusTabShowsSpeedAndAddress();
+    void passwordChangeIsUsedByTheNextLogin();
+
+private:
+    void launch();
+    Screen *topScreen() const;
+    VEMLogin *loginScreen() const;
+    VEMSingleUserMain *logIn(const DemoVehicle &vehicle, const QString &password);
+    void advance(qint64 ms);
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<VirtualClock> m_clock;
+    std::unique_ptr<DemoPeers> m_peers;
+    std::unique_ptr<AppDelegate> m_delegate;
+};
+
+void TestStatusRoad::init()
+{
+    m_root = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_root->isValid());
+    AppPaths::setRoot(m_root->path());
+    ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen);
+    m_clock = std::make_unique<VirtualClock>();
+
+    DemoPeers::Settings settings;
+    settings.basePort = 0;
+    settings.world.singleVehicles = 2;
+    settings.world.fleetVehicles = 2;
+    settings.world.alarmIntervalMs = 0;
+    QCoreApplication::setApplicationVersion(settings.storeVersion);
+    m_peers = std::make_unique<DemoPeers>(settings);
+    QString error;
+    QVERIFY2(m_peers->start(&error), qPrintable(error));
+    for (const auto &[key, value] : m_peers->deploymentValues())
+        Deployment::setValue(key.toUtf8().constData(), value);
+    QCOMPARE(Deployment::value(Deployment::SecretBackend), QStringLiteral("memory"));
+
+    resetSessionForTest();
+    VEMGroupUserMain::resetSharedRefreshLockForTest();
+    PushService::sharedInstance().setEndpoint(QUrl(Deployment::value(Deployment::PushEndpoint)));
+    ApplicationRoutes::install();
+    launch();
+}
+
+void TestStatusRoad::launch()
+{
+    m_delegate = std::make_unique<AppDelegate>(&ApplicationRoutes::makeLoginScreen);
+    QVERIFY(m_delegate->didFinishLaunchingWithOptions({}));
+    QVERIFY(QTest::qWaitForWindowExposed(m_delegate->window()));
+    QVERIFY(loginScreen());
+}
+
+void TestStatusRoad::cleanup()
+{
+    m_delegate.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    PushService &push = PushService::sharedInstance();
+    push.close();
+    push.setEndpoint(QUrl());
+    push.registerDeviceToken(QByteArray());
+    Background::pool().waitForDone(30000);
+    QCoreApplication::sendPostedEvents();
+    AlertPresenter::shared().dismissAll();
+    AlertSink::setPresenter({});
+    Reachability::setOverride(std::nullopt);
+    Deployment::clearOverrides();
+    m_peers.reset();
+    QCoreApplication::setApplicationVersion(QString());
+    QTest::qWait(1);
+    m_clock.reset();
+    AppPaths::setRoot(QString());
+    m_root.reset();
+}
+
+Screen *TestStatusRoad::topScreen() const
+{
+    return m_delegate->window()->navigationController()->topViewController();
+}
+
+VEMLogin *TestStatusRoad::loginScreen() const
+{
+    return qobject_cast<VEMLogin *>(m_delegate->viewControllerLogin());
+}
+
+VEMSingleUserMain *TestStatusRoad::logIn(const DemoVehicle &vehicle, const QString &password)
+{
+    VEMLogin *login = loginScreen();
+    login->rememberSwitch()->setChecked(true);
+    login->usernameTextField()->setText(vehicle.plate);
+    login->passwordTextField()->setText(password);
+    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMSingleUserMain *>(topScreen()), patienceMs); }();
+    auto *main = qobject_cast<VEMSingleUserMain *>(topScreen());
+    if (main)
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(main->hasLoggedIn() && main->tabScreen(3), patienceMs); }();
+    return main;
+}
+
+void TestStatusRoad::advance(qint64 ms)
+{
+    for (qint64 done = 0; done < ms; done += 500) {
+        m_clock->advance(qMin<qint64>(500, ms - done));
+        QTest::qWait(15);
+    }
+}
+
+void TestStatusRoad::statusTabShowsSpeedAndAddress()
+{
+    const DemoVehicle vehicle = m_peers->world()->vehicles().first();
+    VEMSingleUserMain *main = logIn(vehicle, vehicle.password);
+    QVERIFY(main);
+    auto *status = qobject_cast<VEMVehicleStatusView *>(main->tabScreen(3));
+    QVERIFY(status);
+    QCOMPARE(status->parentView(), static_cast<VehicleTabHost *>(main));
+
+    // The status tab asks for the position when it is put on show.
+    m_peers->primaryGeocoder().clearRequests();
+    QTest::mouseClick(main->tabBar()->button(3), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(main->tabBar()->selectedTag(), 3, patienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(status->hasData(), patienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(status->vehicleStaticInfo(), patienceMs);
+    QCOMPARE(status->vehicleStaticInfo()->TerminalID, vehicle.terminalId);
+
+    // Its address is looked up and handed to the vehicle screen.
+    QTRY_VERIFY_WITH_TIMEOUT(!main->locationString().isEmpty(), patienceMs);
+    QVERIFY(!m_peers->primaryGeocoder().requests().isEmpty());
+    QCOMPARE(status->cellForRow(0, 1)->stringValue()->text(), main->locationString());
+    QVERIFY2(main->locationString().contains(QStringLiteral("距")), qPrintable(main->locationString()));
+
+    // The speed is the terminal's (whole km/h; a standing vehicle shows the last speed kept).
+    const int kmh = m_peers->relay().terminal(vehicle.terminalId).speed / 10;
+    const QString speed = status->cellForRow(0, 2)->stringValue()->text();
+    if (kmh != 0)
+        QCOMPARE(speed, QStringLiteral("%1公里/小时").arg(kmh));
+    else
+        QVERIFY2(speed.endsWith(QStringLiteral("公里/小时")), qPrintable(speed));
+    QCOMPARE(status->cellForRow(0, 3)->stringValue()->text(), QStringLiteral("定位"));
+    QTRY_COMPARE_WITH_TIMEOUT(status->curCarInfoLabel()->text(),
+                              QStringLiteral("当前车辆:%1(在线)").arg(vehicle.plate.toUpper()), patienceMs);
+
+    QVERIFY(AlertPresenter::shared().history().isEmpty());
+    QVERIFY(RenderShot::save(m_delegate->window()->grab().toImage(), QStringLiteral("status.png")));
+    // The static rows, with the dynamic ones folded away.
+    status->showhideSection(status->sectionHeader(1));
+    status->showhideSection(status->sectionHeader(0));
+    QCOMPARE(status->cellForRow(1, 6)->stringValue()->text(), vehicle.terminalId);
+    QVERIFY(RenderShot::save(m_delegate->window()->grab().toImage(), QStringLiteral("status-static.png")));
+}
+
+void TestStatusRoad::passwordChangeIsUsedByTheNextLogin()
+{
+    const DemoVehicle vehicle = m_peers->world()->vehicles().first();
+    const QString newPassword = QStringLiteral("Changed2026");
+    VEMSingleUserMain *main = logIn(vehicle, vehicle.password);
+    QVERIFY(main);
+
+    // More tab, last row: the password screen.
+    QTest::mouseClick(main->tabBar()->button(6), Qt::LeftButton);
+    auto *more = qobject_cast<VEMMoreView *>(main->tabScreen(6));
+    QVERIFY(more);
+    QTRY_VERIFY_WITH_TIMEOUT(more->cellForRow(2, 2) && more->cellForRow(2, 2)->isVisible(), patienceMs);
+    QTest::mouseClick(more->cellForRow(2, 2), Qt::LeftButton, {}, QPoint(20, MoreCell::rowHeight / 2));
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMCarModifyPassViewController *>(topScreen()), patienceMs);
+    auto *screen = qobject_cast<VEMCarModifyPassViewController *>(topScreen());
+    QCOMPARE(screen->carMsg().TerminalID, vehicle.terminalId);
+
+    screen->oldPassText()->setText(vehicle.password);
+    screen->aNewPassText()->setText(newPassword);
+    QVERIFY(RenderShot::save(m_delegate->window()->grab().toImage(), QStringLiteral("password.png")));
+    QTest::mouseClick(screen->confirmButton(), Qt::LeftButton);
+    AlertView *confirmation = AlertPresenter::shared().current();
+    QVERIFY(confirmation);
+    const QString question = QStringLiteral("确定要修改车辆 '%1' 的资料吗？").arg(vehicle.plate.toUpper());
+    QCOMPARE(confirmation->message(), question);
+    confirmation->press(1);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->modifyPassIsSucc(), patienceMs);
+    QCOMPARE(m_peers->webService().vehicle(vehicle.terminalId)->password, newPassword);
+    advance(CarPasswordScreen::resultShownMs);
+    QTRY_COMPARE_WITH_TIMEOUT(topScreen(), static_cast<Screen *>(main), patienceMs);
+
+    // The application ends while logged in and starts again: it logs in by
+    // itself with the new password, which no file holds.
+    m_delegate.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Background::pool().waitForDone(30000);
+    QCoreApplication::sendPostedEvents();
+    AppMemoryData::sharedInstance().resetForTest();
+    SettingManager::sharedInstance().resetForTest();
+    m_peers->webService().clearCalls();
+    launch();
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMSingleUserMain *>(topScreen()), patienceMs);
+    QCOMPARE(loginPassword(m_peers->webService()), newPassword);
+    QCOMPARE(AppMemoryData::sharedInstance().password(), newPassword);
+    QVERIFY(!anyFileHolds(m_root->path(), newPassword));
+    // The confirmation was the only alert.
+    QStringList alerts;
+    for (const AlertPresenter::Record &record : AlertPresenter::shared().history())
+        alerts << record.title + QLatin1Char('/') + record.message;
+    QCOMPARE(alerts, QStringList { QStringLiteral("温馨提示/") + question });
+}
+
+QUONDA_TEST(TestStatusRoad)
+#include "tst_StatusRoad.moc"
