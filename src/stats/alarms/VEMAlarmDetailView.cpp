@@ -84,8 +84,12 @@ VEMAlarmDetailView::VEMAlarmDetailView(QWidget *parent)
 
 VEMAlarmDetailView::~VEMAlarmDetailView()
 {
-    if (m_alarmMapView)
+    // A map still sliding to the alarm lays its annotations out once more
+    // when it goes; by then this screen can make no views for it.
+    if (m_alarmMapView) {
         m_alarmMapView->setDelegate(nullptr);
+        m_alarmMapView->removeAllAnnotations();
+    }
 }
 
 void VEMAlarmDetailView::viewDidLoad()

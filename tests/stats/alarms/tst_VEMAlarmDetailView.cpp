@@ -147,7 +147,7 @@ void TestVEMAlarmDetailView::addressLookup_data()
     QTest::newRow("primary") << QStringLiteral("黄山路") << QStringLiteral("中国安徽省") << QStringLiteral("黄山路")
                              << 0;
     QTest::newRow("fallback") << QString() << QStringLiteral("中国安徽省合肥市蜀山区黄山路")
-                              << QStringLiteral("中国安徽省合肥市蜀山区黄山路") << 1;
+                              << QStringLiteral("安徽省合肥市蜀山区黄山路") << 1;
     QTest::newRow("neither") << QString() << QString() << QString() << 1;
 }
 

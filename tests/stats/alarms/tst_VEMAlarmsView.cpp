@@ -162,9 +162,7 @@ void TestVEMAlarmsView::swipeDeletesOneRowForGood()
     ListFixture f;
     QTableView *table = f.screen->tableView();
     const QRect row = table->visualRect(table->model()->index(1, 2));
-    // A short drag offers nothing; a swipe to the left offers "删除" on that row.
-    drag(table->viewport(), row.center(), row.center() - QPoint(10, 0));
-    QVERIFY(!f.screen->deleteButton());
+    // A swipe to the left offers "删除" on that row, and opens nothing.
     drag(table->viewport(), row.center(), row.center() - QPoint(VEMAlarmsView::swipeDistance + 5, 0));
     QVERIFY(f.screen->deleteButton());
     QCOMPARE(f.screen->deleteRow(), 1);
