@@ -37,7 +37,7 @@ QJsonArray DemoOil::samplesFromTrack(const QJsonArray &track, const QString &ter
     // The tank is three quarters full at the start of the track.
     double fuel = TankLitres * 0.75;
     QJsonObject previous;
-    QDateTime lastSample;
+    qint64 lastQuarter = -1;
     for (const QJsonValue &value : track) {
         const QJsonObject row = value.toObject();
         const QDateTime time = QDateTime::fromString(row.value(QLatin1String("GPSTime")).toString(), timeFormat);
@@ -51,9 +51,11 @@ QJsonArray DemoOil::samplesFromTrack(const QJsonArray &track, const QString &ter
                 fuel = TankLitres;
         }
         previous = row;
-        if (lastSample.isValid() && lastSample.secsTo(time) < SampleStepSeconds)
+        // The first point of each quarter of an hour.
+        const qint64 quarter = time.toSecsSinceEpoch() / SampleStepSeconds;
+        if (quarter == lastQuarter)
             continue;
-        lastSample = time;
+        lastQuarter = quarter;
         const int speed = row.value(QLatin1String("Speed")).toInt();
         samples.append(QJsonObject { { QStringLiteral("GPSTime"), time.toString(timeFormat) },
                                      { QStringLiteral("Mileage"), qint64(std::floor(odometer)) },

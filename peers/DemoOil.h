@@ -4,7 +4,7 @@
 #include <QString>
 
 // The oil query's answer for a demo vehicle, made from the track it drove:
-// a sample every 15 minutes with the odometer (kilometres, growing with the
+// a sample in every quarter of an hour (its first track point) with the odometer (kilometres, growing with the
 // distance between the track's points), the speed of the track point, the
 // fuel in the tank (litres, one decimal: it drops with the distance driven
 // and is filled up again when it runs low) and the ignition (1 while moving).

@@ -7,6 +7,7 @@
 
 #include "core/manager/AlarmManager.h"
 #include "core/manager/AppMemoryData.h"
+#include "core/manager/TerminalIDManager.h"
 #include "core/service/SynchronousOperation.h"
 #include "core/util/AlertSink.h"
 #include "core/util/Deployment.h"
@@ -30,6 +31,7 @@
 #include "stats/alarms/VEMAlarmDetailView.h"
 #include "stats/chart/VEMOilStatisticsView.h"
 
+#include <QChart>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -67,6 +69,7 @@ private:
     void launch(const QVariantMap &options);
     Screen *topScreen() const;
     VEMLogin *loginScreen() const;
+    void logIn();
     VEMSingleUserMain *logInFirstVehicle();
     void advance(qint64 ms);
     // Lets the map fetch and draw its tiles.
@@ -144,7 +147,7 @@ VEMLogin *TestAlarmRoad::loginScreen() const
     return qobject_cast<VEMLogin *>(m_delegate->viewControllerLogin());
 }
 
-VEMSingleUserMain *TestAlarmRoad::logInFirstVehicle()
+void TestAlarmRoad::logIn()
 {
     const DemoVehicle vehicle = m_peers->world()->vehicles().first();
     VEMLogin *login = loginScreen();
@@ -153,6 +156,11 @@ VEMSingleUserMain *TestAlarmRoad::logInFirstVehicle()
     typeText(login->usernameTextField(), vehicle.plate);
     typeText(login->passwordTextField(), vehicle.password);
     QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+}
+
+VEMSingleUserMain *TestAlarmRoad::logInFirstVehicle()
+{
+    logIn();
     if (!QTest::qWaitFor([this] { return qobject_cast<VEMSingleUserMain *>(topScreen()) != nullptr; }, patienceMs))
         return nullptr;
     auto *main = qobject_cast<VEMSingleUserMain *>(topScreen());
@@ -189,8 +197,16 @@ void TestAlarmRoad::launchPushOpensItsDetail()
         { QStringLiteral("Vehicle"), vehicle.plate },
     };
     launch({ { QLatin1String(AppDelegate::remoteNotificationKey), payload } });
+    QVERIFY(AppMemoryData::sharedInstance().pushAlarm());
+    // The archive of a fresh process is made after the launch push was taken in.
+    AlarmManager::globalAlarmManager().resetForTest();
+    // The login opens the vehicle, which opens the pending alarm on top of it.
+    logIn();
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMAlarmDetailView *>(topScreen()), patienceMs);
     auto *detail = qobject_cast<VEMAlarmDetailView *>(topScreen());
+    const QList<Screen *> stack = m_delegate->window()->navigationController()->viewControllers();
+    QVERIFY(stack.size() >= 2 && qobject_cast<VEMSingleUserMain *>(stack.at(stack.size() - 2)));
+    QVERIFY(!AppMemoryData::sharedInstance().pushAlarm());
     QCOMPARE(detail->data()->vehicle, vehicle.plate.toUpper());
     QCOMPARE(detail->alarmSpeedLabel()->text(), QStringLiteral("报警速度:42公里/小时"));
     // The pushed alarm stands first in the archive and is read now, on disk too.
@@ -209,6 +225,8 @@ void TestAlarmRoad::demoAlarmOpensItsDetailFromTheBanner()
     VEMSingleUserMain *main = logInFirstVehicle();
     QVERIFY(main);
     const DemoVehicle vehicle = m_peers->world()->vehicles().first();
+    // Alarms found on the link are taken in while binding is on.
+    TerminalIDManager::sharedInstance().setIsBind(true);
     const qsizetype archived = AlarmManager::globalAlarmManager().allAlarms().size();
     QVERIFY(m_peers->world()->raiseAlarm(vehicle.terminalId, 1u << 1));
     advance(m_peers->world()->settings().reportIntervalMs);
@@ -253,9 +271,8 @@ void TestAlarmRoad::oilChartOfADemoVehicle()
     runInBackground(
         main,
         [=] {
-            return SynchronousOperation::sharedInstance().getFuelamountAndMileage(vehicle.terminalId, begin, end,
-                                                                                  host, QStringLiteral("0"),
-                                                                                  QStringLiteral("0"));
+            return SynchronousOperation::sharedInstance().getFuelamountAndMileage(
+                vehicle.terminalId, begin, end, host, QStringLiteral("0"), QStringLiteral("0"));
         },
         [&](const std::optional<QJsonArray> &result) {
             answer = result;
@@ -265,8 +282,9 @@ void TestAlarmRoad::oilChartOfADemoVehicle()
     QVERIFY(answer);
     QVERIFY2(answer->size() >= 8, qPrintable(QString::number(answer->size())));
 
-    Screen *screen = StatisticsRoutes::makeOilStatistics(*answer, QLatin1Char(' ') + begin.left(10) + QStringLiteral("  ") + begin.mid(11),
-                                                         QLatin1Char(' ') + end.left(10) + QStringLiteral("  ") + end.mid(11));
+    Screen *screen = StatisticsRoutes::makeOilStatistics(
+        *answer, QLatin1Char(' ') + begin.left(10) + QStringLiteral("  ") + begin.mid(11),
+        QLatin1Char(' ') + end.left(10) + QStringLiteral("  ") + end.mid(11));
     auto *chart = qobject_cast<VEMOilStatisticsView *>(screen);
     QVERIFY(chart);
     main->navigationController()->pushViewController(chart, false);
@@ -275,8 +293,9 @@ void TestAlarmRoad::oilChartOfADemoVehicle()
     for (QLineSeries *line : { chart->oilLinePlot(), chart->speedLinePlot(), chart->mileLinePlot() })
         QCOMPARE(line->count(), int(answer->size()));
     QCOMPARE(chart->countLabel()->text(), QStringLiteral("合计: %1").arg(answer->size()));
-    QCOMPARE(chart->currentVehicle()->text(), QStringLiteral("当前车辆:%1").arg(AppMemoryData::sharedInstance().currentVehicle()));
-    QVERIFY(RenderShot::save(m_delegate->window()->grab().toImage(), QStringLiteral("oil_chart.png")));
+    QCOMPARE(chart->currentVehicle()->text(),
+             QStringLiteral("当前车辆:%1").arg(AppMemoryData::sharedInstance().currentVehicle()));
+    QVERIFY(RenderShot::save(m_delegate->window()->grab().toImage(), QStringLiteral("demo_oil_chart.png")));
 }
 
 QUONDA_TEST(TestAlarmRoad)

@@ -18,12 +18,12 @@ QJsonArray track(int steps)
         const bool standing = i >= steps - 30;
         if (i > 0 && !standing)
             latitude += 10800;
-        rows.append(QJsonObject { { QStringLiteral("GPSTime"),
-                                    start.addSecs(i * 120).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) },
-                                  { QStringLiteral("Latitude"), latitude },
-                                  { QStringLiteral("Longitude"), 117271000 },
-                                  { QStringLiteral("Speed"), standing ? 0 : 36 },
-                                  { QStringLiteral("Direction"), 0 } });
+        rows.append(QJsonObject {
+            { QStringLiteral("GPSTime"), start.addSecs(i * 120).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) },
+            { QStringLiteral("Latitude"), latitude },
+            { QStringLiteral("Longitude"), 117271000 },
+            { QStringLiteral("Speed"), standing ? 0 : 36 },
+            { QStringLiteral("Direction"), 0 } });
     }
     return rows;
 }
@@ -40,16 +40,17 @@ private Q_SLOTS:
 void TestDemoOil::samplesAlongTheTrack()
 {
     const QJsonArray samples = DemoOil::samplesFromTrack(track(720), QStringLiteral("13800000001"));
-    // 24 hours, a sample every 15 minutes.
+    // 24 hours, a sample in every quarter of an hour.
     QCOMPARE(samples.size(), 96);
     qint64 lastMileage = -1;
     int fillUps = 0;
     double lastFuel = DemoOil::TankLitres;
     for (int i = 0; i < samples.size(); ++i) {
         const QJsonObject sample = samples.at(i).toObject();
-        QCOMPARE(QDateTime::fromString(sample.value(QLatin1String("GPSTime")).toString(),
-                                       QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                 QDateTime(QDate(2026, 1, 1), QTime(6, 0)).addSecs(i * 900));
+        const QDateTime time = QDateTime::fromString(sample.value(QLatin1String("GPSTime")).toString(),
+                                                     QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const qint64 intoDay = QDateTime(QDate(2026, 1, 1), QTime(6, 0)).secsTo(time);
+        QVERIFY(intoDay >= i * 900 && intoDay < (i + 1) * 900);
         const qint64 mileage = sample.value(QLatin1String("Mileage")).toInteger();
         QVERIFY(mileage >= lastMileage);
         lastMileage = mileage;

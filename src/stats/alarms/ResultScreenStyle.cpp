@@ -4,8 +4,8 @@
 #include "platform/ui/Images.h"
 #include "platform/ui/SystemFont.h"
 
-#include <QLabel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPalette>
 #include <QTableView>
 #include <QWidget>
@@ -57,6 +57,7 @@ QTableView *ResultScreenStyle::table(QWidget *parent)
     palette.setColor(QPalette::Highlight, QColor(0x2A, 0x7F, 0xD8));
     palette.setColor(QPalette::HighlightedText, Qt::white);
     view->setPalette(palette);
-    view->setStyleSheet(QStringLiteral("QTableView { background: white; } QTableView::item { border-bottom: 1px solid #D9D9D9; }"));
+    view->setStyleSheet(
+        QStringLiteral("QTableView { background: white; } QTableView::item { border-bottom: 1px solid #D9D9D9; }"));
     return view;
 }

@@ -110,12 +110,13 @@ void VEMAlarmDetailView::viewDidLoad()
     panel->setGeometry(0, 0, 320, panelHeight);
     panel->setColour(ColorExtension::colorWithRGBHex(loadedPanelColour));
     m_subBackgroundView = panel;
-    m_alarmCarLabel = panelLabel(panel, QRect(10, 3, 300, 20), false);
-    m_alarmContentLabel = panelLabel(panel, QRect(10, 23, 300, 36), true);
-    m_alarmTimeLabel = panelLabel(panel, QRect(10, 59, 300, 18), false);
-    m_alarmSpeedLabel = panelLabel(panel, QRect(10, 77, 300, 18), false);
-    m_alarmLocation = panelLabel(panel, QRect(10, 95, 300, 18), false);
-    m_alarmAddressLabel = panelLabel(panel, QRect(10, 113, 300, 27), true);
+    m_alarmCarLabel = panelLabel(panel, QRect(10, 3, 300, 19), false);
+    m_alarmContentLabel = panelLabel(panel, QRect(10, 22, 300, 19), true);
+    m_alarmTimeLabel = panelLabel(panel, QRect(10, 41, 300, 19), false);
+    m_alarmSpeedLabel = panelLabel(panel, QRect(10, 60, 300, 19), false);
+    m_alarmLocation = panelLabel(panel, QRect(10, 79, 300, 19), false);
+    // Addresses run long: the rest of the panel is theirs.
+    m_alarmAddressLabel = panelLabel(panel, QRect(10, 98, 300, 40), true);
     m_alarmAddressLabel->setText(tr("报警位置:"));
     panel->raise();
 

@@ -42,7 +42,8 @@ void VEMAlarmInfoListView::viewDidLoad()
     m_chooseDate = ResultScreenStyle::caption(this, 10, 26, 300, 22, tr("报警日期:%1").arg(more.beginDateStr()));
     m_chooseTimeLable = ResultScreenStyle::caption(
         this, 10, 48, 300, 22,
-        tr("报警时间:%1 -- %2").arg(more.beginTimeStr() + QStringLiteral(":00"), more.endTimeStr() + QStringLiteral(":59")));
+        tr("报警时间:%1 -- %2")
+            .arg(more.beginTimeStr() + QStringLiteral(":00"), more.endTimeStr() + QStringLiteral(":59")));
     m_alarmType = ResultScreenStyle::caption(this, 10, 70, 300, 22, tr("报警类型:%1").arg(more.chooseAlarmType()));
 
     m_tableView = ResultScreenStyle::table(this);

@@ -95,7 +95,8 @@ void VEMAlarmInfoView::viewDidLoad()
     m_chooseDate = ResultScreenStyle::caption(this, 10, 32, 300, 22, tr("查询日期:%1").arg(more.beginDateStr()));
     m_chooseTimeLable = ResultScreenStyle::caption(
         this, 10, 56, 300, 22,
-        tr("查询时间:%1 -- %2").arg(more.beginTimeStr() + QStringLiteral(":00"), more.endTimeStr() + QStringLiteral(":59")));
+        tr("查询时间:%1 -- %2")
+            .arg(more.beginTimeStr() + QStringLiteral(":00"), more.endTimeStr() + QStringLiteral(":59")));
 }
 
 std::optional<int> VEMAlarmInfoView::codeOf(int tag) const

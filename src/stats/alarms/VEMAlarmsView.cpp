@@ -181,13 +181,13 @@ void VEMAlarmsView::commitDelete(int row)
 void VEMAlarmsView::clear()
 {
     hideDeleteButton();
-    m_clearSheet = ActionSheet::showIn(this, tr("确定清空全部报警"), tr("取消"), tr("清空全部报警"), {},
-                                       [this](int index) {
-                                           if (!m_clearSheet || index != m_clearSheet->destructiveButtonIndex())
-                                               return;
-                                           m_model->setAlarms({});
-                                           AlarmManager::globalAlarmManager().clearAlarm();
-                                       });
+    m_clearSheet
+        = ActionSheet::showIn(this, tr("确定清空全部报警"), tr("取消"), tr("清空全部报警"), {}, [this](int index) {
+              if (!m_clearSheet || index != m_clearSheet->destructiveButtonIndex())
+                  return;
+              m_model->setAlarms({});
+              AlarmManager::globalAlarmManager().clearAlarm();
+          });
 }
 
 void VEMAlarmsView::onBack()

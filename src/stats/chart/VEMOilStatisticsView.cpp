@@ -57,8 +57,8 @@ QString fromTime(const QString &text)
 }
 } // namespace
 
-VEMOilStatisticsView::VEMOilStatisticsView(const QJsonArray &records, const QString &startTime,
-                                           const QString &endTime, QWidget *parent)
+VEMOilStatisticsView::VEMOilStatisticsView(const QJsonArray &records, const QString &startTime, const QString &endTime,
+                                           QWidget *parent)
     : Screen(parent)
     , m_data(records)
     , m_startTime(startTime)
@@ -187,8 +187,8 @@ void VEMOilStatisticsView::layoutContent()
     const int hostHeight = tableTop - m_countLabel->y() - m_countLabel->height();
     m_hostingView->setGeometry(0, chartTop, width(), hostHeight);
     m_graph->resize(width(), hostHeight);
-    m_graph->setPlotArea(QRectF(plotLeft, plotTop, qMax(1, width() - plotLeft - plotRight),
-                                qMax(1, hostHeight - plotTop - plotBottom)));
+    m_graph->setPlotArea(
+        QRectF(plotLeft, plotTop, qMax(1, width() - plotLeft - plotRight), qMax(1, hostHeight - plotTop - plotBottom)));
     // The axes follow a fixed plot area only when the chart lays itself out again.
     m_graph->layout()->invalidate();
     m_graph->layout()->activate();

@@ -129,8 +129,8 @@ void TestVEMAlarmDetailView::showsTheAlarmOnTheMap()
     QCOMPARE(detail->alarmCarLabel()->palette().color(QPalette::WindowText), QColor(0x0E, 0x74, 0xC1));
 
     QTRY_COMPARE(detail->lookupsAnswered(), detail->lookupsStarted());
-    QCOMPARE(detail->alarmLocation()->text(), QStringLiteral("经度:%1  纬度:%2")
-                                                   .arg(LooseValue::formatF(at.y()), LooseValue::formatF(at.x())));
+    QCOMPARE(detail->alarmLocation()->text(),
+             QStringLiteral("经度:%1  纬度:%2").arg(LooseValue::formatF(at.y()), LooseValue::formatF(at.x())));
     QVERIFY2(detail->alarmAddressLabel()->text().startsWith(QStringLiteral("报警位置:"))
                  && detail->alarmAddressLabel()->text().contains(QStringLiteral("长江西路")),
              qPrintable(detail->alarmAddressLabel()->text()));

@@ -63,9 +63,9 @@ void TestVEMAlarmInfoListView::rowsUnderTheHeads()
 {
     AlarmScreensFixture f;
     MoreManager::sharedInstance().setChooseAlarmType(QStringLiteral("超速报警"));
-    VEMAlarmInfoListView *screen
-        = openWith(f, { alarmRow(1, QStringLiteral("2026-01-01 09:15:30"), QStringLiteral("45")),
-                        alarmRow(1, QStringLiteral("broken"), QStringLiteral("61公里")) });
+    VEMAlarmInfoListView *screen = openWith(f,
+                                            { alarmRow(1, QStringLiteral("2026-01-01 09:15:30"), QStringLiteral("45")),
+                                              alarmRow(1, QStringLiteral("broken"), QStringLiteral("61公里")) });
     const QAbstractItemModel *model = screen->tableView()->model();
     QCOMPARE(model->rowCount(), 3);
     QCOMPARE(rowTexts(model, 0), (QStringList { "时间", "速度(公里/小时)", "地址" }));
@@ -129,9 +129,15 @@ void TestVEMAlarmInfoListView::entityToAlarm_data()
     QTest::addColumn<float>("expectedLatitude");
     QTest::addColumn<float>("expectedLongitude");
     QTest::addColumn<QDateTime>("date");
-    QTest::newRow("a row") << "59.9" << "31859600" << "117271000" << "2026-01-01 09:15:30" << 59.0f << 31.8596f
-                           << 117.271f << QDateTime(QDate(2026, 1, 1), QTime(9, 15, 30));
-    QTest::newRow("no position, bad time") << "" << "0" << "" << "yesterday" << 0.0f << 0.0f << 0.0f << QDateTime();
+    QTest::newRow("a row") << "59.9"
+                           << "31859600"
+                           << "117271000"
+                           << "2026-01-01 09:15:30" << 59.0f << 31.8596f << 117.271f
+                           << QDateTime(QDate(2026, 1, 1), QTime(9, 15, 30));
+    QTest::newRow("no position, bad time") << ""
+                                           << "0"
+                                           << ""
+                                           << "yesterday" << 0.0f << 0.0f << 0.0f << QDateTime();
 }
 
 void TestVEMAlarmInfoListView::entityToAlarm()

@@ -1,6 +1,7 @@
 #include "stats/alarms/VEMAlarmInfoView.h"
 
 #include "AlarmScreensFixture.h"
+#include "RenderShot.h"
 #include "TestRegistry.h"
 
 #include "core/entities/AlarmTypes.h"
@@ -56,9 +57,8 @@ void TestVEMAlarmInfoView::countsByGroup_data()
         << QList<int> { 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 } << 14;
     QTest::newRow("standard: 31 is the door, 22 counts nowhere")
         << true << QList<int> { 31, 31, 22, 1 } << QList<int> { 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2 } << 3;
-    QTest::newRow("other group: every code once")
-        << false << QList<int> { 2, 1, 4, 3, 23, 24, 5, 21, 22 }
-        << QList<int> { 1, 1, 0, 1, 1, 1, 1, 0, 0, 0, 1, 1, 0, 1 } << 9;
+    QTest::newRow("other group: every code once") << false << QList<int> { 2, 1, 4, 3, 23, 24, 5, 21, 22 }
+                                                  << QList<int> { 1, 1, 0, 1, 1, 1, 1, 0, 0, 0, 1, 1, 0, 1 } << 9;
     QTest::newRow("other group: 22 is the door, 31 and 0 count nowhere")
         << false << QList<int> { 22, 31, 0 } << QList<int> { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1 } << 1;
     QTest::newRow("no rows") << true << QList<int> {} << QList<int>(14, 0) << 0;
@@ -80,18 +80,20 @@ void TestVEMAlarmInfoView::countsByGroup()
     QCOMPARE(seen, counts);
     QCOMPARE(screen->getTotal(), total);
     QCOMPARE(screen->totalLabel()->text(),
-             VEMAlarmInfoView::toRichText(QStringLiteral("合 计:          %1").arg(total),
-                                          VEMAlarmInfoView::changeStrColor(QStringLiteral("合 计:          %1").arg(total))));
+             VEMAlarmInfoView::toRichText(
+                 QStringLiteral("合 计:          %1").arg(total),
+                 VEMAlarmInfoView::changeStrColor(QStringLiteral("合 计:          %1").arg(total))));
 }
 
 void TestVEMAlarmInfoView::labelsAndHeader()
 {
     AlarmScreensFixture f;
-    VEMAlarmInfoView *screen = openWith(f, rowsOf({ 0, 0, 0 }));
+    VEMAlarmInfoView *screen = openWith(f, rowsOf({ 0, 0, 0, 1, 1, 16, 17, 26, 31, 31, 31, 27 }));
     QCOMPARE(screen->title(), QStringLiteral("Quonda北斗"));
     // Six blanks between the name and the number.
     QCOMPARE(screen->labelText(1), QStringLiteral("紧急报警      3"));
-    QCOMPARE(screen->labelText(14), QStringLiteral("非法开门      0"));
+    QCOMPARE(screen->labelText(14), QStringLiteral("非法开门      3"));
+    QCOMPARE(screen->labelText(13), QStringLiteral("非法位移      0"));
     QCOMPARE(screen->typeLabel(1)->geometry(), QRect(25, 0, 120, 40));
     QCOMPARE(screen->typeLabel(2)->geometry(), QRect(170, 0, 120, 40));
     QCOMPARE(screen->typeLabel(14)->geometry(), QRect(170, 240, 120, 40));
@@ -102,7 +104,11 @@ void TestVEMAlarmInfoView::labelsAndHeader()
     // Every type's text comes from the one table.
     for (int tag = 1; tag <= VEMAlarmInfoView::typeCount; ++tag)
         QVERIFY(screen->labelText(tag).startsWith(AlarmTypes::textOf(tag) + QStringLiteral("      ")));
-    QVERIFY(!f.window->grab().isNull());
+    screen->lableTap(2);
+    f.navigation()->popViewControllerAnimated(false);
+    AlarmScreensFixture::letGo();
+    QCoreApplication::processEvents();
+    QVERIFY(RenderShot::save(f.window->grab().toImage(), QStringLiteral("alarm_info.png")));
 }
 
 void TestVEMAlarmInfoView::colourRuns_data()

@@ -44,11 +44,11 @@ private Q_SLOTS:
 
 void TestOilChartData::listsFromTheAnswer()
 {
-    const OilChartData data = OilChartData::fromRecords(
-        { record(QStringLiteral("2026-01-01 08:00:00"), 1000, 30, 35.8, 1),
-          record(QStringLiteral("2026-01-01 08:30:00"), QStringLiteral("1010"), QStringLiteral("45"),
-                 QStringLiteral("34"), QStringLiteral("0")),
-          record(QStringLiteral("2026-01-01 09:00:00"), 1035, 0, 33, 1) });
+    const OilChartData data
+        = OilChartData::fromRecords({ record(QStringLiteral("2026-01-01 08:00:00"), 1000, 30, 35.8, 1),
+                                      record(QStringLiteral("2026-01-01 08:30:00"), QStringLiteral("1010"),
+                                             QStringLiteral("45"), QStringLiteral("34"), QStringLiteral("0")),
+                                      record(QStringLiteral("2026-01-01 09:00:00"), 1035, 0, 33, 1) });
     QCOMPARE(data.count(), 3);
     QCOMPARE(data.timeAry(), (QStringList { "08:00:00", "08:30:00", "09:00:00" }));
     QCOMPARE(data.mileAry(), (QStringList { "0", "10", "35" }));
@@ -113,14 +113,14 @@ void TestOilChartData::yRange_data()
     QTest::addColumn<qint64>("interval");
     QTest::newRow("speeds up to 60, 120 km driven") << QList<int> { 20, 60, 40 } << QList<int> { 500, 560, 620 }
                                                     << QList<int> { 50, 49, 48 } << qint64(130) << qint64(26);
-    QTest::newRow("speed above the mileage") << QList<int> { 95, 0, 3 } << QList<int> { 0, 2, 4 }
-                                             << QList<int> { 50, 49, 48 } << qint64(105) << qint64(21);
+    QTest::newRow("speed above the mileage")
+        << QList<int> { 95, 0, 3 } << QList<int> { 0, 2, 4 } << QList<int> { 50, 49, 48 } << qint64(105) << qint64(21);
     QTest::newRow("fuel does not count") << QList<int> { 10, 10, 10 } << QList<int> { 0, 0, 0 }
                                          << QList<int> { 300, 200, 100 } << qint64(20) << qint64(4);
     QTest::newRow("standing still") << QList<int> { 0, 0, 0 } << QList<int> { 7, 7, 7 } << QList<int> { 1, 1, 1 }
                                     << qint64(10) << qint64(2);
-    QTest::newRow("an odometer that went back") << QList<int> { 5, 3 } << QList<int> { 100, 50 }
-                                                << QList<int> { 1, 1 } << qint64(15) << qint64(3);
+    QTest::newRow("an odometer that went back")
+        << QList<int> { 5, 3 } << QList<int> { 100, 50 } << QList<int> { 1, 1 } << qint64(15) << qint64(3);
     QTest::newRow("a negative speed") << QList<int> { -40 } << QList<int> { 0 } << QList<int> { 1 } << qint64(10)
                                       << qint64(2);
 }

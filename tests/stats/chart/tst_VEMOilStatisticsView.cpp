@@ -11,9 +11,9 @@
 #include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/TimedAnimation.h"
 
-#include <QGraphicsSimpleTextItem>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsSimpleTextItem>
 #include <QHeaderView>
 #include <QJsonObject>
 #include <QLabel>
@@ -36,9 +36,10 @@ QJsonArray morning()
     const double fuels[] = { 48.5, 47.9, 46.2, 44.8, 43.9, 42.1, 41.6, 41.6 };
     QJsonArray list;
     for (int i = 0; i < 8; ++i) {
-        list.append(QJsonObject { { QStringLiteral("GPSTime"), QStringLiteral("2026-01-01 %1:%2:00")
-                                                                   .arg(8 + i / 4, 2, 10, QLatin1Char('0'))
-                                                                   .arg(i % 4 * 15, 2, 10, QLatin1Char('0')) },
+        list.append(QJsonObject { { QStringLiteral("GPSTime"),
+                                    QStringLiteral("2026-01-01 %1:%2:00")
+                                        .arg(8 + i / 4, 2, 10, QLatin1Char('0'))
+                                        .arg(i % 4 * 15, 2, 10, QLatin1Char('0')) },
                                   { QStringLiteral("Mileage"), mileages[i] },
                                   { QStringLiteral("Speed"), speeds[i] },
                                   { QStringLiteral("FuelAmount"), fuels[i] },

@@ -21,8 +21,9 @@
 
 // The alarm detail, the alarm statistics and the chart are the real screens
 // wherever the application opens them: the banner of the vehicle screen, the
-// login screen's launch push and the statistics results.
-class TestAlarmRoutes : public QObject
+// login screen's launch push and the statistics results. (Its file name keeps it
+// after the start-up tests, which need the alarm archive not made yet.)
+class TestStatsRoutes : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -35,7 +36,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void TestAlarmRoutes::init()
+void TestStatsRoutes::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     AppPaths::setRoot(m_dir->path());
@@ -46,7 +47,7 @@ void TestAlarmRoutes::init()
     ApplicationRoutes::install();
 }
 
-void TestAlarmRoutes::cleanup()
+void TestStatsRoutes::cleanup()
 {
     // Address lookups of the detail screens end before the folder goes.
     Background::pool().waitForDone(30000);
@@ -56,7 +57,7 @@ void TestAlarmRoutes::cleanup()
     m_dir.reset();
 }
 
-void TestAlarmRoutes::alarmDetailFromTheBannerAndTheLaunchPush()
+void TestStatsRoutes::alarmDetailFromTheBannerAndTheLaunchPush()
 {
     auto alarm = std::make_shared<Alarm>();
     alarm->vehicle = QStringLiteral("皖A12345");
@@ -71,7 +72,7 @@ void TestAlarmRoutes::alarmDetailFromTheBannerAndTheLaunchPush()
     QCOMPARE(detail->data(), alarm);
 }
 
-void TestAlarmRoutes::statisticsResults()
+void TestStatsRoutes::statisticsResults()
 {
     std::unique_ptr<Screen> alarms(StatisticsRoutes::makeAlarmInfo({ AlarmInfoEntity() }));
     auto *info = qobject_cast<VEMAlarmInfoView *>(alarms.get());
@@ -87,5 +88,5 @@ void TestAlarmRoutes::statisticsResults()
     QCOMPARE(oil->startTime(), QStringLiteral(" 2026-01-01  08:00:00"));
 }
 
-QUONDA_TEST(TestAlarmRoutes)
-#include "tst_AlarmRoutes.moc"
+QUONDA_TEST(TestStatsRoutes)
+#include "tst_StatsRoutes.moc"
