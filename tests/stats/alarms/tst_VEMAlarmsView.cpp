@@ -10,6 +10,7 @@
 #include "stats/alarms/AlarmListModel.h"
 #include "stats/alarms/VEMAlarmDetailView.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QTableView>
 #include <QTest>
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void cellTexts();
     void openedAlarmTurnsBlack();
     void swipeDeletesOneRowForGood();
+    void rightClickOffersDelete();
     void clearEmptiesTheArchiveForGood();
     void cancelledClearChangesNothing();
 };
@@ -176,6 +178,22 @@ void TestVEMAlarmsView::swipeDeletesOneRowForGood()
     // Kept on disk: the archive read anew after a restart.
     AlarmManager::globalAlarmManager().resetForTest();
     QCOMPARE(ListFixture::archivedVehicles(), (QStringList { "皖A13579", "皖A12345" }));
+}
+
+void TestVEMAlarmsView::rightClickOffersDelete()
+{
+    ListFixture f;
+    QTableView *table = f.screen->tableView();
+    const QPoint at = table->visualRect(table->model()->index(2, 0)).center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(table->viewport(), &menu);
+    QCOMPARE(f.screen->deleteRow(), 2);
+    // A tap elsewhere takes the offer back and opens nothing.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 0)).center());
+    AlarmScreensFixture::letGo();
+    QVERIFY(!f.screen->deleteButton());
+    QCOMPARE(f.top(), f.screen);
+    QCOMPARE(f.screen->data().size(), 3);
 }
 
 void TestVEMAlarmsView::clearEmptiesTheArchiveForGood()
