@@ -1,5 +1,6 @@
 #include "DemoPeers.h"
 
+#include "DemoOil.h"
 #include "FakeGeocoder.h"
 #include "FakePushChannel.h"
 #include "FakeRelay.h"
@@ -242,6 +243,7 @@ void DemoPeers::populate()
             const QPointF at = m_world->pointAlong(v.route, v.distance + (v.reversed ? back : -back), &bearing);
             record.track.append(trackRow(t, at, v.cruiseKmh, v.reversed ? (bearing + 180) % 360 : bearing));
         }
+        record.fuelSamples = DemoOil::samplesFromTrack(record.track, v.terminalId);
         m_web->addVehicle(record);
         m_lastTrackPoint.insert(v.terminalId, now);
         syncVehicle(v.terminalId);
@@ -328,6 +330,7 @@ void DemoPeers::syncVehicle(const QString &terminalId)
         while (record->track.size() > MaxTrackRows)
             record->track.removeFirst();
         lastPoint = v->time;
+        record->fuelSamples = DemoOil::samplesFromTrack(record->track, terminalId);
     }
 }
 

@@ -11,7 +11,21 @@
 #include "session/more/VEMSettingSystemConfigView.h"
 #include "session/more/VEMWebView.h"
 #include "session/vehicle/TabScreenFactory.h"
+#include "session/vehicle/UniformViewController.h"
 #include "session/vehicle/VEMSingleUserMain.h"
+#include "stats/StatisticsRoutes.h"
+#include "stats/alarms/VEMAlarmDetailView.h"
+#include "stats/alarms/VEMAlarmInfoView.h"
+#include "stats/chart/VEMOilStatisticsView.h"
+
+namespace {
+Screen *makeAlarmDetail(const AlarmPtr &alarm)
+{
+    auto *detail = new VEMAlarmDetailView;
+    detail->setData(alarm);
+    return detail;
+}
+} // namespace
 
 void ApplicationRoutes::install()
 {
@@ -30,6 +44,7 @@ void ApplicationRoutes::install()
     };
     routes.settingSystemConfig = []() -> Screen * { return new VEMSettingSystemConfigView; };
     routes.webView = []() -> Screen * { return new VEMWebView; };
+    routes.alarmDetail = &makeAlarmDetail;
     LoginRoutes::setApplicationRoutes(routes);
     MoreNibs::registerAll();
 
@@ -50,6 +65,17 @@ void ApplicationRoutes::install()
         password->setCarMsg(car);
         return password;
     });
+
+    UniformViewController::setAlarmDetailMaker(&makeAlarmDetail);
+    StatisticsRoutes::setAlarmInfoMaker([](const QList<AlarmInfoEntity> &alarmInfos) -> Screen * {
+        auto *screen = new VEMAlarmInfoView;
+        screen->setAlarmInfoData(alarmInfos);
+        return screen;
+    });
+    StatisticsRoutes::setOilStatisticsMaker(
+        [](const QJsonArray &records, const QString &startTime, const QString &endTime) -> Screen * {
+            return new VEMOilStatisticsView(records, startTime, endTime);
+        });
 
     TabScreenFactory::setMaker(6, [](VehicleTabHost &host) -> Screen * {
         auto *more = new VEMMoreView;
