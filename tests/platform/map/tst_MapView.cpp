@@ -1,6 +1,7 @@
 #include "platform/VirtualClock.h"
 #include "platform/ui/MapCalloutBubble.h"
 #include "platform/ui/MapPinAnnotationView.h"
+#include "platform/ui/MapPointAnnotation.h"
 #include "platform/ui/MapPolyline.h"
 #include "platform/ui/MapPolylineRenderer.h"
 
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void widgetPointRoundTrip_data();
     void widgetPointRoundTrip();
     void conversionToOtherWidgets();
+    void destroyedWhileSlidingCallsNobody();
     void zoomCentreAndVisibleRect();
     void fleetMapRectangle();
     void regionFitsAndReadsBack_data();
@@ -260,6 +262,23 @@ void TestMapView::regionDidChangeOncePerChange_data()
         << QStringList { "will:animated", "did:animated", "will", "did" };
     QTest::newRow("drag") << "drag" << QStringList { "will", "did" } << QStringList { "will", "did" };
     QTest::newRow("three wheel steps") << "wheel" << QStringList { "will" } << QStringList { "will", "did" };
+}
+
+void TestMapView::destroyedWhileSlidingCallsNobody()
+{
+    auto here = std::make_shared<MapPointAnnotation>();
+    here->setCoordinate(m_map->centerCoordinate());
+    m_map->addAnnotation(here);
+    m_map->setCenterCoordinate({ 31.2, 121.5 }, true);
+    m_clock->advance(100);
+    QVERIFY(m_map->isAnimating());
+    int changes = 0;
+    connect(m_map.get(), &MapView::regionDidChange, this, [&changes] { ++changes; });
+    const QStringList before = m_delegate.events;
+    // The owner goes first, as a screen does: nothing may reach it any more.
+    m_map.reset();
+    QCOMPARE(changes, 0);
+    QCOMPARE(m_delegate.events, before);
 }
 
 void TestMapView::regionDidChangeOncePerChange()
