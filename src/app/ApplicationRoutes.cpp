@@ -1,5 +1,6 @@
 #include "app/ApplicationRoutes.h"
 
+#include "map/realtime/VEMRealTimePositionView.h"
 #include "session/fleet/VEMGroupUserMain.h"
 #include "session/login/LoginRoutes.h"
 #include "session/login/VEMLogin.h"
@@ -28,6 +29,13 @@ void ApplicationRoutes::install()
     routes.webView = []() -> Screen * { return new VEMWebView; };
     LoginRoutes::setApplicationRoutes(routes);
 
+    TabScreenFactory::setMaker(1, [](VehicleTabHost &host) -> Screen * {
+        auto *realtime = new VEMRealTimePositionView;
+        realtime->setCarMsg(host.carMsg());
+        realtime->setIsOnLine(host.isOnLine());
+        realtime->setRealTimeParentView(&host);
+        return realtime;
+    });
     TabScreenFactory::setMaker(6, [](VehicleTabHost &host) -> Screen * {
         auto *more = new VEMMoreView;
         more->setCarMsg(host.carMsg());
