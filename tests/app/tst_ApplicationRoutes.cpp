@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 
 #include "core/entities/CarMsgEntity.h"
+#include "map/realtime/VEMRealTimePositionView.h"
 #include "session/login/LoginFields.h"
 #include "session/login/VEMLogin.h"
 #include "session/more/VEMMoreView.h"
@@ -18,6 +19,7 @@ class TestApplicationRoutes : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void moreTabIsTheRealOne();
+    void realtimeTabIsTheRealOne();
     void loginScreenOffersItsFields();
 };
 
@@ -37,6 +39,25 @@ void TestApplicationRoutes::moreTabIsTheRealOne()
     QCOMPARE(more->parentView(), static_cast<MoreTabHost *>(&main));
     QCOMPARE(more->carMsg().TerminalID, car.TerminalID);
     QCOMPARE(more->carMsg().VehicleNO, car.VehicleNO);
+}
+
+void TestApplicationRoutes::realtimeTabIsTheRealOne()
+{
+    ApplicationRoutes::install();
+    QVERIFY(TabScreenFactory::hasMaker(1));
+    VEMSingleUserMain main;
+    CarMsgEntity car;
+    car.TerminalID = QStringLiteral("13800000001");
+    car.VehicleNO = QStringLiteral("皖A00001");
+    main.setCarMsg(car);
+    main.setIsOnLine(true);
+
+    std::unique_ptr<Screen> tab(TabScreenFactory::make(1, main));
+    auto *realtime = qobject_cast<VEMRealTimePositionView *>(tab.get());
+    QVERIFY(realtime);
+    QCOMPARE(realtime->realTimeParentView(), static_cast<VehicleTabHost *>(&main));
+    QCOMPARE(realtime->carMsg().TerminalID, car.TerminalID);
+    QVERIFY(realtime->isOnLine());
 }
 
 void TestApplicationRoutes::loginScreenOffersItsFields()

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void sharedScopeTimesOnePressAtATime();
     void ownScopesAreIndependent();
     void timerGoesWithItsView();
+    void hiddenMidPressIsAbandoned();
 };
 
 void TestMapTypeLongPress::onePressSwitchesOnce_data()
@@ -147,6 +148,30 @@ void TestMapTypeLongPress::timerGoesWithItsView()
     fleet.up();
     clock.advance(1000);
     QCOMPARE(fleet.map->mapType(), int(MapView::Satellite));
+}
+
+void TestMapTypeLongPress::hiddenMidPressIsAbandoned()
+{
+    VirtualClock clock;
+    MapScreen realtime(MapTypeLongPress::Scope::Shared);
+    MapScreen fleet(MapTypeLongPress::Scope::Shared);
+    realtime.down();
+    clock.advance(400);
+    QVERIFY(realtime.press->timer());
+    // Another tab is shown before the press is released: no release comes.
+    realtime.view->hide();
+    QVERIFY(!realtime.press->timer());
+    QCOMPARE(realtime.press->recognizer()->state(), MapLongPressRecognizer::Possible);
+    clock.advance(3000);
+    QCOMPARE(realtime.map->mapType(), int(MapView::Standard));
+
+    // The other map takes presses again.
+    fleet.down();
+    clock.advance(2000);
+    fleet.up();
+    clock.advance(1000);
+    QCOMPARE(fleet.map->mapType(), int(MapView::Satellite));
+    QCOMPARE(clock.activeTimerCount(), 0);
 }
 
 QUONDA_TEST(TestMapTypeLongPress)

@@ -171,7 +171,6 @@ void VEMRealTimePositionView::initPopInfoView()
     m_currentLocationLabel->setText(tr("地址:"));
     m_currentVelocityLabel->setText(tr("速度:"));
     setVehicleLabel(m_isOnLine);
-    setLabelFonts();
     m_subbackgroundView->raise();
 
     m_hidenInfoTextButton = new ImageButton(this);
