@@ -541,9 +541,10 @@ void TestVEMRealTimePositionView::staleLookupDropped()
 
     // Hefei's lookup answers first, after the bubble has moved to Feixi.
     f.addresses->clear();
+    const int asked = f.geocoderRequests();
     f.primary.script(f.primary.route()).delayMs = 300;
     screen->mapView()->selectAnnotation(markerA);
-    QTest::qWait(100);
+    QTRY_VERIFY_WITH_TIMEOUT(f.geocoderRequests() > asked, patienceMs);
     f.primary.script(f.primary.route()).delayMs = 900;
     screen->mapView()->selectAnnotation(markerB);
     const auto copyB = screen->calloutAnnotation();
