@@ -429,6 +429,12 @@ void VEMRealTimePositionView::lastPositionThread()
 void VEMRealTimePositionView::addAnnotation(double latitude, double longitude, const QString &time,
                                             const QString &speed)
 {
+    const qint32 direction
+        = m_realTimeDic ? qint32(LooseValue::intValue(m_realTimeDic->value(QStringLiteral("Direction")))) : 0;
+    AppMemoryData &memory = AppMemoryData::sharedInstance();
+    // Kept also when no marker is made: the vehicle's bubble beside the
+    // phone's position shows it.
+    memory.setLastDirection(QString::number(direction));
     if (isTrackingMode() && m_isOnLine)
         return;
     auto marker = std::make_shared<DetailAnnotation>();
@@ -437,11 +443,7 @@ void VEMRealTimePositionView::addAnnotation(double latitude, double longitude, c
     const qint64 wholeSpeed = LooseValue::intValue(speed);
     marker->setSpeed(float(wholeSpeed));
     marker->setImageName(wholeSpeed == 0 ? standingCarImage : movingCarImage);
-    const qint32 direction
-        = m_realTimeDic ? qint32(LooseValue::intValue(m_realTimeDic->value(QStringLiteral("Direction")))) : 0;
     marker->setDirection(direction);
-    AppMemoryData &memory = AppMemoryData::sharedInstance();
-    memory.setLastDirection(QString::number(direction));
     if (mapView())
         mapView()->addAnnotation(marker);
     memory.setLastAnnotation(marker);

@@ -1,4 +1,5 @@
 #include "RealtimeFixture.h"
+#include "RenderShot.h"
 #include "TestRegistry.h"
 
 #include "core/util/NotificationCenter.h"
@@ -122,6 +123,8 @@ void TestTrackingMode::drawsPhoneAndVehicle()
     QVERIFY(near(vehicle->coordinate(), { memory.lastLatitude(), memory.lastLongitude() }));
     QCOMPARE(vehicle->GPSTime().value_or(QString()), memory.lastTime());
     QCOMPARE(vehicle->speed(), 35.0f);
+    // The web service's heading, for the vehicle's bubble.
+    QCOMPARE(memory.lastDirection(), QStringLiteral("45"));
     QCOMPARE(screen->positionAnnotations2(), QList<MapAnnotationPtr>({ phone, vehicle }));
 
     // Both in view, the buttons shown with "both" chosen.
@@ -134,6 +137,12 @@ void TestTrackingMode::drawsPhoneAndVehicle()
     QCOMPARE(t.buttonLooks(),
              QStringList({ QStringLiteral("center_map_all2.png/new_header.png"),
                            QStringLiteral("center_map_start.png/"), QStringLiteral("center_map_end.png/") }));
+    t.clock.advance(MapView::animationMs);
+    QVERIFY(RenderShot::save(t.window->grab().toImage(), QStringLiteral("tracking_both.png")));
+    QTest::mouseClick(screen->destinationButton(), Qt::LeftButton);
+    Fixture::settle();
+    t.clock.advance(MapView::animationMs);
+    QVERIFY(RenderShot::save(t.window->grab().toImage(), QStringLiteral("tracking_vehicle.png")));
 }
 
 void TestTrackingMode::centringChoices_data()
