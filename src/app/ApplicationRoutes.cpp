@@ -3,6 +3,7 @@
 #include "control/remote/VEMRemoteOperation.h"
 #include "control/password/VEMCarModifyPassViewController.h"
 #include "control/status/VEMVehicleStatusView.h"
+#include "map/realtime/VEMRealTimePositionView.h"
 #include "session/fleet/VEMGroupUserMain.h"
 #include "session/login/LoginRoutes.h"
 #include "session/login/VEMLogin.h"
@@ -77,6 +78,13 @@ void ApplicationRoutes::install()
             return new VEMOilStatisticsView(records, startTime, endTime);
         });
 
+    TabScreenFactory::setMaker(1, [](VehicleTabHost &host) -> Screen * {
+        auto *realtime = new VEMRealTimePositionView;
+        realtime->setCarMsg(host.carMsg());
+        realtime->setIsOnLine(host.isOnLine());
+        realtime->setRealTimeParentView(&host);
+        return realtime;
+    });
     TabScreenFactory::setMaker(6, [](VehicleTabHost &host) -> Screen * {
         auto *more = new VEMMoreView;
         more->setCarMsg(host.carMsg());

@@ -4,6 +4,7 @@
 #include "platform/ui/MapLongPressRecognizer.h"
 #include "platform/ui/MapView.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -23,6 +24,29 @@ MapTypeLongPress::MapTypeLongPress(QWidget *view, MapView *map, Scope scope)
 {
     m_recognizer->setMinimumPressDuration(minimumPressSeconds);
     connect(m_recognizer, &MapLongPressRecognizer::pressed, this, [this] { updateMapType(); });
+    view->installEventFilter(this);
+}
+
+bool MapTypeLongPress::eventFilter(QObject *watched, QEvent *event)
+{
+    // A view hidden mid-press (another tab shown, a screen pushed) never sees
+    // the release: its press ends here, or the shared timer would tick on and
+    // keep the other map's presses out for good.
+    if (event->type() == QEvent::Hide && watched == parent())
+        abandonPress();
+    return QObject::eventFilter(watched, event);
+}
+
+void MapTypeLongPress::abandonPress()
+{
+    Timer *&timer = timerSlot();
+    if (!timer || timer->parent() != this)
+        return;
+    // Cancelling reports one more event, which finds the timer still there.
+    m_recognizer->setEnabled(false);
+    delete timer;
+    timer = nullptr;
+    m_recognizer->setEnabled(true);
 }
 
 MapTypeLongPress::~MapTypeLongPress()

@@ -19,7 +19,8 @@ class Timer;
 // The real-time screen and the fleet map share one timer and one flag for the
 // whole application (Scope::Shared): while a press on one of them is being
 // timed, a press on the other is ignored. The track player and the alarm
-// detail keep their own (Scope::Own). Main thread only; timers run on the Clock.
+// detail keep their own (Scope::Own). A press whose view is hidden before it
+// ends is abandoned without a switch. Main thread only; timers run on the Clock.
 class MapTypeLongPress : public QObject
 {
     Q_OBJECT
@@ -52,7 +53,11 @@ public:
     // Forgets the application-wide timer and flag (tests).
     static void resetShared();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void abandonPress();
     Timer *&timerSlot() const;
     bool &flagSlot() const;
 

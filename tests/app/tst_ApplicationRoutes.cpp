@@ -5,6 +5,7 @@
 #include "control/password/VEMCarModifyPassViewController.h"
 #include "control/status/VEMVehicleStatusView.h"
 #include "core/entities/CarMsgEntity.h"
+#include "map/realtime/VEMRealTimePositionView.h"
 #include "session/login/LoginFields.h"
 #include "session/login/VEMLogin.h"
 #include "session/more/VEMMoreView.h"
@@ -21,6 +22,7 @@ class TestApplicationRoutes : public QObject
 private Q_SLOTS:
     void moreTabIsTheRealOne();
     void statusTabAndPasswordScreenAreTheRealOnes();
+    void realtimeTabIsTheRealOne();
     void loginScreenOffersItsFields();
 };
 
@@ -61,6 +63,25 @@ void TestApplicationRoutes::statusTabAndPasswordScreenAreTheRealOnes()
     auto *change = qobject_cast<VEMCarModifyPassViewController *>(password.get());
     QVERIFY(change);
     QCOMPARE(change->carMsg().VehicleNO, car.VehicleNO);
+}
+
+void TestApplicationRoutes::realtimeTabIsTheRealOne()
+{
+    ApplicationRoutes::install();
+    QVERIFY(TabScreenFactory::hasMaker(1));
+    VEMSingleUserMain main;
+    CarMsgEntity car;
+    car.TerminalID = QStringLiteral("13800000001");
+    car.VehicleNO = QStringLiteral("皖A00001");
+    main.setCarMsg(car);
+    main.setIsOnLine(true);
+
+    std::unique_ptr<Screen> tab(TabScreenFactory::make(1, main));
+    auto *realtime = qobject_cast<VEMRealTimePositionView *>(tab.get());
+    QVERIFY(realtime);
+    QCOMPARE(realtime->realTimeParentView(), static_cast<VehicleTabHost *>(&main));
+    QCOMPARE(realtime->carMsg().TerminalID, car.TerminalID);
+    QVERIFY(realtime->isOnLine());
 }
 
 void TestApplicationRoutes::loginScreenOffersItsFields()

@@ -82,9 +82,12 @@ MapView::MapView(QWidget *parent)
 
 MapView::~MapView()
 {
-    // Nothing of the screen that owns this map may be called while it goes.
+    // Nothing of the screen that owns this map may be called while it goes,
+    // and no annotation view is laid out (or made) for a map half taken down:
+    // a change still animating just stops.
     m_delegate = nullptr;
-    stopAnimation();
+    if (isAnimating())
+        m_animationTimer->stop();
 }
 
 void MapView::setMapType(int type)

@@ -1,0 +1,259 @@
+#include "app/AppDelegate.h"
+#include "app/ApplicationRoutes.h"
+
+#include "RenderShot.h"
+#include "SessionReset.h"
+#include "TestRegistry.h"
+
+#include "core/manager/AppMemoryData.h"
+#include "core/util/AlertSink.h"
+#include "core/util/Deployment.h"
+#include "map/realtime/VEMRealTimePositionView.h"
+#include "peers/DemoPeers.h"
+#include "peers/FakeRelay.h"
+#include "platform/AppPaths.h"
+#include "platform/Background.h"
+#include "platform/PushService.h"
+#include "platform/Reachability.h"
+#include "platform/VirtualClock.h"
+#include "platform/ui/AlertPresenter.h"
+#include "platform/ui/ImageButton.h"
+#include "platform/ui/MapView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PhoneWindow.h"
+#include "platform/ui/ScreenMetrics.h"
+#include "platform/ui/TabBar.h"
+#include "session/fleet/FleetStateTable.h"
+#include "session/fleet/VEMGroupUserMain.h"
+#include "session/login/VEMLogin.h"
+#include "session/vehicle/VEMSingleUserMain.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+constexpr int patienceMs = 20000;
+
+void typeText(QWidget *field, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+} // namespace
+
+// The real-time tab in the application as a user starts it, against the demo
+// peers on 127.0.0.1, timers on a virtual clock.
+class TestRealtimeRoad : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void vehicleMarkerMovesBetweenReports();
+    void fleetUserOpensAVehicleAndComesBack();
+
+private:
+    Screen *topScreen() const;
+    VEMLogin *loginScreen() const;
+    void logIn(const QString &name, const QString &password);
+    void advance(qint64 ms);
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<VirtualClock> m_clock;
+    std::unique_ptr<DemoPeers> m_peers;
+    std::unique_ptr<AppDelegate> m_delegate;
+};
+
+void TestRealtimeRoad::init()
+{
+    m_root = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_root->isValid());
+    AppPaths::setRoot(m_root->path());
+    ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen);
+    m_clock = std::make_unique<VirtualClock>();
+
+    DemoPeers::Settings settings;
+    settings.basePort = 0;
+    settings.world.singleVehicles = 2;
+    settings.world.fleetVehicles = 4;
+    settings.world.alarmIntervalMs = 0;
+    QCoreApplication::setApplicationVersion(settings.storeVersion);
+    m_peers = std::make_unique<DemoPeers>(settings);
+    QString error;
+    QVERIFY2(m_peers->start(&error), qPrintable(error));
+    for (const auto &[key, value] : m_peers->deploymentValues())
+        Deployment::setValue(key.toUtf8().constData(), value);
+
+    resetSessionForTest();
+    VEMGroupUserMain::resetSharedRefreshLockForTest();
+    PushService::sharedInstance().setEndpoint(QUrl(Deployment::value(Deployment::PushEndpoint)));
+
+    ApplicationRoutes::install();
+    m_delegate = std::make_unique<AppDelegate>(&ApplicationRoutes::makeLoginScreen);
+    QVERIFY(m_delegate->didFinishLaunchingWithOptions({}));
+    QVERIFY(QTest::qWaitForWindowExposed(m_delegate->window()));
+    QVERIFY(loginScreen());
+}
+
+void TestRealtimeRoad::cleanup()
+{
+    m_delegate.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    PushService &push = PushService::sharedInstance();
+    push.close();
+    push.setEndpoint(QUrl());
+    push.registerDeviceToken(QByteArray());
+    Background::pool().waitForDone(30000);
+    QCoreApplication::sendPostedEvents();
+    AlertPresenter::shared().dismissAll();
+    AlertSink::setPresenter({});
+    Reachability::setOverride(std::nullopt);
+    Deployment::clearOverrides();
+    m_peers.reset();
+    QCoreApplication::setApplicationVersion(QString());
+    QTest::qWait(1);
+    m_clock.reset();
+    AppPaths::setRoot(QString());
+    m_root.reset();
+}
+
+Screen *TestRealtimeRoad::topScreen() const
+{
+    return m_delegate->window()->navigationController()->topViewController();
+}
+
+VEMLogin *TestRealtimeRoad::loginScreen() const
+{
+    return qobject_cast<VEMLogin *>(m_delegate->viewControllerLogin());
+}
+
+void TestRealtimeRoad::logIn(const QString &name, const QString &password)
+{
+    VEMLogin *login = loginScreen();
+    login->usernameTextField()->clear();
+    login->passwordTextField()->clear();
+    typeText(login->usernameTextField(), name);
+    typeText(login->passwordTextField(), password);
+    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+}
+
+void TestRealtimeRoad::advance(qint64 ms)
+{
+    for (qint64 done = 0; done < ms; done += 500) {
+        m_clock->advance(qMin<qint64>(500, ms - done));
+        QTest::qWait(15);
+    }
+}
+
+void TestRealtimeRoad::vehicleMarkerMovesBetweenReports()
+{
+    // A vehicle that drives.
+    const DemoVehicle *vehicle = nullptr;
+    for (const DemoVehicle &candidate : m_peers->world()->vehicles()) {
+        if (!candidate.inFleet && candidate.online && candidate.route >= 0 && !vehicle)
+            vehicle = &candidate;
+    }
+    QVERIFY(vehicle);
+    const QString terminalId = vehicle->terminalId;
+    logIn(vehicle->plate, vehicle->password);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMSingleUserMain *>(topScreen()), patienceMs);
+    auto *main = qobject_cast<VEMSingleUserMain *>(topScreen());
+
+    // The first tab is the real-time map, on display, tied to the vehicle screen.
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMRealTimePositionView *>(main->tabScreen(1)), patienceMs);
+    auto *realtime = qobject_cast<VEMRealTimePositionView *>(main->tabScreen(1));
+    QCOMPARE(main->realtimeTab(), static_cast<RealtimeTab *>(realtime));
+    QTRY_VERIFY_WITH_TIMEOUT(realtime->isVisible() && !realtime->isLeaveView(), patienceMs);
+    QVERIFY(main->backBtn()->isVisible());
+    QCOMPARE(realtime->carMsg().TerminalID, terminalId);
+    // The web service's last position comes first; then the relay tells the
+    // vehicle is online and answers the position query.
+    QTRY_VERIFY_WITH_TIMEOUT(realtime->isOnLine(), patienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!realtime->traceLocationDatas().isEmpty(), patienceMs);
+    const MapCoordinate before = realtime->location();
+
+    // The next report finds the vehicle further along its road.
+    const DemoVehicle *now = m_peers->world()->vehicle(terminalId);
+    const double startLatitude = now->latitude;
+    const double startLongitude = now->longitude;
+    const qsizetype points = realtime->traceLocationDatas().size();
+    advance(m_peers->world()->settings().reportIntervalMs);
+    QTRY_VERIFY_WITH_TIMEOUT(realtime->traceLocationDatas().size() > points, patienceMs);
+    now = m_peers->world()->vehicle(terminalId);
+    QVERIFY(now->latitude != startLatitude || now->longitude != startLongitude);
+    const MapCoordinate after = realtime->location();
+    QVERIFY(after.latitude != before.latitude || after.longitude != before.longitude);
+
+    // The marker of the newest position is the car, drawn where the vehicle is.
+    const auto marker = realtime->detailAnnotations().value(VEMRealTimePositionView::positionKey(after));
+    QVERIFY(marker);
+    QVERIFY(realtime->mapView()->containsAnnotation(marker));
+    QVERIFY(marker->imageName()->startsWith(QStringLiteral("map_car_")));
+    const QPointF onScreen = realtime->mapView()->convertCoordinate(after, realtime);
+    QVERIFY2(realtime->rect().contains(onScreen.toPoint()),
+             qPrintable(QStringLiteral("%1,%2").arg(onScreen.x()).arg(onScreen.y())));
+    QVERIFY(realtime->currentVehicleLabel()->text().endsWith(QStringLiteral("(在线)")));
+    QVERIFY(AlertPresenter::shared().history().isEmpty());
+
+    // A few more reports for a trace of a few points, a step back with the
+    // zoom button, then the newest marker's bubble.
+    advance(8 * m_peers->world()->settings().reportIntervalMs);
+    QTRY_VERIFY_WITH_TIMEOUT(realtime->traceLocationDatas().size() > points + 8, patienceMs);
+    for (int i = 0; i < 4; ++i)
+        realtime->zoomOutButton()->click();
+    const auto newest = realtime->detailAnnotations().value(VEMRealTimePositionView::positionKey(realtime->location()));
+    QVERIFY(newest);
+    realtime->mapView()->selectAnnotation(newest);
+    QVERIFY(realtime->calloutAnnotation());
+    QTRY_VERIFY_WITH_TIMEOUT(realtime->calloutAnnotation()->address().has_value(), patienceMs);
+    advance(500);
+    // The user drags the map down a little, out from under the panel.
+    MapView *map = realtime->mapView();
+    map->setCenterCoordinate(map->convertPoint(QPointF(map->width() / 2.0, map->height() / 2.0 - 150)));
+    advance(500);
+    QVERIFY(RenderShot::save(m_delegate->window()->grab().toImage(), QStringLiteral("realtime.png")));
+}
+
+void TestRealtimeRoad::fleetUserOpensAVehicleAndComesBack()
+{
+    const DemoFleet fleet = m_peers->world()->fleet();
+    QTest::mouseClick(loginScreen()->groupUserBox(), Qt::LeftButton);
+    logIn(fleet.name, fleet.password);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMGroupUserMain *>(topScreen()), patienceMs);
+    auto *group = qobject_cast<VEMGroupUserMain *>(topScreen());
+    QTRY_COMPARE_WITH_TIMEOUT(group->table()->rowCount(), int(fleet.terminalIds.size()), patienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(group->states().everyVehicleAnswered(), patienceMs);
+
+    // Online vehicles are listed first.
+    const QString terminalId = group->terminalIdOfRow(0);
+    QVERIFY(m_peers->world()->vehicle(terminalId)->online);
+    QTableWidget *table = group->table();
+    const QRect row = table->visualRect(table->model()->index(0, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row.center());
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMSingleUserMain *>(topScreen()), patienceMs);
+    auto *main = qobject_cast<VEMSingleUserMain *>(topScreen());
+    QCOMPARE(main->carMsg().TerminalID, terminalId);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMRealTimePositionView *>(main->tabScreen(1)), patienceMs);
+    auto *realtime = qobject_cast<VEMRealTimePositionView *>(main->tabScreen(1));
+    // The fleet screen knew the vehicle online.
+    QVERIFY(realtime->isOnLine());
+    QTRY_VERIFY_WITH_TIMEOUT(realtime->isVisible() && main->backBtn()->isVisible(), patienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!realtime->traceLocationDatas().isEmpty(), patienceMs);
+
+    // The back button leaves the vehicle for the list.
+    QTest::mouseClick(main->backBtn(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(topScreen(), static_cast<Screen *>(group), patienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(group->isVisible(), patienceMs);
+    QCOMPARE(group->table()->rowCount(), int(fleet.terminalIds.size()));
+    QCOMPARE(AppMemoryData::sharedInstance().lastLatitude(), 0.0);
+    QVERIFY(AlertPresenter::shared().history().isEmpty());
+}
+
+QUONDA_TEST(TestRealtimeRoad)
+#include "tst_RealtimeRoad.moc"

@@ -1,0 +1,683 @@
+#include "RealtimeFixture.h"
+#include "RenderShot.h"
+#include "TestRegistry.h"
+
+#include "core/util/LooseValue.h"
+#include "core/util/NotificationCenter.h"
+#include "core/util/NotificationNames.h"
+#include "map/CalloutAnnotationView.h"
+#include "map/LocationInfoCell.h"
+#include "platform/ui/MapOverlay.h"
+#include "platform/ui/MapPolyline.h"
+#include "platform/ui/MapPolylineRenderer.h"
+#include "platform/ui/Toast.h"
+
+#include <QLabel>
+
+using namespace RealtimeTest;
+
+namespace {
+QString keyOf(const Position &p)
+{
+    return VEMRealTimePositionView::positionKey(correctedOf(p));
+}
+
+bool near(const MapCoordinate &a, const MapCoordinate &b)
+{
+    return std::abs(a.latitude - b.latitude) < 1e-9 && std::abs(a.longitude - b.longitude) < 1e-9;
+}
+
+CalloutAnnotationView *bubbleOf(VEMRealTimePositionView *screen, const MapAnnotationPtr &annotation)
+{
+    return qobject_cast<CalloutAnnotationView *>(screen->mapView()->viewForAnnotation(annotation));
+}
+} // namespace
+
+class TestVEMRealTimePositionView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void appearanceBranches_data();
+    void appearanceBranches();
+    void leftBeforeTheAnswerAsksAgain();
+    void framesDrawnOrIgnored_data();
+    void framesDrawnOrIgnored();
+    void traceOverThreeFrames_data();
+    void traceOverThreeFrames();
+    void speedAndCarImage_data();
+    void speedAndCarImage();
+    void timeLabel_data();
+    void timeLabel();
+    void recentringBoundary_data();
+    void recentringBoundary();
+    void lateAddressRelabelsOnlyTheCurrentPosition();
+    void callouts_data();
+    void callouts();
+    void calloutCacheAndReplacement();
+    void staleLookupDropped();
+    void offlineWithoutAnswerShowsNoCallout();
+    void panelToggles();
+    void backButtonShownOnEachDisplay();
+    void onlineStateAndPositionQuery();
+    void longPressSwitchesMapTypeOnce();
+    void renderLiveVehicle();
+};
+
+void TestVEMRealTimePositionView::appearanceBranches_data()
+{
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<QString>("answer"); // "" = the service's own
+    QTest::addColumn<bool>("failing");
+    QTest::addColumn<QString>("vehicleLabel");
+    QTest::addColumn<QString>("velocityLabel");
+    QTest::addColumn<QString>("dateLabel");
+    QTest::addColumn<bool>("atDefaultCentre");
+    QTest::addColumn<QString>("carImage");
+    QTest::addColumn<bool>("looksUp");
+
+    QTest::newRow("online") << true << QString() << false << QStringLiteral("当前车辆:皖A12345 (在线)")
+                            << QStringLiteral("速度:35公里/小时") << QStringLiteral("2025-12-31 09:30:05") << false
+                            << QStringLiteral("map_car_2.png") << true;
+    QTest::newRow("offline") << false << QString() << false << QStringLiteral("当前车辆:皖A12345 (不在线)")
+                             << QStringLiteral("速度:35公里/小时") << QStringLiteral("2025-12-31 09:30:05") << false
+                             << QStringLiteral("map_car_2.png") << true;
+    QTest::newRow("no answer") << true << QString() << true << QStringLiteral("当前车辆:皖A12345 (在线)")
+                               << QStringLiteral("速度:") << QString() << true << QStringLiteral("map_car_3.png")
+                               << false;
+    QTest::newRow("latitude 0")
+        << true
+        << QStringLiteral(
+               R"([{"GPSTime":"2025-12-31 09:30:05","Latitude":0,"Longitude":117271000,"Speed":0,"Direction":0}])")
+        << false << QStringLiteral("当前车辆:皖A12345 (在线)") << QStringLiteral("速度:") << QString() << true
+        << QStringLiteral("map_car_3.png") << false;
+    QTest::newRow("no speed")
+        << true
+        << QStringLiteral(
+               R"([{"GPSTime":"2025-12-31 09:30:05","Latitude":31859600,"Longitude":117271000,"Direction":10}])")
+        << false << QStringLiteral("当前车辆:皖A12345 (在线)") << QStringLiteral("速度:")
+        << QStringLiteral("2025-12-31 09:30:05") << false << QStringLiteral("map_car_3.png") << false;
+}
+
+void TestVEMRealTimePositionView::appearanceBranches()
+{
+    QFETCH(bool, online);
+    QFETCH(QString, answer);
+    QFETCH(bool, failing);
+    QFETCH(QString, vehicleLabel);
+    QFETCH(QString, velocityLabel);
+    QFETCH(QString, dateLabel);
+    QFETCH(bool, atDefaultCentre);
+    QFETCH(QString, carImage);
+    QFETCH(bool, looksUp);
+
+    Fixture f;
+    if (!answer.isEmpty())
+        f.web.setResult(FakeWebService::Dialect::Http, QStringLiteral("getLastGps"), answer);
+    if (failing)
+        f.web.script(FakeWebService::Dialect::Http, QStringLiteral("getLastGps")).dropConnection = true;
+    VEMRealTimePositionView *screen = f.open(online);
+    Fixture::settle();
+
+    QCOMPARE(screen->currentVehicleLabel()->text(), vehicleLabel);
+    QCOMPARE(screen->currentVelocityLabel()->text(), velocityLabel);
+    QCOMPARE(screen->dateLbl()->text(), dateLabel);
+    AppMemoryData &memory = AppMemoryData::sharedInstance();
+    QCOMPARE(memory.lastTime(), dateLabel);
+    const MapCoordinate expected = atDefaultCentre ? BaseMapViewController::defaultCenter
+                                                   : correctedOf(Position { hefeiLatitude, hefeiLongitude });
+    QVERIFY(near(screen->location(), expected));
+    QVERIFY(near(screen->mapView()->centerCoordinate(), expected));
+    // The default centre is no position of the vehicle's.
+    QCOMPARE(memory.lastLatitude(), atDefaultCentre ? 0.0 : expected.latitude);
+    QCOMPARE(screen->realTimeDic().has_value(), !atDefaultCentre);
+
+    const QList<std::shared_ptr<DetailAnnotation>> markers = f.detailsOnMap();
+    QCOMPARE(markers.size(), 1);
+    QCOMPARE(markers.first()->imageName().value_or(QString()), carImage);
+    QVERIFY(near(markers.first()->coordinate(), expected));
+    QCOMPARE(std::static_pointer_cast<DetailAnnotation>(memory.lastAnnotation()), markers.first());
+
+    QCOMPARE(f.geocoderRequests() > 0, looksUp);
+    if (looksUp) {
+        QVERIFY2(screen->currentLocationLabel()->text().contains(QStringLiteral("长江西路")),
+                 qPrintable(screen->currentLocationLabel()->text()));
+        QCOMPARE(memory.lastAdress(), screen->currentLocationLabel()->text().mid(3));
+    } else {
+        QCOMPARE(screen->currentLocationLabel()->text(), QStringLiteral("地址:"));
+        QVERIFY(memory.lastAdress().isNull());
+    }
+    QVERIFY(!screen->isFirstIn());
+    QVERIFY(!screen->isLeaveView());
+    QVERIFY(!screen->isBackGroup());
+}
+
+void TestVEMRealTimePositionView::leftBeforeTheAnswerAsksAgain()
+{
+    Fixture f;
+    f.web.script(FakeWebService::Dialect::Http, QStringLiteral("getLastGps")).delayMs = 200;
+    VEMRealTimePositionView *screen = f.make(true);
+    screen->show();
+    screen->hide();
+    QVERIFY(screen->isLeaveView());
+    Fixture::settle();
+    QTRY_VERIFY_WITH_TIMEOUT(f.web.calls().size() >= 2, patienceMs);
+    Fixture::settle();
+    // The answer came for a tab no longer on display: not taken in.
+    QCOMPARE(f.lastPositions->count(), 0);
+    QVERIFY(screen->isBackGroup());
+    QVERIFY(f.detailsOnMap().isEmpty());
+
+    f.web.clearCalls();
+    f.web.clearScripts();
+    screen->show();
+    QVERIFY(f.waitForLastPosition());
+    QCOMPARE(f.web.calls().size(), 1);
+    QCOMPARE(f.detailsOnMap().size(), 1);
+}
+
+void TestVEMRealTimePositionView::framesDrawnOrIgnored_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<int>("tracePoints");
+    QTest::addColumn<bool>("marker");
+
+    const QByteArray body = positionBody({});
+    QTest::newRow("position") << frameOf(body) << true << 1 << true;
+    QTest::newRow("offline: trace only") << frameOf(body) << false << 1 << false;
+    QTest::newRow("short body") << frameOf(body.left(29)) << true << 0 << false;
+    QTest::newRow("empty body") << frameOf(QByteArray()) << true << 0 << false;
+    QByteArray truncated = frameOf(body);
+    truncated.remove(20, 12);
+    QTest::newRow("fewer bytes than declared") << truncated << true << 0 << false;
+    QTest::newRow("no fix") << positionFrame({ 0, 0 }) << true << 0 << false;
+    QTest::newRow("latitude 0") << positionFrame({ 0, hefeiLongitude }) << true << 0 << false;
+}
+
+void TestVEMRealTimePositionView::framesDrawnOrIgnored()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(bool, online);
+    QFETCH(int, tracePoints);
+    QFETCH(bool, marker);
+
+    Fixture f;
+    VEMRealTimePositionView *screen = f.open(online);
+    Fixture::settle();
+    const QString velocity = screen->currentVelocityLabel()->text();
+    const QList<MapAnnotationPtr> before = screen->mapView()->annotations();
+
+    f.hand(frame, QStringLiteral("长江西路100号"));
+    QCOMPARE(screen->traceLocationDatas().size(), tracePoints);
+    QCOMPARE(screen->detailAnnotations().size(), marker ? 1 : 0);
+    if (!marker) {
+        // Nothing drawn and no label touched.
+        QCOMPARE(screen->mapView()->annotations(), before);
+        QCOMPARE(screen->currentVelocityLabel()->text(), velocity);
+        return;
+    }
+    QCOMPARE(screen->currentVelocityLabel()->text(), QStringLiteral("速度:35公里/小时"));
+    QCOMPARE(screen->currentLocationLabel()->text(), QStringLiteral("地址:长江西路100号"));
+    QCOMPARE(screen->addressCache().value(keyOf({})), QStringLiteral("长江西路100号"));
+    const QList<std::shared_ptr<DetailAnnotation>> markers = f.detailsOnMap();
+    QCOMPARE(markers.size(), 1);
+    QCOMPARE(markers.first()->direction(), 90);
+    QCOMPARE(markers.first()->speed(), 35.0f);
+    QCOMPARE(markers.first()->imageName().value_or(QString()), QStringLiteral("map_car_2.png"));
+    AppMemoryData &memory = AppMemoryData::sharedInstance();
+    QCOMPARE(memory.lastSpeed(), QStringLiteral("35.000000"));
+    QCOMPARE(memory.lastDirection(), QStringLiteral("90"));
+    QCOMPARE(memory.lastAdress(), QStringLiteral("长江西路100号"));
+}
+
+void TestVEMRealTimePositionView::traceOverThreeFrames_data()
+{
+    QTest::addColumn<QString>("lineSetting");
+    QTest::addColumn<bool>("line");
+    QTest::newRow("line display") << QStringLiteral("0") << true;
+    QTest::newRow("markers only") << QStringLiteral("1") << false;
+}
+
+void TestVEMRealTimePositionView::traceOverThreeFrames()
+{
+    QFETCH(QString, lineSetting);
+    QFETCH(bool, line);
+
+    Fixture f;
+    SettingManager::sharedInstance().setSettingValue(
+        QLatin1String(SettingManager::kSettingCoursePlaybackStyleLineOnKey), lineSetting);
+    VEMRealTimePositionView *screen = f.open(true);
+    Fixture::settle();
+
+    const Position first;
+    Position second;
+    second.latitude += 900;
+    f.hand(positionFrame(first));
+    f.hand(positionFrame(first));
+    QCOMPARE(screen->traceLocationDatas().size(), 1);
+    f.hand(positionFrame(second));
+    QCOMPARE(screen->traceLocationDatas().size(), 2);
+
+    const auto firstMarker = screen->detailAnnotations().value(keyOf(first));
+    const auto secondMarker = screen->detailAnnotations().value(keyOf(second));
+    QVERIFY(firstMarker && secondMarker);
+    QCOMPARE(firstMarker->imageName().value_or(QString()), QStringLiteral("location_marker.png"));
+    QCOMPARE(secondMarker->imageName().value_or(QString()), QStringLiteral("map_car_2.png"));
+    QCOMPARE(f.detailsOnMap().size(), 2);
+
+    const QList<MapOverlayPtr> overlays = screen->mapView()->overlays();
+    QCOMPARE(overlays.size(), line ? 1 : 0);
+    if (line) {
+        const auto polyline = std::dynamic_pointer_cast<MapPolyline>(overlays.first());
+        QVERIFY(polyline);
+        const QList<MapCoordinate> points = polyline->coordinates();
+        QCOMPARE(points.size(), 2);
+        QVERIFY(std::abs(points[0].latitude - correctedOf(first).latitude) < 1e-6);
+        QVERIFY(std::abs(points[1].latitude - correctedOf(second).latitude) < 1e-6);
+        const auto renderer
+            = std::dynamic_pointer_cast<MapPolylineRenderer>(screen->mapView()->rendererForOverlay(overlays.first()));
+        QVERIFY(renderer);
+        QCOMPARE(renderer->lineWidth(), 2.0);
+        QCOMPARE(renderer->strokeColor(), QColor(0, 0, 255));
+    }
+
+    // Leaving the tab forgets the trace; the next display starts afresh.
+    screen->hide();
+    screen->show();
+    QVERIFY(screen->traceLocationDatas().isEmpty());
+    QVERIFY(screen->detailAnnotations().isEmpty());
+}
+
+void TestVEMRealTimePositionView::speedAndCarImage_data()
+{
+    QTest::addColumn<int>("raw");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("image");
+    QTest::newRow("0.9 km/h") << 9 << QStringLiteral("速度:0公里/小时") << QStringLiteral("map_car_3.png");
+    QTest::newRow("1.0 km/h") << 10 << QStringLiteral("速度:1公里/小时") << QStringLiteral("map_car_2.png");
+    QTest::newRow("standing") << 0 << QStringLiteral("速度:0公里/小时") << QStringLiteral("map_car_3.png");
+}
+
+void TestVEMRealTimePositionView::speedAndCarImage()
+{
+    QFETCH(int, raw);
+    QFETCH(QString, label);
+    QFETCH(QString, image);
+    Fixture f;
+    VEMRealTimePositionView *screen = f.open(true);
+    Fixture::settle();
+    Position p;
+    p.speedTenths = quint16(raw);
+    f.hand(positionFrame(p));
+    QCOMPARE(screen->currentVelocityLabel()->text(), label);
+    QCOMPARE(screen->detailAnnotations().value(keyOf(p))->imageName().value_or(QString()), image);
+}
+
+void TestVEMRealTimePositionView::timeLabel_data()
+{
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("markerTime");
+    // The clock stands at 2026-01-01 08:00.
+    QTest::newRow("long ago") << QDateTime(QDate(2019, 12, 31), QTime(23, 59, 59)) << true
+                              << QStringLiteral("2019-12-31 23:59:59");
+    QTest::newRow("later today") << QDateTime(QDate(2026, 1, 1), QTime(20, 0)) << true
+                                 << QStringLiteral("2026-01-01 20:00:00");
+    QTest::newRow("a day ahead") << QDateTime(QDate(2026, 1, 2), QTime(8, 0)) << false
+                                 << QStringLiteral("2026-01-02 08:00:00");
+    QTest::newRow("years ahead") << QDateTime(QDate(2030, 6, 1), QTime(8, 0)) << false
+                                 << QStringLiteral("2030-06-01 08:00:00");
+    QTest::newRow("no time") << QDateTime() << false << QString();
+}
+
+void TestVEMRealTimePositionView::timeLabel()
+{
+    QFETCH(QDateTime, time);
+    QFETCH(bool, shown);
+    QFETCH(QString, markerTime);
+    Fixture f;
+    VEMRealTimePositionView *screen = f.open(true);
+    Fixture::settle();
+    const QString before = screen->dateLbl()->text();
+    Position p;
+    p.time = time;
+    f.hand(positionFrame(p));
+    QCOMPARE(screen->dateLbl()->text(), shown ? markerTime : before);
+    QCOMPARE(AppMemoryData::sharedInstance().lastTime(), shown ? markerTime : before);
+    QCOMPARE(screen->detailAnnotations().value(keyOf(p))->GPSTime().value_or(QStringLiteral("?")), markerTime);
+}
+
+void TestVEMRealTimePositionView::recentringBoundary_data()
+{
+    QTest::addColumn<bool>("tall");
+    QTest::addColumn<QPointF>("at");
+    QTest::addColumn<bool>("recentres");
+    QTest::newRow("x 320") << true << QPointF(320.001, 200) << true;
+    QTest::newRow("x 319.9") << true << QPointF(319.9, 200) << false;
+    QTest::newRow("x 0") << true << QPointF(-0.001, 200) << true;
+    QTest::newRow("x 0.1") << true << QPointF(0.1, 200) << false;
+    QTest::newRow("y 0") << true << QPointF(160, -0.001) << true;
+    QTest::newRow("tall y 473") << true << QPointF(160, 473.001) << true;
+    QTest::newRow("tall y 472.9") << true << QPointF(160, 472.9) << false;
+    QTest::newRow("short y 386") << false << QPointF(160, 386.001) << true;
+    QTest::newRow("short y 385.9") << false << QPointF(160, 385.9) << false;
+}
+
+void TestVEMRealTimePositionView::recentringBoundary()
+{
+    QFETCH(bool, tall);
+    QFETCH(QPointF, at);
+    QFETCH(bool, recentres);
+    Fixture f;
+    ScreenMetrics::setScreenSize(tall ? ScreenMetrics::tallScreen : ScreenMetrics::shortScreen);
+    VEMRealTimePositionView *screen = f.open(true);
+    Fixture::settle();
+    MapView *map = screen->mapView();
+    const MapCoordinate target = correctedOf({});
+    // Moves the map so that the position lands on the point asked for.
+    map->setCenterCoordinate(target);
+    const QPointF centre = map->convertCoordinate(target, screen);
+    map->setCenterCoordinate(map->convertPoint(centre - (at - centre), screen));
+    const QPointF landed = map->convertCoordinate(target, screen);
+    QVERIFY2(std::abs(landed.x() - at.x()) < 1e-4 && std::abs(landed.y() - at.y()) < 1e-4,
+             qPrintable(QStringLiteral("%1,%2").arg(landed.x()).arg(landed.y())));
+    const MapCoordinate before = map->centerCoordinate();
+    f.hand(positionFrame());
+    QCOMPARE(near(map->centerCoordinate(), target), recentres);
+    if (!recentres)
+        QVERIFY(near(map->centerCoordinate(), before));
+    ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen);
+}
+
+void TestVEMRealTimePositionView::lateAddressRelabelsOnlyTheCurrentPosition()
+{
+    Fixture f;
+    VEMRealTimePositionView *screen = f.open(true);
+    Fixture::settle();
+    // The dispatch hands over the address of the frame before.
+    f.hand(positionFrame(), QStringLiteral("上一个地址"));
+    QCOMPARE(screen->currentLocationLabel()->text(), QStringLiteral("地址:上一个地址"));
+    const QList<MapAnnotationPtr> drawn = screen->mapView()->annotations();
+    const MapCoordinate centre = screen->mapView()->centerCoordinate();
+
+    // The status tab's lookup for this frame ends.
+    screen->refreshWithAddress(QStringLiteral("长江西路100号"));
+    QCOMPARE(screen->currentLocationLabel()->text(), QStringLiteral("地址:长江西路100号"));
+    QCOMPARE(AppMemoryData::sharedInstance().lastAdress(), QStringLiteral("长江西路100号"));
+    QCOMPARE(screen->addressCache().value(keyOf({})), QStringLiteral("长江西路100号"));
+    QCOMPARE(screen->traceLocationDatas().size(), 1);
+    QCOMPARE(screen->mapView()->annotations(), drawn);
+    QVERIFY(near(screen->mapView()->centerCoordinate(), centre));
+
+    // Offline, a late address changes nothing.
+    screen->updateRealtimeOnLineState(false);
+    screen->refreshWithAddress(QStringLiteral("别处"));
+    QCOMPARE(screen->currentLocationLabel()->text(), QStringLiteral("地址:长江西路100号"));
+}
+
+void TestVEMRealTimePositionView::callouts_data()
+{
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QSize>("bubble");
+    QTest::addColumn<QSize>("cell");
+    QTest::addColumn<QString>("timeText");
+    QTest::addColumn<QString>("directionText");
+    QTest::addColumn<bool>("allLabels");
+    QTest::addColumn<QRect>("timeFrame");
+
+    QTest::newRow("phone") << QStringLiteral("start.png") << QSize(240, 70) << QSize(230, 58)
+                           << QStringLiteral("定位时间:2026-01-01 08:00:00") << QStringLiteral("方向:7") << false
+                           << QRect(5, 0, 225, 19);
+    QTest::newRow("vehicle beside the phone") << QStringLiteral("end.png") << QSize(240, 120) << QSize(230, 108)
+                                              << QStringLiteral("卫星时间:2026-01-01 08:00:00")
+                                              << QStringLiteral("方向:270") << true << QRect(5, 21, 225, 19);
+    QTest::newRow("trace") << QStringLiteral("map_car_2.png") << QSize(240, 120) << QSize(230, 108)
+                           << QStringLiteral("卫星时间:2026-01-01 08:00:00") << QStringLiteral("方向:7") << true
+                           << QRect(5, 21, 225, 19);
+}
+
+void TestVEMRealTimePositionView::callouts()
+{
+    QFETCH(QString, image);
+    QFETCH(QSize, bubble);
+    QFETCH(QSize, cell);
+    QFETCH(QString, timeText);
+    QFETCH(QString, directionText);
+    QFETCH(bool, allLabels);
+    QFETCH(QRect, timeFrame);
+
+    Fixture f;
+    VEMRealTimePositionView *screen = f.open(true);
+    Fixture::settle();
+    AppMemoryData::sharedInstance().setLastDirection(QStringLiteral("270"));
+    auto marker = std::make_shared<DetailAnnotation>();
+    marker->setCoordinate(correctedOf({}));
+    marker->setImageName(image);
+    marker->setGPSTime(QStringLiteral("2026-01-01 08:00:00"));
+    marker->setDirection(7);
+    marker->setSpeed(12.7f);
+    screen->mapView()->addAnnotation(marker);
+    screen->mapView()->selectAnnotation(marker);
+
+    const auto copy = screen->calloutAnnotation();
+    QVERIFY(copy && copy->isForDetail());
+    QCOMPARE(copy->imageName().value_or(QString()), image);
+    CalloutAnnotationView *view = bubbleOf(screen, copy);
+    QVERIFY(view);
+    QCOMPARE(view->size(), bubble);
+    LocationInfoCell *info = view->busInfoView();
+    QVERIFY(info);
+    QCOMPARE(info->size(), cell);
+    QCOMPARE(info->GPSTimeLabel()->text(), timeText);
+    QCOMPARE(info->GPSTimeLabel()->geometry(), timeFrame);
+    QCOMPARE(info->direction()->text(), directionText);
+    QCOMPARE(info->speedLabel()->isVisibleTo(info), allLabels);
+    QCOMPARE(info->currentVehicle()->isVisibleTo(info), allLabels);
+    QCOMPARE(info->currentVehicle()->text(), QStringLiteral("当前车辆:皖A12345"));
+    QCOMPARE(info->speedLabel()->text(), QStringLiteral("速度:12 公里/小时"));
+    // The address follows from the lookup.
+    QTRY_VERIFY_WITH_TIMEOUT(info->addressLabel()->text().contains(QStringLiteral("长江西路")), patienceMs);
+    QCOMPARE(marker->address(), copy->address());
+    QVERIFY(screen->addressCache().contains(VEMRealTimePositionView::positionKey(marker->coordinate())));
+}
+
+void TestVEMRealTimePositionView::calloutCacheAndReplacement()
+{
+    Fixture f;
+    VEMRealTimePositionView *screen = f.open(true);
+    Fixture::settle();
+    Position a;
+    Position b;
+    b.latitude += 900;
+    f.hand(positionFrame(a), QStringLiteral("甲地"));
+    f.hand(positionFrame(b), QStringLiteral("乙地"));
+    Fixture::settle();
+    const int requests = f.geocoderRequests();
+    const auto markerA = screen->detailAnnotations().value(keyOf(a));
+    const auto markerB = screen->detailAnnotations().value(keyOf(b));
+
+    // Both addresses came with their frames: the bubbles need no lookup.
+    screen->mapView()->selectAnnotation(markerA);
+    const auto copyA = screen->calloutAnnotation();
+    QVERIFY(copyA);
+    QCOMPARE(copyA->address(), std::optional<QString>(QStringLiteral("甲地")));
+    QCOMPARE(bubbleOf(screen, copyA)->busInfoView()->addressLabel()->text(), QStringLiteral("地址:甲地"));
+    // Selecting it again keeps the one copy.
+    screen->didSelectAnnotationView(screen->mapView(), screen->mapView()->viewForAnnotation(markerA));
+    QCOMPARE(screen->calloutAnnotation(), copyA);
+    int copies = 0;
+    for (const auto &d : f.detailsOnMap())
+        copies += d->isForDetail() ? 1 : 0;
+    QCOMPARE(copies, 1);
+
+    // Another marker replaces it.
+    screen->mapView()->selectAnnotation(markerB);
+    const auto copyB = screen->calloutAnnotation();
+    QVERIFY(copyB && copyB != copyA);
+    QVERIFY(!screen->mapView()->containsAnnotation(copyA));
+    QCOMPARE(copyB->address(), std::optional<QString>(QStringLiteral("乙地")));
+    QCOMPARE(f.geocoderRequests(), requests);
+
+    // Deselecting removes it.
+    screen->mapView()->deselectAnnotation(markerB);
+    QVERIFY(!screen->calloutAnnotation());
+    QVERIFY(!screen->mapView()->containsAnnotation(copyB));
+}
+
+void TestVEMRealTimePositionView::staleLookupDropped()
+{
+    Fixture f;
+    VEMRealTimePositionView *screen = f.open(true);
+    Fixture::settle();
+    // Not where the web service put the vehicle: that address is known already.
+    Position hefei;
+    hefei.latitude += 1500;
+    Position feixi { feixiLatitude, feixiLongitude };
+    f.hand(positionFrame(hefei));
+    f.hand(positionFrame(feixi));
+    const auto markerA = screen->detailAnnotations().value(keyOf(hefei));
+    const auto markerB = screen->detailAnnotations().value(keyOf(feixi));
+    QVERIFY(!screen->addressCache().contains(keyOf(hefei)));
+
+    // Hefei's lookup answers first, after the bubble has moved to Feixi.
+    f.addresses->clear();
+    const int asked = f.geocoderRequests();
+    f.primary.script(f.primary.route()).delayMs = 300;
+    screen->mapView()->selectAnnotation(markerA);
+    QTRY_VERIFY_WITH_TIMEOUT(f.geocoderRequests() > asked, patienceMs);
+    f.primary.script(f.primary.route()).delayMs = 900;
+    screen->mapView()->selectAnnotation(markerB);
+    const auto copyB = screen->calloutAnnotation();
+    // The map moves there.
+    f.clock.advance(MapView::animationMs);
+    QTRY_VERIFY_WITH_TIMEOUT(f.addresses->count() >= 1, patienceMs);
+    QCOMPARE(f.addresses->first().first().toString(), keyOf(hefei));
+    QVERIFY(!copyB->address());
+    QVERIFY(!markerA->address());
+    QCOMPARE(bubbleOf(screen, copyB)->busInfoView()->addressLabel()->text(), QStringLiteral("地址:"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(f.addresses->count() >= 2, patienceMs);
+    QVERIFY2(copyB->address().value_or(QString()).contains(QStringLiteral("巢湖路")),
+             qPrintable(copyB->address().value_or(QString())));
+    QCOMPARE(bubbleOf(screen, copyB)->busInfoView()->addressLabel()->text(),
+             QStringLiteral("地址:") + *copyB->address());
+    // The dropped answer still fills the cache: it is the address of its place.
+    QVERIFY(screen->addressCache().value(keyOf(hefei)).contains(QStringLiteral("长江西路")));
+}
+
+void TestVEMRealTimePositionView::offlineWithoutAnswerShowsNoCallout()
+{
+    Fixture f;
+    f.web.setResult(FakeWebService::Dialect::Http, QStringLiteral("getLastGps"), QStringLiteral("[]"));
+    VEMRealTimePositionView *screen = f.open(false);
+    Fixture::settle();
+    const QList<std::shared_ptr<DetailAnnotation>> markers = f.detailsOnMap();
+    QCOMPARE(markers.size(), 1);
+    screen->mapView()->selectAnnotation(markers.first());
+    QVERIFY(!screen->calloutAnnotation());
+    QCOMPARE(f.detailsOnMap().size(), 1);
+    QVERIFY(!screen->mapView()->viewForAnnotation(markers.first())->canShowCallout());
+}
+
+void TestVEMRealTimePositionView::panelToggles()
+{
+    Fixture f;
+    VEMRealTimePositionView *screen = f.open(true);
+    QCOMPARE(screen->subbackgroundView()->geometry(), VEMRealTimePositionView::panelShownFrame);
+    QCOMPARE(screen->hidenInfoTextButton()->geometry(), VEMRealTimePositionView::hideButtonFrame);
+    screen->hidenInfoTextButton()->click();
+    QCOMPARE(screen->subbackgroundView()->geometry(), VEMRealTimePositionView::panelHiddenFrame);
+    QCOMPARE(screen->hidenInfoTextButton()->geometry(), QRect(145, 0, 40, 30));
+    screen->hidenInfoTextButton()->click();
+    QCOMPARE(screen->subbackgroundView()->geometry(), VEMRealTimePositionView::panelShownFrame);
+    QCOMPARE(screen->hidenInfoTextButton()->geometry(), QRect(145, 91, 40, 30));
+
+    // Animated, it takes 0.8 s on the clock.
+    TimedAnimation::setEnabled(true);
+    screen->hidenInfoTextButton()->click();
+    f.clock.advance(400);
+    QVERIFY(screen->subbackgroundView()->y() < 0 && screen->subbackgroundView()->y() > -91);
+    f.clock.advance(400);
+    QCOMPARE(screen->subbackgroundView()->geometry(), VEMRealTimePositionView::panelHiddenFrame);
+    TimedAnimation::setEnabled(false);
+
+    // Each display that starts afresh puts the panel back.
+    screen->hide();
+    screen->show();
+    QCOMPARE(screen->subbackgroundView()->geometry(), VEMRealTimePositionView::panelShownFrame);
+    QCOMPARE(screen->hidenInfoTextButton()->geometry(), VEMRealTimePositionView::hideButtonFrame);
+}
+
+void TestVEMRealTimePositionView::backButtonShownOnEachDisplay()
+{
+    Fixture f;
+    VEMRealTimePositionView *screen = f.open(true);
+    QVERIFY(f.host.back->isVisibleTo(f.window.get()));
+    screen->hide();
+    f.host.back->hide();
+    screen->show();
+    QVERIFY(f.host.back->isVisibleTo(f.window.get()));
+}
+
+void TestVEMRealTimePositionView::onlineStateAndPositionQuery()
+{
+    Fixture f;
+    VEMRealTimePositionView *screen = f.open(false);
+    int queries = 0;
+    NotificationObserver observer = NotificationCenter::defaultCenter().addObserver(
+        this, QLatin1String(NotificationNames::sendPositionInformationQuery), [&](const Notification &) { ++queries; });
+    screen->sendPositionInfo();
+    QCOMPARE(queries, 0);
+
+    const QVariantMap state { { QLatin1String(NotificationKeys::isOnLine), true } };
+    NotificationCenter::defaultCenter().post(QLatin1String(NotificationNames::online_state_change), state, state);
+    QVERIFY(screen->isOnLine());
+    QCOMPARE(screen->currentVehicleLabel()->text(), QStringLiteral("当前车辆:皖A12345 (在线)"));
+    screen->sendPositionInfo();
+    QCOMPARE(queries, 1);
+
+    // focus centres the map on the vehicle.
+    screen->mapView()->setCenterCoordinate({ 30, 120 });
+    screen->focus();
+    QVERIFY(near(screen->mapView()->centerCoordinate(), screen->location()));
+}
+
+void TestVEMRealTimePositionView::longPressSwitchesMapTypeOnce()
+{
+    Fixture f;
+    VEMRealTimePositionView *screen = f.open(true);
+    QCOMPARE(screen->mapTypeLongPress()->scope(), MapTypeLongPress::Scope::Shared);
+    QCOMPARE(screen->longPress(), screen->mapTypeLongPress()->recognizer());
+    MapView *map = screen->mapView();
+    QTest::mousePress(map, Qt::LeftButton, {}, QPoint(160, 300));
+    f.clock.advance(3000);
+    QTest::mouseRelease(map, Qt::LeftButton, {}, QPoint(160, 300));
+    f.clock.advance(1000);
+    QCOMPARE(map->mapType(), int(MapView::Satellite));
+    QVERIFY(!screen->mapTypeLongPress()->timer());
+    // A fresh display shows the standard map again.
+    screen->hide();
+    screen->show();
+    QCOMPARE(map->mapType(), int(MapView::Standard));
+}
+
+void TestVEMRealTimePositionView::renderLiveVehicle()
+{
+    Fixture f;
+    VEMRealTimePositionView *screen = f.open(true);
+    Fixture::settle();
+    Position p;
+    for (int i = 0; i < 4; ++i) {
+        p.latitude += 250;
+        p.longitude += 320;
+        p.direction = 40;
+        f.hand(positionFrame(p), QStringLiteral("安徽省合肥市蜀山区长江西路100号"));
+    }
+    screen->mapView()->selectAnnotation(screen->detailAnnotations().value(keyOf(p)));
+    Fixture::settle();
+    f.clock.advance(MapView::animationMs);
+    QVERIFY(RenderShot::save(f.window->grab().toImage(), QStringLiteral("realtime_tab.png")));
+}
+
+QUONDA_TEST(TestVEMRealTimePositionView)
+#include "tst_VEMRealTimePositionView.moc"
