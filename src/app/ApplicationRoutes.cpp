@@ -8,6 +8,7 @@
 #include "session/more/VEMWebView.h"
 #include "session/vehicle/TabScreenFactory.h"
 #include "session/vehicle/VEMSingleUserMain.h"
+#include "stats/statistics/VEMStatisticsManagerView.h"
 
 void ApplicationRoutes::install()
 {
@@ -28,6 +29,12 @@ void ApplicationRoutes::install()
     routes.webView = []() -> Screen * { return new VEMWebView; };
     LoginRoutes::setApplicationRoutes(routes);
 
+    TabScreenFactory::setMaker(5, [](VehicleTabHost &host) -> Screen * {
+        auto *statistics = new VEMStatisticsManagerView;
+        statistics->setCarMsg(host.carMsg());
+        statistics->setParentView(&host);
+        return statistics;
+    });
     TabScreenFactory::setMaker(6, [](VehicleTabHost &host) -> Screen * {
         auto *more = new VEMMoreView;
         more->setCarMsg(host.carMsg());
