@@ -44,8 +44,7 @@ public:
             return;
         cell->resize(option.rect.size());
         painter->save();
-        cell->render(painter, option.rect.topLeft(), QRegion(),
-                     QWidget::DrawChildren | QWidget::DrawWindowBackground);
+        cell->render(painter, option.rect.topLeft(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
         painter->restore();
     }
 

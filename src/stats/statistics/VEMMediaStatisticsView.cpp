@@ -25,8 +25,8 @@ QString textOf(const QJsonObject &record, const char *key)
 }
 } // namespace
 
-VEMMediaStatisticsView::VEMMediaStatisticsView(const QJsonArray &data, const QString &startTime,
-                                               const QString &endTime, QWidget *parent)
+VEMMediaStatisticsView::VEMMediaStatisticsView(const QJsonArray &data, const QString &startTime, const QString &endTime,
+                                               QWidget *parent)
     : StatisticsResultScreen(parent)
     , m_data(data)
     , m_startTime(startTime)
@@ -85,8 +85,9 @@ void VEMMediaStatisticsView::didSelectRow(int row)
     QPointer<VEMMediaStatisticsView> self(this);
     m_HUD->showWhileExecuting(
         [terminalId, serverHost, mmId, gpsTime]() -> QString {
-            const std::optional<QJsonObject> answer = SynchronousOperation::sharedInstance().getMultiMedia4getMultiMediaList(
-                terminalId, serverHost, mmId, gpsTime);
+            const std::optional<QJsonObject> answer
+                = SynchronousOperation::sharedInstance().getMultiMedia4getMultiMediaList(terminalId, serverHost, mmId,
+                                                                                         gpsTime);
             return answer ? LooseValue::stringValue(answer->value(QLatin1String("Img")).toVariant()) : QString();
         },
         [self](const QString &image) {

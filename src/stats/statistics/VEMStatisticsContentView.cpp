@@ -38,6 +38,7 @@ constexpr int dialogWidth = 302;
 constexpr int titleHeight = 40;
 constexpr int pickerY = 255;
 constexpr int pickerHeight = 260;
+constexpr int minimumPickerHeight = 170;
 constexpr qreal startScale = 0.2;
 const QString dateFormat = QStringLiteral("yyyy-MM-dd");
 const QString timeFormat = QStringLiteral("HH:mm");
@@ -110,10 +111,9 @@ QString VEMStatisticsContentView::captionOf(int code)
 void VEMStatisticsContentView::viewWillAppear(bool)
 {
     // Registering again keeps the one registration.
-    m_showObserver = NotificationCenter::defaultCenter().addObserver(
-        this, QLatin1String(NotificationNames::showChooseTimeView), [this](const Notification &) {
-            showChooseTimeView();
-        });
+    m_showObserver
+        = NotificationCenter::defaultCenter().addObserver(this, QLatin1String(NotificationNames::showChooseTimeView),
+                                                          [this](const Notification &) { showChooseTimeView(); });
 }
 
 QString VEMStatisticsContentView::getCurrentDateTime(const QString &format)
@@ -405,9 +405,17 @@ void VEMStatisticsContentView::showDatePicker()
         m_datePicker->setLocale(QLocale(QLocale::Chinese, QLocale::China));
         connect(m_datePicker, &DatePicker::valueChanged, this, [this](const QDateTime &) { dateChanged(); });
     }
-    // Kept inside the view on a screen shorter than the picker's place.
-    m_datePicker->setGeometry(0, std::max(0, std::min(pickerY, height() - pickerHeight)), width() > 0 ? width() : 320,
-                              pickerHeight);
+    // Below the dialog, so that its buttons stay in reach while picking, and
+    // inside the view (the calendar makes do with less than the wheels' height).
+    int y = pickerY;
+    if (m_chooseTimeView)
+        y = std::max(y, m_chooseTimeView->geometry().bottom() + 3);
+    int h = std::min(pickerHeight, height() - y);
+    if (h < minimumPickerHeight) {
+        h = std::min(pickerHeight, height());
+        y = std::max(0, height() - h);
+    }
+    m_datePicker->setGeometry(0, y, width() > 0 ? width() : 320, h);
     m_datePicker->setMode(dateMode ? DatePicker::Mode::Date : DatePicker::Mode::Time);
 
     if (QLabel *field = fieldOfTag(tag)) {
@@ -512,14 +520,14 @@ void VEMStatisticsContentView::hiddenChooseTimeView()
 
 bool VEMStatisticsContentView::checkAlarm(const QJsonObject &row)
 {
-    return checkAlarm(row, SettingManager::sharedInstance().getUpdateServerAddressText()
-                               == SettingManager::standardGroupText());
+    return checkAlarm(
+        row, SettingManager::sharedInstance().getUpdateServerAddressText() == SettingManager::standardGroupText());
 }
 
 bool VEMStatisticsContentView::checkAlarm(const QJsonObject &row, bool isStandardGroup)
 {
     const QJsonValue value = row.contains(QLatin1String("WarnType")) ? row.value(QLatin1String("WarnType"))
-                                                                      : row.value(QLatin1String("WanType"));
+                                                                     : row.value(QLatin1String("WanType"));
     const qint64 code = LooseValue::intValue(value.toVariant());
     if (code < INT_MIN || code > INT_MAX)
         return false;

@@ -132,8 +132,8 @@ void VEMStatisticsManagerView::reloadData()
 void VEMStatisticsManagerView::showCarInfo(bool online)
 {
     _isOnLine = online;
-    m_curCarInfoLabel->setText(tr("当前车辆:%1 (%2)")
-                                   .arg(m_carMsg.VehicleNO.toUpper(), online ? tr("在线") : tr("不在线")));
+    m_curCarInfoLabel->setText(
+        tr("当前车辆:%1 (%2)").arg(m_carMsg.VehicleNO.toUpper(), online ? tr("在线") : tr("不在线")));
 }
 
 void VEMStatisticsManagerView::viewWillAppear(bool animated)

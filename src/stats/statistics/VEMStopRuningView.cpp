@@ -37,8 +37,9 @@ void VEMStopRuningView::viewDidLoad()
     m_chooseTime = addLine();
     const MoreManager &more = MoreManager::sharedInstance();
     m_chooseDate->setText(tr("查询日期:%1").arg(more.beginDateStr()));
-    m_chooseTime->setText(tr("查询时间:%1 -- %2")
-                              .arg(more.beginTimeStr() + QStringLiteral(":00"), more.endTimeStr() + QStringLiteral(":59")));
+    m_chooseTime->setText(
+        tr("查询时间:%1 -- %2")
+            .arg(more.beginTimeStr() + QStringLiteral(":00"), more.endTimeStr() + QStringLiteral(":59")));
     auto *list = new StatisticsList(
         new StopRunCell, [this] { return numberOfRows(); },
         [this](QWidget *cell, int row) { fillCell(static_cast<StopRunCell *>(cell), row); });
