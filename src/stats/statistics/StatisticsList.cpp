@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QPainter>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 class StatisticsList::Model : public QAbstractListModel
@@ -43,9 +44,14 @@ public:
         if (!cell)
             return;
         cell->resize(option.rect.size());
-        painter->save();
-        cell->render(painter, option.rect.topLeft(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
-        painter->restore();
+        // Drawn into a picture first: a widget rendered straight into another
+        // widget's paint event lands at the wrong place.
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap picture(option.rect.size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        cell->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
+        painter->drawPixmap(option.rect.topLeft(), picture);
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
