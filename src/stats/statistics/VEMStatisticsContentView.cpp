@@ -664,11 +664,6 @@ Vehicle currentVehicle()
     const std::optional<CarMsgEntity> car = AppMemoryData::sharedInstance().carMsg();
     return car ? Vehicle { car->TerminalID, car->DBHost } : Vehicle {};
 }
-
-bool earlierTime(qint64 a, qint64 b)
-{
-    return a < b;
-}
 } // namespace
 
 struct VEMStatisticsContentView::AlarmOutcome
@@ -701,7 +696,7 @@ void VEMStatisticsContentView::runAlarmQuery(const QString &beginText, const QSt
                     outcome.infos.append(AlarmInfoEntity::initWithDictionary(row.toVariantMap()));
                 std::stable_sort(outcome.infos.begin(), outcome.infos.end(),
                                  [](const AlarmInfoEntity &a, const AlarmInfoEntity &b) {
-                                     return earlierTime(secondsOfTime(a.GPSTime), secondsOfTime(b.GPSTime));
+                                     return secondsOfTime(a.GPSTime) < secondsOfTime(b.GPSTime);
                                  });
             }
             outcome.kept = std::move(kept);
@@ -782,7 +777,7 @@ void VEMStatisticsContentView::runStopQuery(const QString &beginText, const QStr
             }
             std::stable_sort(outcome.stops.begin(), outcome.stops.end(),
                              [](const StopRunResultEntity &a, const StopRunResultEntity &b) {
-                                 return earlierTime(secondsOfTime(a.bTime), secondsOfTime(b.bTime));
+                                 return secondsOfTime(a.bTime) < secondsOfTime(b.bTime);
                              });
             return outcome;
         },
