@@ -80,7 +80,7 @@ QString thresholdText(const QLineEdit *field)
 
 QString alertTitle()
 {
-    return QStringLiteral("温馨提示");
+    return VEMStatisticsContentView::tr("温馨提示");
 }
 } // namespace
 

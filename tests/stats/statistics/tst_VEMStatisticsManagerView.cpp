@@ -58,6 +58,7 @@ private Q_SLOTS:
     void dialogDefaults();
     void pickerEditsTheFields();
     void cancelClosesAndReleasesTheMenu();
+    void networkDownOpensNothing();
     void periodChecks_data();
     void periodChecks();
     void alarmFilter_data();
@@ -291,6 +292,28 @@ void TestVEMStatisticsManagerView::cancelClosesAndReleasesTheMenu()
     tapRow(0, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(m_tab->findChildren<QWidget *>(QStringLiteral("chooseTimeView")).size(), 1);
+}
+
+void TestVEMStatisticsManagerView::networkDownOpensNothing()
+{
+    open();
+    Reachability::setOverride(false);
+    AlertPresenter::shared().clearHistory();
+    tapRow(0, 0);
+    QVERIFY(!m_tab->chooseTimeView());
+    QVERIFY(m_tab->isTableInteractionEnabled());
+    // The gate's alert is posted to the event loop.
+    QTRY_COMPARE(shownAlerts(), QStringList { QStringLiteral("网络状态/网络不存在,请检查网络") });
+
+    // An appearance without the network leaves the menu as it was.
+    Reachability::setOverride(true);
+    tapRow(0, 0);
+    QVERIFY(!m_tab->isTableInteractionEnabled());
+    Reachability::setOverride(false);
+    m_tab->hide();
+    m_tab->show();
+    QVERIFY(!m_tab->isTableInteractionEnabled());
+    QTRY_COMPARE(shownAlerts().size(), 2);
 }
 
 void TestVEMStatisticsManagerView::periodChecks_data()
