@@ -172,6 +172,7 @@ void TestStatisticsRoad::mileageOfTheWeekAndYesterdaysStops()
     QVERIFY(tab->isDatePickerShown());
     tab->datePicker()->pick(QDateTime(today.addDays(-6), QTime(0, 0)));
     QCOMPARE(tab->beginDate()->text(), QStringLiteral(" 2026-01-02"));
+    QVERIFY(RenderShot::save(m_delegate->window()->grab().toImage(), QStringLiteral("statistics_dialog_app.png")));
     tap(tab->okButton());
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMRangeView *>(topScreen()), patienceMs);
     auto *range = qobject_cast<VEMRangeView *>(topScreen());
