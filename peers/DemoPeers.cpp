@@ -1,6 +1,7 @@
 #include "DemoPeers.h"
 
 #include "DemoOil.h"
+#include "DemoStatistics.h"
 #include "FakeGeocoder.h"
 #include "FakePushChannel.h"
 #include "FakeRelay.h"
@@ -207,6 +208,12 @@ bool DemoPeers::start(QString *error)
     world.relayHost = m_relay->host();
     world.relayPort = m_relay->port();
     m_world = std::make_unique<DemoWorld>(world);
+    m_statistics = std::make_unique<DemoStatistics>(*m_world, world.worldNumber);
+    m_statistics->setCamera(cameraPicture);
+    m_web->setResponder(
+        [this](FakeWebService::Dialect dialect, const QString &operation, const QHash<QString, QString> &arguments) {
+            return m_statistics->answer(dialect, operation, arguments);
+        });
     populate();
     connect(m_world.get(), &DemoWorld::positionReported, this, &DemoPeers::report);
     connect(m_world.get(), &DemoWorld::alarmRaised, this, &DemoPeers::raiseAlarm);
@@ -369,8 +376,11 @@ void DemoPeers::raiseAlarm(const QString &terminalId, quint32 alarmWord)
 
 void DemoPeers::takePicture(const QString &terminalId)
 {
-    if (const DemoVehicle *v = m_world->vehicle(terminalId))
-        m_relay->terminal(terminalId).picture = cameraPicture(v->plate, Clock::instance().now());
+    if (const DemoVehicle *v = m_world->vehicle(terminalId)) {
+        const QDateTime now = Clock::instance().now();
+        m_relay->terminal(terminalId).picture = cameraPicture(v->plate, now);
+        m_statistics->recordPicture(terminalId, now, m_relay->terminal(terminalId).picture);
+    }
 }
 
 void DemoPeers::dropRecords()

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class DemoStatistics;
 class FakeGeocoder;
 class FakePushChannel;
 class FakeRelay;
@@ -83,6 +84,8 @@ public:
     FakeUpgradeServer &upgradeServer() { return *m_upgrade; }
     // Exists once started.
     DemoWorld *world() { return m_world.get(); }
+    // What the world's vehicles did, as the statistics queries see it; exists once started.
+    DemoStatistics *statistics() { return m_statistics.get(); }
 
 private:
     quint16 portFor(PortOffset offset) const;
@@ -103,6 +106,7 @@ private:
     std::unique_ptr<FakeStoreLookup> m_store;
     std::unique_ptr<FakeUpgradeServer> m_upgrade;
     std::unique_ptr<DemoWorld> m_world;
+    std::unique_ptr<DemoStatistics> m_statistics;
     Timer *m_recordsTimer;
     // When each vehicle's track last gained a point.
     QHash<QString, QDateTime> m_lastTrackPoint;

@@ -266,6 +266,20 @@ void FakeWebService::setResult(Dialect dialect, const QString &operation, const 
     m_results.insert(routeFor(dialect, operation), resultText);
 }
 
+void FakeWebService::failRequests(Dialect dialect, const QString &operation, const QList<int> &numbers)
+{
+    if (numbers.isEmpty())
+        m_failing.remove(routeFor(dialect, operation));
+    else
+        m_failing.insert(routeFor(dialect, operation), Failing { numbers, 0 });
+}
+
+bool FakeWebService::failsNow(Dialect dialect, const QString &operation)
+{
+    auto failing = m_failing.find(routeFor(dialect, operation));
+    return failing != m_failing.end() && failing->numbers.contains(++failing->seen);
+}
+
 QString FakeWebService::routeKey(const RecordedRequest &request) const
 {
     if (request.path == QLatin1String(SoapPath))
@@ -309,6 +323,8 @@ FakeAnswer FakeWebService::answerHttp(const RecordedRequest &request)
         if (!args.contains(required))
             return text("Missing parameter: " + required.toUtf8() + '.', 500);
     }
+    if (failsNow(Dialect::Http, operation))
+        return errorAnswer(request, 500);
     const std::optional<Outcome> outcome = perform(Dialect::Http, operation, args);
     if (!outcome)
         return text("The resource cannot be found.", 404);
@@ -340,6 +356,8 @@ FakeAnswer FakeWebService::answerSoap(const RecordedRequest &request)
     Arguments args;
     for (const auto &[name, value] : parsed.arguments)
         args.insert(name, value);
+    if (failsNow(Dialect::Soap, parsed.operation))
+        return fault(QStringLiteral("Server error 500"));
     const std::optional<Outcome> outcome = perform(Dialect::Soap, parsed.operation, args);
     if (!outcome)
         return fault(QStringLiteral("Server did not recognize the operation %1.").arg(parsed.operation));
@@ -378,6 +396,10 @@ std::optional<FakeWebService::Outcome> FakeWebService::perform(Dialect dialect, 
     const bool isJson = !isTextOperation(operation);
     if (auto scripted = m_results.constFind(routeFor(dialect, operation)); scripted != m_results.cend())
         return Outcome { *scripted, isJson };
+    if (m_responder) {
+        if (std::optional<QString> answered = m_responder(dialect, operation, args))
+            return Outcome { *answered, isJson };
+    }
 
     const bool http = dialect == Dialect::Http;
     auto arg = [&args](const char *name) { return args.value(QLatin1String(name)); };

@@ -115,6 +115,14 @@ public:
     // body, or the text of the SOAP Result element.
     void setResult(Dialect dialect, const QString &operation, const QString &resultText);
     void clearResults() { m_results.clear(); }
+    // The listed requests of an operation, counted from this call (1: the
+    // next one), fail with a server error; an empty list ends the failures.
+    void failRequests(Dialect dialect, const QString &operation, const QList<int> &numbers);
+    // Answers operations ahead of the service's own rules (the demo world's
+    // records): the result text, or nothing to leave the operation to them.
+    using Responder = std::function<std::optional<QString>(Dialect dialect, const QString &operation,
+                                                           const QHash<QString, QString> &arguments)>;
+    void setResponder(Responder responder) { m_responder = std::move(responder); }
 
     // The requests that named an operation, in order.
     QList<Call> calls() const { return m_calls; }
@@ -154,5 +162,13 @@ private:
     QHash<QString, QByteArray> m_adverts;
     QStringList m_advertOrder;
     QHash<QString, QString> m_results;
+    bool failsNow(Dialect dialect, const QString &operation);
+    struct Failing
+    {
+        QList<int> numbers;
+        int seen = 0;
+    };
+    QHash<QString, Failing> m_failing;
+    Responder m_responder;
     QList<Call> m_calls;
 };

@@ -27,6 +27,7 @@ Screen *makeAlarmDetail(const AlarmPtr &alarm)
     return detail;
 }
 } // namespace
+#include "stats/statistics/VEMStatisticsManagerView.h"
 
 void ApplicationRoutes::install()
 {
@@ -84,6 +85,12 @@ void ApplicationRoutes::install()
         realtime->setIsOnLine(host.isOnLine());
         realtime->setRealTimeParentView(&host);
         return realtime;
+    });
+    TabScreenFactory::setMaker(5, [](VehicleTabHost &host) -> Screen * {
+        auto *statistics = new VEMStatisticsManagerView;
+        statistics->setCarMsg(host.carMsg());
+        statistics->setParentView(&host);
+        return statistics;
     });
     TabScreenFactory::setMaker(6, [](VehicleTabHost &host) -> Screen * {
         auto *more = new VEMMoreView;

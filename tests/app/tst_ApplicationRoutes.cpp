@@ -11,6 +11,7 @@
 #include "session/more/VEMMoreView.h"
 #include "session/vehicle/TabScreenFactory.h"
 #include "session/vehicle/VEMSingleUserMain.h"
+#include "stats/statistics/VEMStatisticsManagerView.h"
 
 #include <QTest>
 
@@ -23,8 +24,26 @@ private Q_SLOTS:
     void moreTabIsTheRealOne();
     void statusTabAndPasswordScreenAreTheRealOnes();
     void realtimeTabIsTheRealOne();
+    void statisticsTabIsTheRealOne();
     void loginScreenOffersItsFields();
 };
+
+void TestApplicationRoutes::statisticsTabIsTheRealOne()
+{
+    ApplicationRoutes::install();
+    QVERIFY(TabScreenFactory::hasMaker(5));
+    VEMSingleUserMain main;
+    CarMsgEntity car;
+    car.TerminalID = QStringLiteral("13800000001");
+    main.setCarMsg(car);
+
+    std::unique_ptr<Screen> tab(TabScreenFactory::make(5, main));
+    auto *statistics = qobject_cast<VEMStatisticsManagerView *>(tab.get());
+    QVERIFY(statistics);
+    QCOMPARE(statistics->parentView(), static_cast<VehicleTabHost *>(&main));
+    QCOMPARE(statistics->carMsg().TerminalID, car.TerminalID);
+    QVERIFY(dynamic_cast<StatisticsTab *>(tab.get()));
+}
 
 void TestApplicationRoutes::moreTabIsTheRealOne()
 {

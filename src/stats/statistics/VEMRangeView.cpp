@@ -1,0 +1,62 @@
+#include "stats/statistics/VEMRangeView.h"
+
+#include "core/manager/MoreManager.h"
+#include "core/util/LooseValue.h"
+#include "platform/ui/ScreenMetrics.h"
+#include "stats/statistics/RangeCell.h"
+#include "stats/statistics/StatisticsList.h"
+
+#include <QLabel>
+
+namespace {
+constexpr int listY = 60;
+constexpr int tallListHeight = 402;
+constexpr int shortListHeight = 335;
+} // namespace
+
+VEMRangeView::VEMRangeView(QWidget *parent)
+    : StatisticsResultScreen(parent)
+{
+    setObjectName(QStringLiteral("VEMRangeView"));
+}
+
+void VEMRangeView::setRangerData(const QList<RangeEntity> &rangerData)
+{
+    m_rangerData = rangerData;
+    m_sumCount = 0;
+    for (const RangeEntity &day : rangerData)
+        m_sumCount += LooseValue::intValue(day.drivingMileageStr);
+    if (tableView())
+        tableView()->reloadData();
+}
+
+void VEMRangeView::viewDidLoad()
+{
+    addLine();
+    m_queryDate = addLine();
+    const MoreManager &more = MoreManager::sharedInstance();
+    m_queryDate->setText(tr("查询日期:%1 -- %2").arg(more.beginDateStr().trimmed(), more.endDateStr().trimmed()));
+    auto *list = new StatisticsList(
+        new RangeCell, [this] { return numberOfRows(); },
+        [this](QWidget *cell, int row) { fillCell(static_cast<RangeCell *>(cell), row); });
+    setList(list, listY, ScreenMetrics::isIPhone5() ? tallListHeight : shortListHeight);
+}
+
+RangeCell *VEMRangeView::cellForRow(int row)
+{
+    loadViewIfNeeded();
+    return static_cast<RangeCell *>(tableView()->cellForRow(row));
+}
+
+void VEMRangeView::fillCell(RangeCell *cell, int row) const
+{
+    if (row == 0) {
+        cell->setKind(StatisticsCell::Kind::Head);
+        cell->setTexts({ tr("日期"), tr("里程(公里)") });
+    } else if (row == numberOfRows() - 1) {
+        cell->setKind(StatisticsCell::Kind::Total);
+        cell->setTexts({ tr("合计"), QString::number(m_sumCount) });
+    } else {
+        cell->setRangeEntity(m_rangerData.at(row - 1));
+    }
+}

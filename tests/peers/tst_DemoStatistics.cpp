@@ -1,0 +1,209 @@
+#include "peers/DemoStatistics.h"
+
+#include "TestRegistry.h"
+
+#include "core/entities/AlarmTypes.h"
+#include "platform/VirtualClock.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+using Dialect = FakeWebService::Dialect;
+const QDateTime start(QDate(2026, 1, 10), QTime(9, 30));
+
+QJsonArray rowsOf(const std::optional<QString> &answer)
+{
+    return answer ? QJsonDocument::fromJson(answer->toUtf8()).array() : QJsonArray();
+}
+
+QHash<QString, QString> period(const QString &terminal, const QString &begin, const QString &end, bool http = true)
+{
+    if (http)
+        return { { "TerminalID", terminal },
+                 { "BeginDate", begin },
+                 { "EndDate", end },
+                 { "WarnType", "-1" },
+                 { "MMType", "1" } };
+    return { { "imp_tId", terminal }, { "TerminalID", terminal }, { "strDate", begin },
+             { "endDate", end },      { "WarnType", "-1" },       { "MMType", "1" } };
+}
+} // namespace
+
+class TestDemoStatistics : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void pastDaysAreAWorkingDay();
+    void theSameWorldGivesTheSameMonth();
+    void alarmsCarryTheGroupsCodes_data();
+    void alarmsCarryTheGroupsCodes();
+    void picturesAreListedAndFetched();
+    void liveDrivingStopsAlarmsAndPictures();
+    void otherVehiclesAndOperationsAreLeftAlone();
+
+private:
+    QString movingVehicle() const;
+
+    std::unique_ptr<VirtualClock> m_clock;
+    std::unique_ptr<DemoWorld> m_world;
+    std::unique_ptr<DemoStatistics> m_statistics;
+};
+
+void TestDemoStatistics::init()
+{
+    m_clock = std::make_unique<VirtualClock>(start);
+    DemoWorld::Settings settings;
+    settings.singleVehicles = 2;
+    settings.fleetVehicles = 3;
+    settings.alarmIntervalMs = 0;
+    m_world = std::make_unique<DemoWorld>(settings);
+    m_statistics = std::make_unique<DemoStatistics>(*m_world, settings.worldNumber);
+    m_statistics->setCamera([](const QString &plate, const QDateTime &) { return plate.toUtf8(); });
+}
+
+void TestDemoStatistics::cleanup()
+{
+    m_statistics.reset();
+    m_world.reset();
+    m_clock.reset();
+}
+
+QString TestDemoStatistics::movingVehicle() const
+{
+    for (const DemoVehicle &v : m_world->vehicles()) {
+        if (v.route >= 0 && v.online)
+            return v.terminalId;
+    }
+    return {};
+}
+
+void TestDemoStatistics::pastDaysAreAWorkingDay()
+{
+    const QString terminal = movingVehicle();
+    QVERIFY(!terminal.isEmpty());
+    const std::optional<QString> km = m_statistics->answer(
+        Dialect::Http, "getRange", period(terminal, "2026-01-09 00:00:00", "2026-01-09 23:59:59"));
+    QVERIFY(km);
+    QVERIFY2(km->toDouble() > 20 && km->toDouble() < 1000, qPrintable(*km));
+    QVERIFY(km->contains(u'.'));
+
+    const QJsonArray stops = rowsOf(
+        m_statistics->answer(Dialect::Http, "getStop", period(terminal, "2026-01-09 00:00:00", "2026-01-09 23:59:59")));
+    QVERIFY(stops.size() >= 4);
+    QString previous;
+    for (const QJsonValue &value : stops) {
+        const QJsonObject stop = value.toObject();
+        const QString begin = stop.value("BTime").toString();
+        QVERIFY(begin.startsWith("2026-01-09"));
+        QVERIFY(begin >= previous);
+        previous = begin;
+        QVERIFY(stop.value("ETime").toString() > begin);
+        QVERIFY(stop.value("TimeNum").toString().toInt() >= 0);
+    }
+    // Overnight: parked from midnight.
+    QCOMPARE(stops.first().toObject().value("BTime").toString(), QStringLiteral("2026-01-09 00:00:00"));
+
+    // Today runs up to the start only; tomorrow has nothing yet.
+    const double today = m_statistics->day(terminal, start.date()).km;
+    QVERIFY(today < km->toDouble() + 1);
+    QCOMPARE(
+        m_statistics->answer(Dialect::Http, "getRange", period(terminal, "2026-01-11 00:00:00", "2026-01-11 23:59:59")),
+        std::optional<QString>(QStringLiteral("0.0")));
+    // Before the month of history: nothing.
+    QCOMPARE(m_statistics->day(terminal, start.date().addDays(-40)).stops.size(), 0);
+}
+
+void TestDemoStatistics::theSameWorldGivesTheSameMonth()
+{
+    const QString terminal = movingVehicle();
+    const auto args = period(terminal, "2026-01-01 00:00:00", "2026-01-09 23:59:59");
+    const std::optional<QString> first = m_statistics->answer(Dialect::Http, "getStop", args);
+    DemoStatistics again(*m_world, m_world->settings().worldNumber);
+    QCOMPARE(again.answer(Dialect::Http, "getStop", args), first);
+    DemoStatistics other(*m_world, m_world->settings().worldNumber + 1);
+    QVERIFY(other.answer(Dialect::Http, "getStop", args) != first);
+}
+
+void TestDemoStatistics::alarmsCarryTheGroupsCodes_data()
+{
+    QTest::addColumn<bool>("http");
+    QTest::newRow("standard group") << true;
+    QTest::newRow("other group") << false;
+}
+
+void TestDemoStatistics::alarmsCarryTheGroupsCodes()
+{
+    QFETCH(bool, http);
+    const QString terminal = movingVehicle();
+    const QJsonArray alarms
+        = rowsOf(m_statistics->answer(http ? Dialect::Http : Dialect::Soap, "getWarn",
+                                      period(terminal, "2025-12-11 00:00:00", "2026-01-10 09:30:00", http)));
+    QVERIFY(alarms.size() > 5);
+    for (const QJsonValue &value : alarms) {
+        const QJsonObject alarm = value.toObject();
+        QVERIFY(AlarmTypes::isKnownCode(alarm.value("WarnType").toInt(), http));
+        QVERIFY(alarm.value("GPSTime").toString() <= QStringLiteral("2026-01-10 09:30:00"));
+        QVERIFY(alarm.value("Latitude").toInteger() > 31000000);
+    }
+}
+
+void TestDemoStatistics::picturesAreListedAndFetched()
+{
+    const QString terminal = movingVehicle();
+    const QJsonArray pictures = rowsOf(m_statistics->answer(
+        Dialect::Http, "getMultiMediaList", period(terminal, "2026-01-08 00:00:00", "2026-01-08 23:59:59")));
+    QVERIFY(!pictures.isEmpty());
+    const QJsonObject first = pictures.first().toObject();
+    QCOMPARE(first.value("Latitude").toString().size(), 8);
+    QCOMPARE(first.value("Longitude").toString().size(), 9);
+    const std::optional<QString> fetched = m_statistics->answer(
+        Dialect::Http, "getMultiMedia",
+        { { "TerminalID", terminal }, { "MMID", first.value("ID").toString() }, { "GpsDate", "" } });
+    QVERIFY(fetched);
+    const QJsonObject picture = QJsonDocument::fromJson(fetched->toUtf8()).object();
+    QCOMPARE(picture.value("GPSTime").toString(), first.value("GPSTime").toString());
+    QCOMPARE(QByteArray::fromBase64(picture.value("Img").toString().toLatin1()),
+             m_world->vehicle(terminal)->plate.toUtf8());
+}
+
+void TestDemoStatistics::liveDrivingStopsAlarmsAndPictures()
+{
+    const QString terminal = movingVehicle();
+    const double before = m_statistics->day(terminal, start.date()).km;
+    for (int i = 0; i < 60; ++i) {
+        m_clock->advance(m_world->settings().reportIntervalMs);
+        m_world->step();
+    }
+    QVERIFY(m_statistics->day(terminal, start.date()).km > before + 0.5);
+    QVERIFY(m_world->raiseAlarm(terminal, 1u << 16));
+    m_statistics->recordPicture(terminal, m_clock->now(), QByteArray("jpeg"));
+    const DemoStatistics::Day today = m_statistics->day(terminal, start.date());
+    QCOMPARE(today.alarms.last().bit, 16);
+    QCOMPARE(today.alarms.last().time, m_clock->now());
+    QCOMPARE(today.pictures.last().image, QByteArray("jpeg"));
+    const QJsonArray listed = rowsOf(
+        m_statistics->answer(Dialect::Http, "getMultiMediaList",
+                             period(terminal, "2026-01-10 00:00:00", m_clock->now().toString("yyyy-MM-dd HH:mm:ss"))));
+    QCOMPARE(listed.last().toObject().value("ID").toString(), today.pictures.last().id);
+}
+
+void TestDemoStatistics::otherVehiclesAndOperationsAreLeftAlone()
+{
+    QVERIFY(!m_statistics->answer(Dialect::Http, "getStop",
+                                  period("19999999999", "2026-01-09 00:00:00", "2026-01-09 23:59:59")));
+    QVERIFY(!m_statistics->answer(Dialect::Http, "getFuelamountAndMileage",
+                                  period(movingVehicle(), "2026-01-09 00:00:00", "2026-01-09 23:59:59")));
+    // A period that does not read gives no rows.
+    QCOMPARE(rowsOf(m_statistics->answer(Dialect::Http, "getStop", period(movingVehicle(), "x", "y"))).size(), 0);
+}
+
+#include "tst_DemoStatistics.moc"
+QUONDA_TEST(TestDemoStatistics)

@@ -1,0 +1,337 @@
+#include "stats/statistics/MediaCell.h"
+#include "stats/statistics/RangeCell.h"
+#include "stats/statistics/StatisticsList.h"
+#include "stats/statistics/StopRunCell.h"
+#include "stats/statistics/VEMMediaStatisticsView.h"
+#include "stats/statistics/VEMRangeView.h"
+#include "stats/statistics/VEMStopRuningView.h"
+
+#include "RenderShot.h"
+#include "StatisticsFixture.h"
+#include "TestRegistry.h"
+
+#include <QBuffer>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+const QDateTime now(QDate(2026, 3, 15), QTime(10, 42, 30));
+
+QByteArray pngOf(const QSize &size, const QColor &colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+QJsonObject mediaRecord(const QString &id, const QString &time, const QString &lat, const QString &lon)
+{
+    return QJsonObject { { QStringLiteral("ID"), id },
+                         { QStringLiteral("GPSTime"), time },
+                         { QStringLiteral("Latitude"), lat },
+                         { QStringLiteral("Longitude"), lon } };
+}
+} // namespace
+
+class TestStatisticsLists : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void mileageRowsAndTotal();
+    void stopRowsAndTotal_data();
+    void stopRowsAndTotal();
+    void stopListGeometry_data();
+    void stopListGeometry();
+    void mediaTexts_data();
+    void mediaTexts();
+    void mediaHeaderSlicing_data();
+    void mediaHeaderSlicing();
+    void mediaPictureInline();
+    void mediaPictureFetched_data();
+    void mediaPictureFetched();
+    void longListsOpenAtOnce();
+    void backReturnsToTheMenu();
+    void rendersOffscreen();
+
+private:
+    template<typename T> T *push(T *screen);
+
+    FakeWebService m_service;
+    std::unique_ptr<StatisticsSession> m_session;
+};
+
+void TestStatisticsLists::initTestCase()
+{
+    QVERIFY(m_service.listenLocal());
+    FakeVehicle vehicle;
+    vehicle.plate = QStringLiteral("皖A12345");
+    vehicle.terminalId = testTerminal;
+    vehicle.pictures.insert(QStringLiteral("42"), pngOf(QSize(64, 48), Qt::red));
+    m_service.addVehicle(vehicle);
+}
+
+void TestStatisticsLists::init()
+{
+    m_session = std::make_unique<StatisticsSession>(now);
+    m_service.clearCalls();
+    m_service.clearRequests();
+    m_service.clearResults();
+    m_service.clearScripts();
+    m_session->useGroup(m_service, standardGroup);
+    m_session->open(testCar());
+}
+
+void TestStatisticsLists::cleanup()
+{
+    if (VEMImageView *shown = VEMImageView::shownPicture())
+        shown->removeFromWindow();
+    m_session.reset();
+}
+
+template<typename T> T *TestStatisticsLists::push(T *screen)
+{
+    m_session->window->navigationController()->pushViewController(screen, false);
+    QCoreApplication::processEvents();
+    return screen;
+}
+
+void TestStatisticsLists::mileageRowsAndTotal()
+{
+    MoreManager::sharedInstance().setBeginDateStr(QStringLiteral(" 2026-03-13"));
+    MoreManager::sharedInstance().setEndDateStr(QStringLiteral(" 2026-03-14"));
+    auto *range = push(new VEMRangeView);
+    range->setRangerData({ { QStringLiteral("2026-03-13"), QStringLiteral("12.9") },
+                           { QStringLiteral("2026-03-14"), QStringLiteral("3.2") } });
+    QCOMPARE(range->currentVehicle()->text(), QStringLiteral("当前车辆:皖A12345"));
+    QCOMPARE(range->queryDate()->text(), QStringLiteral("查询日期:2026-03-13 -- 2026-03-14"));
+    QCOMPARE(range->numberOfRows(), 4);
+    QCOMPARE(range->tableView()->model()->rowCount(), 4);
+    QCOMPARE(range->cellForRow(0)->texts(), (QStringList { "日期", "里程(公里)" }));
+    QCOMPARE(range->cellForRow(1)->texts(), (QStringList { "2026-03-13", "12.9" }));
+    QCOMPARE(range->cellForRow(2)->rangeEntity().drivingMileageStr, QStringLiteral("3.2"));
+    QCOMPARE(range->cellForRow(3)->texts(), (QStringList { "合计", "15" }));
+    QCOMPARE(range->sumCount(), 15);
+    QVERIFY(!range->cellForRow(4));
+}
+
+void TestStatisticsLists::stopRowsAndTotal_data()
+{
+    QTest::addColumn<QString>("bTime");
+    QTest::addColumn<QString>("eTime");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("quarter past eight") << "2026-03-14 08:15:00"
+                                        << "2026-03-14 09:00:30" << QStringList { "08:15:00", "09:00:30", "45" };
+    QTest::newRow("begin without seconds") << "2026-03-14 08:15"
+                                           << "2026-03-14 09:00:30" << QStringList { "", "09:00:30", "45" };
+}
+
+void TestStatisticsLists::stopRowsAndTotal()
+{
+    QFETCH(QString, bTime);
+    QFETCH(QString, eTime);
+    QFETCH(QStringList, shown);
+    MoreManager &more = MoreManager::sharedInstance();
+    more.setBeginDateStr(QStringLiteral(" 2026-03-14"));
+    more.setBeginTimeStr(QStringLiteral(" 00:00"));
+    more.setEndTimeStr(QStringLiteral(" 23:59"));
+    auto *stops = push(new VEMStopRuningView);
+    stops->setStopRunData(
+        { { bTime, eTime, QStringLiteral("45") },
+          { QStringLiteral("2026-03-14 12:00:00"), QStringLiteral("2026-03-14 12:30:00"), QStringLiteral("30.9") } });
+    QCOMPARE(stops->chooseDate()->text(), QStringLiteral("查询日期: 2026-03-14"));
+    QCOMPARE(stops->chooseTime()->text(), QStringLiteral("查询时间: 00:00:00 --  23:59:59"));
+    QCOMPARE(stops->numberOfRows(), 4);
+    QCOMPARE(stops->cellForRow(0)->texts(), (QStringList { "开始时间", "结束时间", "持续时间(分)" }));
+    QCOMPARE(stops->cellForRow(1)->texts(), shown);
+    QCOMPARE(stops->cellForRow(3)->texts(), (QStringList { "合计", "", "75" }));
+}
+
+void TestStatisticsLists::stopListGeometry_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("height");
+    QTest::newRow("tall") << ScreenMetrics::tallScreen << 402;
+    QTest::newRow("short") << ScreenMetrics::shortScreen << 335;
+}
+
+void TestStatisticsLists::stopListGeometry()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, height);
+    ScreenMetrics::setScreenSize(screen);
+    auto *stops = new VEMStopRuningView;
+    stops->resize(320, 600);
+    stops->loadViewIfNeeded();
+    QCOMPARE(stops->tableView()->geometry(), QRect(0, 88, 320, height));
+    delete stops;
+}
+
+void TestStatisticsLists::mediaTexts_data()
+{
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("latitude");
+    QTest::addColumn<QString>("longitude");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("whole millionths") << "2026-03-15 09:10:11"
+                                      << "31859600"
+                                      << "117271000" << QStringList { " 09:10:11", "31.859600", "117.271000" };
+    QTest::newRow("short texts uncut") << "2026-03"
+                                       << "3"
+                                       << "11" << QStringList { "2026-03", "3", "11" };
+    QTest::newRow("just long enough") << "2026-03-15"
+                                      << "31"
+                                      << "117" << QStringList { "", "31.", "117." };
+}
+
+void TestStatisticsLists::mediaTexts()
+{
+    QFETCH(QString, time);
+    QFETCH(QString, latitude);
+    QFETCH(QString, longitude);
+    QFETCH(QStringList, shown);
+    auto *media = push(new VEMMediaStatisticsView({ mediaRecord(QStringLiteral("1"), time, latitude, longitude) },
+                                                  QStringLiteral(" 2026-03-15  00:00:00"),
+                                                  QStringLiteral(" 2026-03-15  10:42:59")));
+    QCOMPARE(media->numberOfRows(), 2);
+    QCOMPARE(media->cellForRow(0)->texts(), (QStringList { "拍照时间", "纬度", "经度" }));
+    QCOMPARE(media->cellForRow(1)->texts(), shown);
+    QCOMPARE(media->countLabel()->text(), QStringLiteral("合计: 1"));
+}
+
+void TestStatisticsLists::mediaHeaderSlicing_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("times");
+    QTest::newRow("as the queries send them") << " 2026-03-15  00:00:00"
+                                              << " 2026-03-15  10:42:59"
+                                              << "查询日期: 2026-03-15"
+                                              << "查询时间: 00:00:00 -  10:42:59";
+    QTest::newRow("short texts uncut") << "2026-03-15"
+                                       << "x"
+                                       << "查询日期:2026-03-15"
+                                       << "查询时间:2026-03-15 - x";
+}
+
+void TestStatisticsLists::mediaHeaderSlicing()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QString, date);
+    QFETCH(QString, times);
+    auto *media = push(new VEMMediaStatisticsView({}, start, end));
+    QCOMPARE(media->queryDate()->text(), date);
+    QCOMPARE(media->queryTime()->text(), times);
+    QCOMPARE(media->numberOfRows(), 1);
+    QCOMPARE(media->countLabel()->text(), QStringLiteral("合计: 0"));
+}
+
+void TestStatisticsLists::mediaPictureInline()
+{
+    QJsonObject record = mediaRecord(QStringLiteral("9"), QStringLiteral("2026-03-15 09:10:11"),
+                                     QStringLiteral("31859600"), QStringLiteral("117271000"));
+    record.insert(QStringLiteral("image"), QString::fromLatin1(pngOf(QSize(40, 30), Qt::blue).toBase64()));
+    auto *media = push(new VEMMediaStatisticsView({ record }, {}, {}));
+    media->didSelectRow(0);
+    QVERIFY(!media->imageView());
+    media->didSelectRow(1);
+    QVERIFY(media->imageView());
+    QVERIFY(media->imageView()->isShown());
+    QCOMPARE(media->imageView()->contentSize(), QSize(40, 30));
+    QVERIFY(m_service.calls().isEmpty());
+}
+
+void TestStatisticsLists::mediaPictureFetched_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("fetched") << "42" << false << QSize(64, 48);
+    QTest::newRow("no answer") << "42" << true << QSize();
+}
+
+void TestStatisticsLists::mediaPictureFetched()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, fails);
+    QFETCH(QSize, size);
+    if (fails)
+        m_service.script(FakeWebService::Dialect::Http, QStringLiteral("getMultiMedia")).status = 500;
+    auto *media
+        = push(new VEMMediaStatisticsView({ mediaRecord(id, QStringLiteral("2026-03-15 09:10:11"),
+                                                        QStringLiteral("31859600"), QStringLiteral("117271000")) },
+                                          {}, {}));
+    QTest::mouseClick(media->tableView()->viewport(), Qt::LeftButton, {}, QPoint(100, 60));
+    QVERIFY(media->HUD());
+    QTRY_VERIFY(media->imageView());
+    QVERIFY(media->imageView()->isShown());
+    if (size.isValid())
+        QCOMPARE(media->imageView()->contentSize(), size);
+    QCOMPARE(m_service.requests().size(), 1);
+    if (!fails) {
+        const FakeWebService::Call call = m_service.calls().last();
+        QCOMPARE(call.operation, QStringLiteral("getMultiMedia"));
+        QCOMPARE(call.argument(QStringLiteral("MMID")), id);
+        QCOMPARE(call.argument(QStringLiteral("TerminalID")), testTerminal);
+        QCOMPARE(call.argument(QStringLiteral("ServerHost")), testHost);
+        QCOMPARE(call.argument(QStringLiteral("GpsDate")).simplified(), QStringLiteral("2026-03-15 09:10:11"));
+    }
+    // Not kept: the next tap fetches again.
+    media->imageView()->removeFromWindow();
+    media->didSelectRow(1);
+    QTRY_COMPARE(m_service.requests().size(), 2);
+}
+
+void TestStatisticsLists::longListsOpenAtOnce()
+{
+    QList<StopRunResultEntity> rows;
+    for (int i = 0; i < 1499; ++i)
+        rows.append(
+            { QStringLiteral("2026-03-14 08:00:00"), QStringLiteral("2026-03-14 08:01:00"), QStringLiteral("1") });
+    auto *stops = push(new VEMStopRuningView);
+    stops->setStopRunData(rows);
+    QCoreApplication::processEvents();
+    stops->tableView()->viewport()->repaint();
+    QCOMPARE(stops->numberOfRows(), 1501);
+    QCOMPARE(stops->sumTotalTime(), 1499);
+    // Only the rows in view were made.
+    QVERIFY(stops->tableView()->filledCount() > 0);
+    QVERIFY(stops->tableView()->filledCount() < 100);
+}
+
+void TestStatisticsLists::backReturnsToTheMenu()
+{
+    auto *range = push(new VEMRangeView);
+    QPointer<VEMRangeView> guard(range);
+    range->onBack();
+    QTRY_VERIFY(!guard);
+    QCOMPARE(m_session->window->navigationController()->topViewController()->objectName(),
+             QStringLiteral("FakeStatisticsHost"));
+}
+
+void TestStatisticsLists::rendersOffscreen()
+{
+    MoreManager &more = MoreManager::sharedInstance();
+    more.setBeginDateStr(QStringLiteral(" 2026-03-14"));
+    more.setBeginTimeStr(QStringLiteral(" 00:00"));
+    more.setEndTimeStr(QStringLiteral(" 23:59"));
+    auto *stops = push(new VEMStopRuningView);
+    stops->setStopRunData(
+        { { QStringLiteral("2026-03-14 00:00:00"), QStringLiteral("2026-03-14 07:12:40"), QStringLiteral("432") },
+          { QStringLiteral("2026-03-14 12:05:10"), QStringLiteral("2026-03-14 12:48:00"), QStringLiteral("42") },
+          { QStringLiteral("2026-03-14 18:31:00"), QStringLiteral("2026-03-14 23:59:59"), QStringLiteral("328") } });
+    QVERIFY(RenderShot::save(m_session->window->grab().toImage(), QStringLiteral("statistics_stops.png")));
+}
+
+#include "tst_StatisticsLists.moc"
+QUONDA_TEST(TestStatisticsLists)
