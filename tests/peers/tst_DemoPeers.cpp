@@ -283,8 +283,17 @@ void TestDemoPeers::vehiclesReachTheirLinksAndBoundPhones()
     pushed.clear();
 
     QVERIFY(world.raiseAlarm(single.terminalId, 1u << 0));
-    QTRY_VERIFY(!pushed.isEmpty());
-    const QJsonObject message = QJsonDocument::fromJson(pushed.first().toUtf8()).object();
+    // The channel's answers to the registration may still be on their way: take the alarm's message.
+    const auto alarmMessage = [&pushed] {
+        for (const QString &text : std::as_const(pushed)) {
+            const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+            if (object[QLatin1String("type")].toString() == QLatin1String("message"))
+                return object;
+        }
+        return QJsonObject();
+    };
+    QTRY_VERIFY(!alarmMessage().isEmpty());
+    const QJsonObject message = alarmMessage();
     QCOMPARE(message[QLatin1String("type")].toString(), QStringLiteral("message"));
     QCOMPARE(message[QLatin1String("content")].toString(), single.plate + QStringLiteral(" 紧急报警"));
     const QJsonObject extras = message[QLatin1String("extras")].toObject();

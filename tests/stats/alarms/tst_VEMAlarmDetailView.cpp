@@ -270,6 +270,7 @@ void TestVEMAlarmDetailView::alarmNotInTheArchiveLeavesItAlone()
     AlarmManager &archive = AlarmManager::globalAlarmManager();
     const AlarmPtr kept = makeAlarm();
     receive(kept);
+    archive.waitForSaved();
     QFile file(AlarmManager::filePath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
@@ -284,6 +285,7 @@ void TestVEMAlarmDetailView::alarmNotInTheArchiveLeavesItAlone()
     QCOMPARE(changes, 0);
     QCOMPARE(archive.allAlarms(), QList<AlarmPtr> { kept });
     QCOMPARE(kept->state, 0);
+    archive.waitForSaved();
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
     QTRY_COMPARE(detail->lookupsAnswered(), 1);
