@@ -1,5 +1,6 @@
 #include "DemoPeers.h"
 
+#include "DemoTracks.h"
 #include "FakeGeocoder.h"
 #include "FakePushChannel.h"
 #include "FakeRelay.h"
@@ -221,6 +222,8 @@ bool DemoPeers::start(QString *error)
 void DemoPeers::populate()
 {
     const QDateTime now = Clock::instance().now();
+    // Any past period of a vehicle has its track, not only the last day's.
+    DemoTracks::install(*m_web, *m_world, now);
     for (const DemoVehicle &v : m_world->vehicles()) {
         FakeVehicle record;
         record.plate = v.plate;

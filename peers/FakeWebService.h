@@ -2,6 +2,7 @@
 
 #include "FakeHttpServer.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -113,6 +114,12 @@ public:
     void setResult(Dialect dialect, const QString &operation, const QString &resultText);
     void clearResults() { m_results.clear(); }
 
+    // Answers the track queries of the vehicles it knows (absent: the
+    // vehicle's own rows as below); the rows are then cut to the period.
+    using TrackSource = std::function<std::optional<QJsonArray>(const QString &terminalId, const QDateTime &from,
+                                                                const QDateTime &to)>;
+    void setTrackSource(TrackSource source) { m_trackSource = std::move(source); }
+
     // The requests that named an operation, in order.
     QList<Call> calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }
@@ -151,4 +158,5 @@ private:
     QStringList m_advertOrder;
     QHash<QString, QString> m_results;
     QList<Call> m_calls;
+    TrackSource m_trackSource;
 };

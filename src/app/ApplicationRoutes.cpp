@@ -1,5 +1,6 @@
 #include "app/ApplicationRoutes.h"
 
+#include "map/playback/VEMCoursePlaybackView.h"
 #include "session/fleet/VEMGroupUserMain.h"
 #include "session/login/LoginRoutes.h"
 #include "session/login/VEMLogin.h"
@@ -28,6 +29,12 @@ void ApplicationRoutes::install()
     routes.webView = []() -> Screen * { return new VEMWebView; };
     LoginRoutes::setApplicationRoutes(routes);
 
+    TabScreenFactory::setMaker(2, [](VehicleTabHost &host) -> Screen * {
+        auto *playback = new VEMCoursePlaybackView;
+        playback->setCarMsg(host.carMsg());
+        playback->setCourseParentView(&host);
+        return playback;
+    });
     TabScreenFactory::setMaker(6, [](VehicleTabHost &host) -> Screen * {
         auto *more = new VEMMoreView;
         more->setCarMsg(host.carMsg());

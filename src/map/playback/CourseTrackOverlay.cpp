@@ -1,0 +1,205 @@
+#include "map/playback/CourseTrackOverlay.h"
+
+#include "platform/LineClipping.h"
+#include "platform/ui/Images.h"
+
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+CourseTrackOverlay::CourseTrackOverlay(std::shared_ptr<const CourseTrack> track)
+    : m_track(track ? std::move(track) : std::make_shared<CourseTrack>())
+{ }
+
+MapRect CourseTrackOverlay::boundingMapRect() const
+{
+    return m_track->boundingMapRect();
+}
+
+void CourseTrackOverlay::addLine(int fromStep, int toStep)
+{
+    ++m_lineCount;
+    if (!m_runs.isEmpty() && m_runs.last().last == fromStep && toStep >= fromStep) {
+        m_runs.last().last = toStep;
+        return;
+    }
+    m_runs.append({ fromStep, toStep });
+}
+
+void CourseTrackOverlay::addTraceMarker(int step)
+{
+    m_traceMarkers.append(step);
+}
+
+void CourseTrackOverlay::clear()
+{
+    m_runs.clear();
+    m_lineCount = 0;
+    m_traceMarkers.clear();
+}
+
+int CourseTrackOverlay::traceMarkerAt(const MapViewport &viewport, const QPointF &point, double radius) const
+{
+    int found = -1;
+    double best = radius * radius;
+    // The latest marker lies on top: it wins a tie.
+    for (qsizetype k = m_traceMarkers.size() - 1; k >= 0; --k) {
+        const int step = m_traceMarkers.at(k);
+        const int linePoint = m_track->linePointOfStep(step);
+        if (linePoint < 0)
+            continue;
+        const QPointF p = viewport.toWidget(m_track->line().points().at(linePoint));
+        const double dx = p.x() - point.x();
+        const double dy = p.y() - point.y();
+        const double d = dx * dx + dy * dy;
+        if (d < best) {
+            best = d;
+            found = step;
+        }
+    }
+    return found;
+}
+
+CourseTrackRenderer::CourseTrackRenderer(std::shared_ptr<CourseTrackOverlay> overlay)
+    : MapOverlayRenderer(std::move(overlay))
+    , m_marker(Images::pixmap(QStringLiteral("location_marker.png")))
+{ }
+
+void CourseTrackRenderer::draw(QPainter &painter, const MapViewport &viewport) const
+{
+    const auto overlay = std::static_pointer_cast<CourseTrackOverlay>(this->overlay());
+    m_stats = {};
+    if (!overlay)
+        return;
+    drawLines(painter, viewport, *overlay);
+    drawMarkers(painter, viewport, *overlay);
+}
+
+void CourseTrackRenderer::drawLines(QPainter &painter, const MapViewport &viewport,
+                                    const CourseTrackOverlay &overlay) const
+{
+    const CourseTrack &track = overlay.track();
+    if (overlay.runs().isEmpty() || m_lineWidth <= 0)
+        return;
+    const double margin = m_lineWidth + 2;
+    const QRectF area = QRectF(QPointF(0, 0), viewport.size).adjusted(-margin, -margin, margin, margin);
+    const QList<MapPoint> &points = track.line().points();
+    const QList<int> &kept = track.line().indicesForZoom(MapGeometry::zoomLevelForPointsPerMapPoint(viewport.scale));
+    // The part of the map in view, in map points, to skip what lies far away
+    // without converting it.
+    const MapRect visible = viewport.mapRect();
+    const double slack = margin / viewport.scale;
+    const double minX = visible.minX() - slack, maxX = visible.maxX() + slack;
+    const double minY = visible.minY() - slack, maxY = visible.maxY() + slack;
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(m_strokeColor, m_lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPolygonF run;
+    auto flush = [&] {
+        if (run.size() >= 2) {
+            painter.drawPolyline(run);
+        } else if (run.size() == 1) {
+            // A line of no length still shows as a dot.
+            painter.drawPoint(run.first());
+        }
+        m_stats.linePoints += int(run.size());
+        run.clear();
+    };
+    for (const CourseTrackOverlay::Run &r : overlay.runs()) {
+        const int first = track.linePointOfStep(r.first);
+        const int last = track.linePointOfStep(r.last);
+        if (first < 0 || last < 0 || last < first)
+            continue;
+        bool havePrevious = false;
+        MapPoint previous;
+        auto visit = [&](int index) {
+            const MapPoint &next = points.at(index);
+            if (!havePrevious) {
+                previous = next;
+                havePrevious = true;
+                if (first == last && next.x >= minX && next.x <= maxX && next.y >= minY && next.y <= maxY)
+                    run << viewport.toWidget(next);
+                return;
+            }
+            const bool outside = (previous.x < minX && next.x < minX) || (previous.x > maxX && next.x > maxX)
+                || (previous.y < minY && next.y < minY) || (previous.y > maxY && next.y > maxY);
+            if (outside) {
+                flush();
+            } else {
+                const QPointF a = viewport.toWidget(previous);
+                const QPointF b = viewport.toWidget(next);
+                const auto part = LineClipping::clipped(QLineF(a, b), area);
+                if (!part) {
+                    flush();
+                } else {
+                    if (run.isEmpty() || run.last() != part->p1()) {
+                        flush();
+                        run << part->p1();
+                    }
+                    run << part->p2();
+                    if (part->p2() != b)
+                        flush();
+                }
+            }
+            previous = next;
+        };
+        visit(first);
+        auto it = std::upper_bound(kept.cbegin(), kept.cend(), first);
+        for (; it != kept.cend() && *it < last; ++it)
+            visit(*it);
+        if (last != first)
+            visit(last);
+        flush();
+    }
+    painter.restore();
+}
+
+void CourseTrackRenderer::drawMarkers(QPainter &painter, const MapViewport &viewport,
+                                      const CourseTrackOverlay &overlay) const
+{
+    const QList<int> &markers = overlay.traceMarkers();
+    if (markers.isEmpty() || m_marker.isNull())
+        return;
+    const CourseTrack &track = overlay.track();
+    const QList<MapPoint> &points = track.line().points();
+    const QSizeF size = m_marker.deviceIndependentSize();
+    const double reach = std::max(size.width(), size.height());
+    const QRectF area = QRectF(QPointF(0, 0), viewport.size).adjusted(-reach, -reach, reach, reach);
+    const int columns = int(area.width()) / markerCell + 1;
+    const int rows = int(area.height()) / markerCell + 1;
+    std::vector<bool> taken(size_t(columns) * size_t(rows), false);
+    // The latest markers lie on top: walk back from them and keep one per cell.
+    QList<QPair<QPointF, int>> shown;
+    for (qsizetype k = markers.size() - 1; k >= 0; --k) {
+        const int linePoint = track.linePointOfStep(markers.at(k));
+        if (linePoint < 0)
+            continue;
+        const QPointF p = viewport.toWidget(points.at(linePoint));
+        if (!area.contains(p))
+            continue;
+        const int column = int((p.x() - area.left()) / markerCell);
+        const int row = int((p.y() - area.top()) / markerCell);
+        const size_t cell = size_t(row) * size_t(columns) + size_t(column);
+        if (column < 0 || row < 0 || column >= columns || row >= rows || taken[cell])
+            continue;
+        taken[cell] = true;
+        shown.append({ p, track.at(markers.at(k)).direction });
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF target(-size.width() / 2, -size.height() / 2, size.width(), size.height());
+    for (qsizetype k = shown.size() - 1; k >= 0; --k) {
+        painter.save();
+        painter.translate(shown.at(k).first);
+        if (shown.at(k).second != 0)
+            painter.rotate(shown.at(k).second);
+        painter.drawPixmap(target, m_marker, QRectF(m_marker.rect()));
+        painter.restore();
+    }
+    painter.restore();
+    m_stats.markers = int(shown.size());
+}
