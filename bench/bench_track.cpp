@@ -102,7 +102,7 @@ int main(int argc, char **argv)
     PolylineSimplifier line(track.line().points());
     line.indicesForZoom(PolylineSimplifier::maxLevel);
     const qint64 rankNs = clock.nsecsElapsed();
-    std::printf("%-44s %9.1f ms\n\n", "line ranked (all levels)", ms(rankNs));
+    std::printf("%-44s %9.1f ms\n\n", "line ranked, deepest level made", ms(rankNs));
     std::printf("%-8s %10s %10s\n", "zoom", "points", "ms");
     for (int level = 3; level <= 20; ++level) {
         PolylineSimplifier fresh = line;
@@ -148,14 +148,23 @@ int main(int argc, char **argv)
     screen.hiddenDatePicker();
     clock.restart();
     screen.onQuery();
-    while (screen.pathData().size() != Steps && clock.elapsed() < 120000)
+    // The turn of the event loop that hands the track to the screen: the
+    // main thread's share of the download (the list, the slider, the map).
+    qint64 handOverNs = 0;
+    QElapsedTimer turn;
+    while (screen.pathData().size() != Steps && clock.elapsed() < 120000) {
+        turn.start();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (screen.pathData().size() == Steps)
+            handOverNs = turn.nsecsElapsed();
+    }
     const qint64 downloadNs = clock.nsecsElapsed();
     QCoreApplication::processEvents();
     std::printf("\n%-44s %9.1f ms (%lld steps)\n", "download through the screen (local service)", ms(downloadNs),
                 static_cast<long long>(screen.pathData().size()));
     if (screen.pathData().size() != Steps)
         return 1;
+    std::printf("%-44s %9.1f ms\n", "  of it the hand-over on the main thread", ms(handOverNs));
 
     // Full-speed play.
     screen.mapView()->setZoomLevel(15);

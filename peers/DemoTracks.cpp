@@ -3,8 +3,6 @@
 #include "DemoWorld.h"
 #include "FakeWebService.h"
 
-#include "platform/Clock.h"
-
 #include <QJsonObject>
 
 #include <cmath>
@@ -55,10 +53,9 @@ std::optional<QJsonArray> DemoTracks::track(const QString &terminalId, const QDa
     qint64 first = offset / m_stepSeconds * m_stepSeconds;
     if (first < offset)
         first += m_stepSeconds;
-    const QDateTime now = Clock::instance().now();
-    for (QDateTime t = m_anchor.addSecs(first); t <= to && rows.size() < MaxRows; t = t.addSecs(m_stepSeconds)) {
-        if (t > now)
-            break;
+    // After the anchor the world's own drive is recorded as it happens.
+    const QDateTime last = qMin(to, m_anchor);
+    for (QDateTime t = m_anchor.addSecs(first); t <= last && rows.size() < MaxRows; t = t.addSecs(m_stepSeconds)) {
         if (a.route < 0) {
             rows.append(row(t, a.lonLat, 0, a.direction));
             continue;
@@ -74,9 +71,21 @@ std::optional<QJsonArray> DemoTracks::track(const QString &terminalId, const QDa
 void DemoTracks::install(FakeWebService &web, const DemoWorld &world, const QDateTime &anchor)
 {
     auto tracks = std::make_shared<DemoTracks>(world, anchor);
-    web.setTrackSource([tracks](const QString &terminalId, const QDateTime &from, const QDateTime &to) {
-        return tracks->track(terminalId, from, to);
-    });
+    const QString anchorText = anchor.toString(timeFormat);
+    FakeWebService *service = &web;
+    web.setTrackSource(
+        [tracks, service, anchorText](const QString &terminalId, const QDateTime &from, const QDateTime &to) {
+            std::optional<QJsonArray> rows = tracks->track(terminalId, from, to);
+            // Then what the vehicle has driven since, as the demo recorded it.
+            const FakeVehicle *vehicle = service->vehicle(terminalId);
+            if (rows && vehicle) {
+                for (const QJsonValue &row : vehicle->track) {
+                    if (row.toObject().value(QLatin1String("GPSTime")).toString() > anchorText)
+                        rows->append(row);
+                }
+            }
+            return rows;
+        });
 }
 
 QJsonArray DemoTracks::windingTrack(const QDateTime &start, int count, int stepMs, const QPointF &around)

@@ -13,10 +13,10 @@ class FakeWebService;
 
 // The recorded tracks of the demo world's vehicles: for any past period, the
 // positions a vehicle reported along its loop at the world's report interval.
-// Each vehicle is anchored where it stood when the demo started; a track of
-// the past is that drive run backwards at the vehicle's cruising speed, so
-// the same period always gives the same track and the track of the last hour
-// ends where the vehicle now drives. Parked vehicles stand still.
+// Each vehicle is anchored where it stood when the demo started; the track
+// before that is the drive run backwards at the vehicle's cruising speed, so
+// the same period always gives the same track, and it joins the drive the
+// demo records from then on. Parked vehicles stand still.
 class DemoTracks
 {
 public:
@@ -25,10 +25,12 @@ public:
 
     DemoTracks(const DemoWorld &world, const QDateTime &anchor);
 
-    // The track of a period; absent for a vehicle the world does not hold.
+    // The track of a period up to the anchor; absent for a vehicle the world
+    // does not hold.
     std::optional<QJsonArray> track(const QString &terminalId, const QDateTime &from, const QDateTime &to) const;
 
-    // Makes the web service answer its track queries from these tracks.
+    // Makes the web service answer its track queries from these tracks and,
+    // after the anchor, from the vehicle's recorded rows.
     static void install(FakeWebService &web, const DemoWorld &world, const QDateTime &anchor);
 
     // A made-up winding track of count steps, stepMs apart from start (times

@@ -120,3 +120,9 @@ const QList<int> &PolylineSimplifier::indicesForZoom(double zoom) const
     cached = std::move(kept);
     return *cached;
 }
+
+void PolylineSimplifier::prepareAllLevels() const
+{
+    for (int level = 0; level <= maxLevel; ++level)
+        indicesForZoom(level);
+}

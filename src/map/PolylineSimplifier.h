@@ -42,6 +42,10 @@ public:
     // holds the first and the last point.
     const QList<int> &indicesForZoom(double zoom) const;
 
+    // Ranks the points and makes every level's line now (on a worker, before
+    // the line is handed to the screen), so that no paint has to.
+    void prepareAllLevels() const;
+
 private:
     void rank() const;
 

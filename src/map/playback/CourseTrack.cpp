@@ -129,4 +129,6 @@ CourseTrack::CourseTrack(QList<CourseStep> steps)
     }
     m_bounds = MapGeometry::boundingMapRect(points);
     m_line = PolylineSimplifier(std::move(points));
+    // Made where the track is read (a worker): the first paint only looks up.
+    m_line.prepareAllLevels();
 }
