@@ -29,11 +29,21 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
 constexpr int Steps = 100000;
 constexpr int RenderEvery = 50;
+
+// This thread's processor time: a busy machine preempts the benchmark for
+// tens of milliseconds now and then, which says nothing about a frame's work.
+qint64 threadNs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 double ms(qint64 ns)
 {
@@ -54,6 +64,7 @@ struct Figures
         return ms(sorted[at]);
     }
     double worst() { return samples.empty() ? 0 : ms(*std::max_element(samples.begin(), samples.end())); }
+    size_t worstAt() { return size_t(std::max_element(samples.begin(), samples.end()) - samples.begin()); }
 };
 
 // The answer as the service sends it: a day at 0.85 s, arriving in
@@ -171,24 +182,29 @@ int main(int argc, char **argv)
     Figures ticks;
     Figures renders;
     Figures frames;
+    Figures wallFrames;
     QPixmap target(screen.size());
     for (int i = 0; i < Steps; ++i) {
         clock.restart();
+        qint64 cpu = threadNs();
         screen.player()->playPath();
-        const qint64 tickNs = clock.nsecsElapsed();
+        const qint64 tickNs = threadNs() - cpu;
+        const qint64 tickWallNs = clock.nsecsElapsed();
         ticks.add(tickNs);
         if (i % RenderEvery == 0) {
             clock.restart();
+            cpu = threadNs();
             screen.render(&target);
-            const qint64 renderNs = clock.nsecsElapsed();
+            const qint64 renderNs = threadNs() - cpu;
             renders.add(renderNs);
             frames.add(tickNs + renderNs);
+            wallFrames.add(tickWallNs + clock.nsecsElapsed());
             // Timers and posted work (the recentring animation) go on; the
             // window's own repaint is left out of the figures.
             QCoreApplication::processEvents();
         }
     }
-    std::printf("\nfull-speed play of %d steps at zoom 15 (%d markers, %d lines drawn)\n", Steps,
+    std::printf("\nfull-speed play of %d steps at zoom 15 (%d markers, %d lines drawn), processor time\n", Steps,
                 int(screen.trackOverlay()->traceMarkers().size()), screen.trackOverlay()->lineCount());
     std::printf("%-30s %10s %10s %10s\n", "", "median", "99th pct", "worst");
     std::printf("%-30s %10.3f %10.3f %10.3f ms\n", "tick", ticks.percentile(0.5), ticks.percentile(0.99),
@@ -197,15 +213,27 @@ int main(int argc, char **argv)
                 renders.percentile(0.99), renders.worst());
     std::printf("%-30s %10.3f %10.3f %10.3f ms\n", "frame (tick + paint)", frames.percentile(0.5),
                 frames.percentile(0.99), frames.worst());
+    std::printf("%-30s %10.3f %10.3f %10.3f ms\n", "frame, wall clock", wallFrames.percentile(0.5),
+                wallFrames.percentile(0.99), wallFrames.worst());
+    std::printf("worst tick at step %zu, worst paint after step %zu\n", ticks.worstAt(),
+                renders.worstAt() * RenderEvery);
+    if (qEnvironmentVariableIsSet("BENCH_TRACK_SLOW")) {
+        for (size_t k = 0; k < renders.samples.size(); ++k)
+            if (renders.samples[k] > 16000000)
+                std::printf("  slow paint after step %zu: %.1f ms\n", k * RenderEvery, ms(renders.samples[k]));
+        for (size_t k = 0; k < ticks.samples.size(); ++k)
+            if (ticks.samples[k] > 16000000)
+                std::printf("  slow tick at step %zu: %.1f ms\n", k, ms(ticks.samples[k]));
+    }
 
-    // The finished track zoomed out: everything in view at once.
+    // The finished track zoomed out: all of it in view at once.
     Figures wide;
     for (double zoom : { 10.0, 12.0, 13.0, 14.0 }) {
         screen.mapView()->setZoomLevel(zoom);
         for (int k = 0; k < 5; ++k) {
-            clock.restart();
+            const qint64 cpu = threadNs();
             screen.render(&target);
-            wide.add(clock.nsecsElapsed());
+            wide.add(threadNs() - cpu);
         }
     }
     std::printf("%-30s %10.3f %10.3f %10.3f ms\n", "paint, whole track zoom 10-14", wide.percentile(0.5),

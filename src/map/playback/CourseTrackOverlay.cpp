@@ -158,6 +158,24 @@ void CourseTrackRenderer::drawLines(QPainter &painter, const MapViewport &viewpo
     painter.restore();
 }
 
+const QPixmap &CourseTrackRenderer::turnedMarker(int direction) const
+{
+    const int bucket = ((direction % 360 + 360) % 360 + turnStep / 2) / turnStep % (360 / turnStep);
+    if (m_turned.isEmpty())
+        m_turned.resize(360 / turnStep);
+    QPixmap &image = m_turned[bucket];
+    if (image.isNull()) {
+        if (bucket == 0) {
+            image = m_marker;
+        } else {
+            QTransform turn;
+            turn.rotate(bucket * turnStep);
+            image = m_marker.transformed(turn, Qt::SmoothTransformation);
+        }
+    }
+    return image;
+}
+
 void CourseTrackRenderer::drawMarkers(QPainter &painter, const MapViewport &viewport,
                                       const CourseTrackOverlay &overlay) const
 {
@@ -189,17 +207,12 @@ void CourseTrackRenderer::drawMarkers(QPainter &painter, const MapViewport &view
         taken[cell] = true;
         shown.append({ p, track.at(markers.at(k)).direction });
     }
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF target(-size.width() / 2, -size.height() / 2, size.width(), size.height());
+    // Turned images are made once per 5 degrees: turning each marker as it
+    // is painted costs more than the rest of the paint.
     for (qsizetype k = shown.size() - 1; k >= 0; --k) {
-        painter.save();
-        painter.translate(shown.at(k).first);
-        if (shown.at(k).second != 0)
-            painter.rotate(shown.at(k).second);
-        painter.drawPixmap(target, m_marker, QRectF(m_marker.rect()));
-        painter.restore();
+        const QPixmap &image = turnedMarker(shown.at(k).second);
+        const QSizeF turned = image.deviceIndependentSize();
+        painter.drawPixmap(shown.at(k).first - QPointF(turned.width() / 2, turned.height() / 2), image);
     }
-    painter.restore();
     m_stats.markers = int(shown.size());
 }

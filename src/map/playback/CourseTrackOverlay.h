@@ -78,8 +78,12 @@ private:
     void drawLines(QPainter &painter, const MapViewport &viewport, const CourseTrackOverlay &overlay) const;
     void drawMarkers(QPainter &painter, const MapViewport &viewport, const CourseTrackOverlay &overlay) const;
 
+    static constexpr int turnStep = 5;
+    const QPixmap &turnedMarker(int direction) const;
+
     double m_lineWidth = 2;
     QColor m_strokeColor = QColor(0, 0, 255);
     QPixmap m_marker;
+    mutable QList<QPixmap> m_turned;
     mutable Stats m_stats;
 };
