@@ -10,6 +10,7 @@
 #include "map/playback/CoursePlayListModel.h"
 #include "map/playback/CourseTrackOverlay.h"
 #include "map/playback/VEMCoursePlaybackView.h"
+#include "peers/DemoTracks.h"
 #include "peers/FakeWebService.h"
 #include "platform/AppPaths.h"
 #include "platform/Background.h"
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void periodCheck_data();
     void periodCheck();
     void pickedTimes();
+    void equalTimesPass();
     void downloadOutcomes_data();
     void downloadOutcomes();
     void sendsTheZeroVelocitySetting_data();
@@ -63,6 +65,8 @@ private Q_SLOTS:
     void backgroundAndForeground();
     void leavingTheScreenStopsTheTimer();
     void calloutLooksTheAddressUpOnce();
+    void pressOnAnEarlierMarkerShowsItsCallout();
+    void longTrackJumpsToItsEnd();
 
 private:
     void makeScreen();
@@ -241,6 +245,24 @@ void TestVEMCoursePlaybackView::pickedTimes()
     QCOMPARE(m_service.calls().first().argument(QStringLiteral("EndDate")), QStringLiteral("2014-05-01 13:45:59"));
     QCOMPARE(AppMemoryData::sharedInstance().lastDowDate(), QStringLiteral("2014-05-01"));
     QCOMPARE(AppMemoryData::sharedInstance().lastStartTime(), QStringLiteral("13:45:00"));
+}
+
+void TestVEMCoursePlaybackView::equalTimesPass()
+{
+    // The period of an earlier download comes back when the screen appears.
+    AppMemoryData &memory = AppMemoryData::sharedInstance();
+    memory.setIsDownload(true);
+    memory.setLastDowDate(QStringLiteral("2014-05-06"));
+    memory.setLastStartTime(QStringLiteral("10:00:00"));
+    memory.setLastEndTime(QStringLiteral("10:00:00"));
+    m_screen->viewWillAppear(false);
+    QCOMPARE(m_screen->startDateString(), m_screen->endDateString());
+    m_screen->onQuery();
+    settle();
+    QVERIFY(!AlertPresenter::shared().current());
+    QCOMPARE(m_service.calls().size(), 1);
+    QCOMPARE(m_service.calls().first().argument(QStringLiteral("BeginDate")), QStringLiteral("2014-05-06 10:00:00"));
+    QCOMPARE(m_service.calls().first().argument(QStringLiteral("EndDate")), QStringLiteral("2014-05-06 10:00:00"));
 }
 
 void TestVEMCoursePlaybackView::downloadOutcomes_data()
@@ -527,6 +549,40 @@ void TestVEMCoursePlaybackView::calloutLooksTheAddressUpOnce()
     QVERIFY(m_screen->addressCache().contains(key));
     m_screen->mapView()->deselectAnnotation(vehicle);
     QVERIFY(!m_screen->calloutAnnotation());
+}
+
+void TestVEMCoursePlaybackView::pressOnAnEarlierMarkerShowsItsCallout()
+{
+    // Steps far enough apart to be told apart on the screen.
+    download(TrackSamples::straight(6, 300));
+    m_screen->changeView(5);
+    QCOMPARE(m_screen->trackOverlay()->traceMarkers().size(), 5);
+    const MapCoordinate step2 = m_screen->pathData().at(2).coordinate;
+    const QPoint at = m_screen->mapView()->convertCoordinate(step2).toPoint();
+    QVERIFY(m_screen->mapView()->rect().contains(at));
+    QTest::mousePress(m_screen->mapView(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(m_screen->mapView(), Qt::LeftButton, {}, at);
+    QVERIFY(m_screen->calloutAnnotation());
+    QCOMPARE(m_screen->calloutAnnotation()->coordinate(), step2);
+    QCOMPARE(m_screen->calloutAnnotation()->GPSTime(), QStringLiteral("2014-05-06 08:02:00"));
+    settle();
+}
+
+void TestVEMCoursePlaybackView::longTrackJumpsToItsEnd()
+{
+    constexpr int steps = 20000;
+    download(DemoTracks::windingTrack(QDateTime(QDate(2014, 5, 6), QTime(8, 0)), steps, 1000));
+    QCOMPARE(m_screen->pathData().size(), steps);
+    QCOMPARE(m_screen->listModel()->rowCount(), steps);
+    m_clock->advance(2000);
+    m_screen->pathSlider()->setValue(steps - 1);
+    QVERIFY(m_screen->player()->isPlayEnd());
+    QCOMPARE(m_screen->player()->curPlayIndex(), quint64(steps));
+    QCOMPARE(m_screen->listModel()->checkedRow(), steps - 2);
+    QCOMPARE(lastToast(), QStringLiteral("播放完毕"));
+    QCOMPARE(m_screen->mapView()->annotations().size(), 1);
+    QCOMPARE(m_screen->trackOverlay()->lineCount(), steps - 1);
+    m_screen->grab();
 }
 
 QUONDA_TEST(TestVEMCoursePlaybackView)
