@@ -65,27 +65,38 @@ std::optional<QJsonArray> DemoTracks::track(const QString &terminalId, const QDa
         const QPointF at = m_world.pointAlong(a.route, a.distance + (a.reversed ? -metres : metres), &bearing);
         rows.append(row(t, at, int(std::lround(a.cruiseKmh)), a.reversed ? (bearing + 180) % 360 : bearing));
     }
+    for (const Report &report : m_recorded.value(found.key())) {
+        if (rows.size() >= MaxRows || report.time > to)
+            break;
+        if (report.time >= from)
+            rows.append(row(report.time, report.lonLat, report.speedKmh, report.direction));
+    }
     return rows;
 }
 
-void DemoTracks::install(FakeWebService &web, const DemoWorld &world, const QDateTime &anchor)
+void DemoTracks::record(const DemoVehicle &vehicle)
+{
+    if (!m_anchors.contains(vehicle.terminalId) || vehicle.time <= m_anchor)
+        return;
+    QList<Report> &reports = m_recorded[vehicle.terminalId];
+    if (!reports.isEmpty() && reports.last().time >= vehicle.time)
+        return;
+    reports.append({ vehicle.time, QPointF(vehicle.longitude, vehicle.latitude), int(std::lround(vehicle.speedKmh)),
+                     vehicle.direction });
+    if (reports.size() > MaxRecorded)
+        reports.remove(0, reports.size() - MaxRecorded);
+}
+
+void DemoTracks::install(FakeWebService &web, DemoWorld &world, const QDateTime &anchor)
 {
     auto tracks = std::make_shared<DemoTracks>(world, anchor);
-    const QString anchorText = anchor.toString(timeFormat);
-    FakeWebService *service = &web;
-    web.setTrackSource(
-        [tracks, service, anchorText](const QString &terminalId, const QDateTime &from, const QDateTime &to) {
-            std::optional<QJsonArray> rows = tracks->track(terminalId, from, to);
-            // Then what the vehicle has driven since, as the demo recorded it.
-            const FakeVehicle *vehicle = service->vehicle(terminalId);
-            if (rows && vehicle) {
-                for (const QJsonValue &row : vehicle->track) {
-                    if (row.toObject().value(QLatin1String("GPSTime")).toString() > anchorText)
-                        rows->append(row);
-                }
-            }
-            return rows;
-        });
+    QObject::connect(&world, &DemoWorld::positionReported, &web, [tracks, &world](const QString &terminalId) {
+        if (const DemoVehicle *vehicle = world.vehicle(terminalId))
+            tracks->record(*vehicle);
+    });
+    web.setTrackSource([tracks](const QString &terminalId, const QDateTime &from, const QDateTime &to) {
+        return tracks->track(terminalId, from, to);
+    });
 }
 
 QJsonArray DemoTracks::windingTrack(const QDateTime &start, int count, int stepMs, const QPointF &around)

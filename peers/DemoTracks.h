@@ -10,13 +10,14 @@
 
 class DemoWorld;
 class FakeWebService;
+struct DemoVehicle;
 
 // The recorded tracks of the demo world's vehicles: for any past period, the
 // positions a vehicle reported along its loop at the world's report interval.
 // Each vehicle is anchored where it stood when the demo started; the track
 // before that is the drive run backwards at the vehicle's cruising speed, so
-// the same period always gives the same track, and it joins the drive the
-// demo records from then on. Parked vehicles stand still.
+// the same period always gives the same track; from then on the track is
+// what the vehicle reports as the world drives it. Parked vehicles stand still.
 class DemoTracks
 {
 public:
@@ -25,13 +26,17 @@ public:
 
     DemoTracks(const DemoWorld &world, const QDateTime &anchor);
 
-    // The track of a period up to the anchor; absent for a vehicle the world
-    // does not hold.
+    // The track of a period; absent for a vehicle the world does not hold.
     std::optional<QJsonArray> track(const QString &terminalId, const QDateTime &from, const QDateTime &to) const;
 
-    // Makes the web service answer its track queries from these tracks and,
-    // after the anchor, from the vehicle's recorded rows.
-    static void install(FakeWebService &web, const DemoWorld &world, const QDateTime &anchor);
+    // What a vehicle reported after the anchor (the world's reports as they
+    // happen; a day of them is kept per vehicle).
+    void record(const DemoVehicle &vehicle);
+    static constexpr int MaxRecorded = 17280;
+
+    // Makes the web service answer its track queries from these tracks,
+    // recording the world's reports from now on.
+    static void install(FakeWebService &web, DemoWorld &world, const QDateTime &anchor);
 
     // A made-up winding track of count steps, stepMs apart from start (times
     // in whole seconds), around a point (longitude, latitude in degrees): for
@@ -50,8 +55,17 @@ private:
         QPointF lonLat;
     };
 
+    struct Report
+    {
+        QDateTime time;
+        QPointF lonLat;
+        int speedKmh = 0;
+        int direction = 0;
+    };
+
     const DemoWorld &m_world;
     QDateTime m_anchor;
     int m_stepSeconds;
     QHash<QString, Anchor> m_anchors;
+    QHash<QString, QList<Report>> m_recorded;
 };

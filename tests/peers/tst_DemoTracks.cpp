@@ -36,6 +36,7 @@ private Q_SLOTS:
     void samePeriodSameTrack();
     void endsWhereTheVehicleStands();
     void parkedVehicleStandsStill();
+    void afterTheAnchorTheReportsAsDriven();
     void noFutureAndNoStrangers();
     void windingTrackOfAnyLength();
 
@@ -107,6 +108,26 @@ void TestDemoTracks::parkedVehicleStandsStill()
     QVERIFY(!rows->isEmpty());
     for (const QJsonValue &row : *rows)
         QCOMPARE(row.toObject().value(QStringLiteral("Speed")).toInt(), 0);
+}
+
+void TestDemoTracks::afterTheAnchorTheReportsAsDriven()
+{
+    DemoWorld world;
+    DemoTracks tracks(world, start);
+    const QString id = firstDriving(world, true)->terminalId;
+    for (int i = 0; i < 2; ++i) {
+        m_clock->advance(world.settings().reportIntervalMs);
+        world.step();
+        tracks.record(*world.vehicle(id));
+        // The same report twice is kept once.
+        tracks.record(*world.vehicle(id));
+    }
+    const auto rows = tracks.track(id, start.addSecs(-5), start.addSecs(60));
+    QCOMPARE(rows->size(), 4);
+    QCOMPARE(rows->at(1).toObject().value(QStringLiteral("GPSTime")).toString(), QStringLiteral("2026-01-01 10:30:00"));
+    const QJsonObject last = rows->last().toObject();
+    QCOMPARE(last.value(QStringLiteral("GPSTime")).toString(), QStringLiteral("2026-01-01 10:30:10"));
+    QCOMPARE(last.value(QStringLiteral("Latitude")).toInteger(), std::llround(world.vehicle(id)->latitude * 1e6));
 }
 
 void TestDemoTracks::noFutureAndNoStrangers()
