@@ -592,7 +592,10 @@ void VEMCoursePlaybackView::downloadFinished(const std::optional<ServiceError> &
         }
     } else {
         showPlayFinishedView(true);
-        mapView()->setCenterCoordinate(m_player->locationAtIndexAfterAdjust(0), true);
+        // The first step with a usable position: (0, 0) lies off the coast of Africa.
+        const CourseTrack &track = pathData();
+        if (!track.line().isEmpty())
+            mapView()->setCenterCoordinate(track.at(track.stepOfLinePoint(0)).coordinate, true);
         if (overlay)
             overlay->hideOverlay();
     }
@@ -885,7 +888,6 @@ MapOverlayRendererPtr VEMCoursePlaybackView::rendererForOverlay(MapView *, const
         auto renderer = std::make_shared<CourseTrackRenderer>(track);
         renderer->setLineWidth(2);
         renderer->setStrokeColor(QColor::fromRgbF(0, 0, 1, 1));
-        // Line mode off: the earlier positions' markers alone.
         return renderer;
     }
     return nullptr;

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void leavingTheScreenStopsTheTimer();
     void calloutLooksTheAddressUpOnce();
     void pressOnAnEarlierMarkerShowsItsCallout();
+    void centresOnTheFirstUsablePosition();
     void longTrackJumpsToItsEnd();
 
 private:
@@ -566,6 +567,23 @@ void TestVEMCoursePlaybackView::pressOnAnEarlierMarkerShowsItsCallout()
     QCOMPARE(m_screen->calloutAnnotation()->coordinate(), step2);
     QCOMPARE(m_screen->calloutAnnotation()->GPSTime(), QStringLiteral("2014-05-06 08:02:00"));
     settle();
+}
+
+void TestVEMCoursePlaybackView::centresOnTheFirstUsablePosition()
+{
+    QJsonArray rows = TrackSamples::straight(3);
+    rows.replace(0, TrackSamples::record(QStringLiteral("2014-05-06 08:00:00"), 0, 0));
+    const MapCoordinate before = m_screen->mapView()->centerCoordinate();
+    download(rows);
+    QCOMPARE(m_screen->pathData().size(), 3);
+    QCOMPARE(m_screen->mapView()->centerCoordinate().latitude, m_screen->pathData().at(1).coordinate.latitude);
+    QCOMPARE(m_screen->mapView()->centerCoordinate().longitude, m_screen->pathData().at(1).coordinate.longitude);
+
+    // Nothing usable at all: the map stays where it was.
+    makeScreen();
+    download({ TrackSamples::record(QStringLiteral("2014-05-06 08:00:00"), 0, 0) });
+    QCOMPARE(m_screen->pathData().size(), 1);
+    QCOMPARE(m_screen->mapView()->centerCoordinate().latitude, before.latitude);
 }
 
 void TestVEMCoursePlaybackView::longTrackJumpsToItsEnd()
