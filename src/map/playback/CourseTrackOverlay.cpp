@@ -1,6 +1,6 @@
 #include "map/playback/CourseTrackOverlay.h"
 
-#include "platform/LineClipping.h"
+#include "map/SimplifiedPolyline.h"
 #include "platform/ui/Images.h"
 
 #include <QPainter>
@@ -84,77 +84,12 @@ void CourseTrackRenderer::drawLines(QPainter &painter, const MapViewport &viewpo
     const CourseTrack &track = overlay.track();
     if (overlay.runs().isEmpty() || m_lineWidth <= 0)
         return;
-    const double margin = m_lineWidth + 2;
-    const QRectF area = QRectF(QPointF(0, 0), viewport.size).adjusted(-margin, -margin, margin, margin);
-    const QList<MapPoint> &points = track.line().points();
-    const QList<int> &kept = track.line().indicesForZoom(MapGeometry::zoomLevelForPointsPerMapPoint(viewport.scale));
-    // The part of the map in view, in map points, to skip what lies far away
-    // without converting it.
-    const MapRect visible = viewport.mapRect();
-    const double slack = margin / viewport.scale;
-    const double minX = visible.minX() - slack, maxX = visible.maxX() + slack;
-    const double minY = visible.minY() - slack, maxY = visible.maxY() + slack;
-
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(m_strokeColor, m_lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    QPolygonF run;
-    auto flush = [&] {
-        if (run.size() >= 2) {
-            painter.drawPolyline(run);
-        } else if (run.size() == 1) {
-            // A line of no length still shows as a dot.
-            painter.drawPoint(run.first());
-        }
-        m_stats.linePoints += int(run.size());
-        run.clear();
-    };
-    for (const CourseTrackOverlay::Run &r : overlay.runs()) {
-        const int first = track.linePointOfStep(r.first);
-        const int last = track.linePointOfStep(r.last);
-        if (first < 0 || last < 0 || last < first)
-            continue;
-        bool havePrevious = false;
-        MapPoint previous;
-        auto visit = [&](int index) {
-            const MapPoint &next = points.at(index);
-            if (!havePrevious) {
-                previous = next;
-                havePrevious = true;
-                if (first == last && next.x >= minX && next.x <= maxX && next.y >= minY && next.y <= maxY)
-                    run << viewport.toWidget(next);
-                return;
-            }
-            const bool outside = (previous.x < minX && next.x < minX) || (previous.x > maxX && next.x > maxX)
-                || (previous.y < minY && next.y < minY) || (previous.y > maxY && next.y > maxY);
-            if (outside) {
-                flush();
-            } else {
-                const QPointF a = viewport.toWidget(previous);
-                const QPointF b = viewport.toWidget(next);
-                const auto part = LineClipping::clipped(QLineF(a, b), area);
-                if (!part) {
-                    flush();
-                } else {
-                    if (run.isEmpty() || run.last() != part->p1()) {
-                        flush();
-                        run << part->p1();
-                    }
-                    run << part->p2();
-                    if (part->p2() != b)
-                        flush();
-                }
-            }
-            previous = next;
-        };
-        visit(first);
-        auto it = std::upper_bound(kept.cbegin(), kept.cend(), first);
-        for (; it != kept.cend() && *it < last; ++it)
-            visit(*it);
-        if (last != first)
-            visit(last);
-        flush();
-    }
+    for (const CourseTrackOverlay::Run &r : overlay.runs())
+        m_stats.linePoints += SimplifiedPolyline::draw(painter, viewport, track.line(), track.linePointOfStep(r.first),
+                                                       track.linePointOfStep(r.last), m_lineWidth);
     painter.restore();
 }
 
