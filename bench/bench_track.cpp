@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QListView>
+#include <QPainter>
 #include <QPixmap>
 #include <QTemporaryDir>
 
@@ -230,11 +231,25 @@ int main(int argc, char **argv)
     Figures wide;
     for (double zoom : { 10.0, 12.0, 13.0, 14.0 }) {
         screen.mapView()->setZoomLevel(zoom);
+        Figures atZoom;
         for (int k = 0; k < 5; ++k) {
             const qint64 cpu = threadNs();
             screen.render(&target);
             wide.add(threadNs() - cpu);
+            atZoom.add(wide.samples.back());
         }
+        // The track's own share of the paint.
+        QImage layer(screen.mapView()->size(), QImage::Format_ARGB32_Premultiplied);
+        const QList<MapOverlayPtr> overlays = screen.mapView()->overlays();
+        const MapOverlayRendererPtr renderer
+            = overlays.isEmpty() ? nullptr : screen.mapView()->rendererForOverlay(overlays.first());
+        QPainter painter(&layer);
+        const qint64 cpu = threadNs();
+        if (renderer)
+            renderer->draw(painter, screen.mapView()->viewport());
+        const qint64 trackNs = threadNs() - cpu;
+        std::printf("  paint at zoom %-4g median %.3f ms, worst %.3f ms; the track alone %.3f ms\n", zoom,
+                    atZoom.percentile(0.5), atZoom.worst(), ms(trackNs));
     }
     std::printf("%-30s %10.3f %10.3f %10.3f ms\n", "paint, whole track zoom 10-14", wide.percentile(0.5),
                 wide.percentile(0.99), wide.worst());

@@ -7,6 +7,20 @@
 
 #include <algorithm>
 
+namespace {
+// A long stroke that crosses itself many times (a day's driving seen from
+// far away) costs the painter far more as one path than as short pieces.
+constexpr qsizetype pieceLength = 16;
+
+void drawInPieces(QPainter &painter, const QPolygonF &run)
+{
+    for (qsizetype from = 0; from + 1 < run.size(); from += pieceLength) {
+        const qsizetype count = qMin(pieceLength + 1, run.size() - from);
+        painter.drawPolyline(run.constData() + from, int(count));
+    }
+}
+} // namespace
+
 SimplifiedPolyline::SimplifiedPolyline(QList<MapPoint> points)
     : m_line(std::move(points))
     , m_bounds(MapGeometry::boundingMapRect(m_line.points()))
@@ -40,7 +54,7 @@ int SimplifiedPolyline::draw(QPainter &painter, const MapViewport &viewport, con
         if (run.size() == 2 && run.first() == run.last())
             painter.drawPoint(run.first());
         else if (run.size() >= 2)
-            painter.drawPolyline(run);
+            drawInPieces(painter, run);
         else if (run.size() == 1)
             painter.drawPoint(run.first());
         drawn += int(run.size());
