@@ -2,6 +2,7 @@
 
 #include "DemoOil.h"
 #include "DemoStatistics.h"
+#include "DemoTracks.h"
 #include "FakeGeocoder.h"
 #include "FakePushChannel.h"
 #include "FakeRelay.h"
@@ -229,6 +230,8 @@ bool DemoPeers::start(QString *error)
 void DemoPeers::populate()
 {
     const QDateTime now = Clock::instance().now();
+    // Any past period of a vehicle has its track, not only the last day's.
+    DemoTracks::install(*m_web, *m_world, now);
     for (const DemoVehicle &v : m_world->vehicles()) {
         FakeVehicle record;
         record.plate = v.plate;

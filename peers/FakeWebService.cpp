@@ -558,7 +558,14 @@ QString FakeWebService::periodRows(const QString &terminalId, const QString &kin
         : kind == QLatin1String("stops")             ? v->stops
         : kind == QLatin1String("fuel")              ? v->fuelSamples
                                                      : v->multimedia;
-    if (rows.isEmpty()) {
+    bool sourced = false;
+    if (kind == QLatin1String("track") && m_trackSource) {
+        if (std::optional<QJsonArray> made = m_trackSource(v->terminalId, from, to)) {
+            rows = std::move(*made);
+            sourced = true;
+        }
+    }
+    if (rows.isEmpty() && !sourced) {
         const int step = kind == QLatin1String("track") ? 600
             : kind == QLatin1String("alarms")           ? 6 * 3600
             : kind == QLatin1String("stops")            ? 12 * 3600

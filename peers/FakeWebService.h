@@ -2,6 +2,7 @@
 
 #include "FakeHttpServer.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -124,6 +125,12 @@ public:
                                                            const QHash<QString, QString> &arguments)>;
     void setResponder(Responder responder) { m_responder = std::move(responder); }
 
+    // Answers the track queries of the vehicles it knows (absent: the
+    // vehicle's own rows as below); the rows are then cut to the period.
+    using TrackSource = std::function<std::optional<QJsonArray>(const QString &terminalId, const QDateTime &from,
+                                                                const QDateTime &to)>;
+    void setTrackSource(TrackSource source) { m_trackSource = std::move(source); }
+
     // The requests that named an operation, in order.
     QList<Call> calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }
@@ -171,4 +178,5 @@ private:
     QHash<QString, Failing> m_failing;
     Responder m_responder;
     QList<Call> m_calls;
+    TrackSource m_trackSource;
 };

@@ -4,6 +4,7 @@
 #include "control/password/VEMCarModifyPassViewController.h"
 #include "control/status/VEMVehicleStatusView.h"
 #include "map/realtime/VEMRealTimePositionView.h"
+#include "map/playback/VEMCoursePlaybackView.h"
 #include "session/fleet/VEMGroupUserMain.h"
 #include "session/login/LoginRoutes.h"
 #include "session/login/VEMLogin.h"
@@ -91,6 +92,12 @@ void ApplicationRoutes::install()
         statistics->setCarMsg(host.carMsg());
         statistics->setParentView(&host);
         return statistics;
+    });
+    TabScreenFactory::setMaker(2, [](VehicleTabHost &host) -> Screen * {
+        auto *playback = new VEMCoursePlaybackView;
+        playback->setCarMsg(host.carMsg());
+        playback->setCourseParentView(&host);
+        return playback;
     });
     TabScreenFactory::setMaker(6, [](VehicleTabHost &host) -> Screen * {
         auto *more = new VEMMoreView;

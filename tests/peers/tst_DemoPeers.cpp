@@ -166,8 +166,6 @@ void TestDemoPeers::servicesAnswerFromTheWorld()
     }
     QVERIFY(driving);
     const QString lastGps = web + QStringLiteral("/getLastGps?TerminalID=%1&ServerHost=x").arg(driving->terminalId);
-    const QPointF start(driving->longitude, driving->latitude);
-    const QDateTime startTime = m_clock->now();
     for (int i = 0; i < 3; ++i) {
         m_clock->advance(peers.world()->settings().reportIntervalMs);
         const QJsonArray now = getJson(lastGps);
@@ -198,9 +196,9 @@ void TestDemoPeers::servicesAnswerFromTheWorld()
                    QString::fromLatin1(QUrl::toPercentEncoding(now.toString(Qt::ISODate).replace(u'T', u' ')))));
     QVERIFY(track.size() >= 25);
     const QJsonObject last = track.last().toObject();
-    QCOMPARE(last[QLatin1String("GPSTime")].toString(), startTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    QCOMPARE(last[QLatin1String("Latitude")].toInteger(), std::llround(start.y() * 1e6));
-    QCOMPARE(last[QLatin1String("Longitude")].toInteger(), std::llround(start.x() * 1e6));
+    QCOMPARE(last[QLatin1String("GPSTime")].toString(), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    QCOMPARE(last[QLatin1String("Latitude")].toInteger(), std::llround(driving->latitude * 1e6));
+    QCOMPARE(last[QLatin1String("Longitude")].toInteger(), std::llround(driving->longitude * 1e6));
     for (qsizetype i = 1; i < track.size(); ++i) {
         auto point = [&track](qsizetype at) {
             const QJsonObject row = track.at(at).toObject();
@@ -208,8 +206,8 @@ void TestDemoPeers::servicesAnswerFromTheWorld()
                            row[QLatin1String("Latitude")].toInteger() / 1e6);
         };
         const double apart = DemoWorld::metresBetween(point(i - 1), point(i));
-        QVERIFY(apart > 0);
-        QVERIFY(apart <= driving->cruiseKmh / 3.6 * 120 + 1);
+        // A report interval's drive at most; nothing while at a stop.
+        QVERIFY(apart <= driving->cruiseKmh / 3.6 * 5 + 1);
     }
 
     // The geocoders know the streets of the town, the store lists the
