@@ -142,10 +142,10 @@ public:
     int reads = 0;
     QList<quint16> pictureIndices;
 
-    void didReadData(TcpLink *link, const QByteArray &data, long tag) override
+    void linkDidRead() override
     {
         ++reads;
-        VEMSingleUserMain::didReadData(link, data, tag);
+        VEMSingleUserMain::linkDidRead();
     }
 
 protected:

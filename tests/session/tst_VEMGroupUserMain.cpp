@@ -520,11 +520,11 @@ void TestVEMGroupUserMain::halfAFrameOfAnEarlierLinkIsDropped()
     relay.vehicles.insert(T2, { true, 0 });
     FleetScreen f(threeVehiclesOn(relay));
     QTRY_COMPARE(f.screen->states().allNum(), 2);
+    // The fleet link's connection is left with the start of a frame.
+    f.screen->didReadData(f.screen->socket(), FleetRelay::positionAnswer(T1, 10).left(20), 0);
+    QVERIFY(!f.screen->link()->reassembly().isEmpty());
     f.screen->didSelectRow(rowOf(*f.screen, T1));
     QCOMPARE(f.navigation()->topViewController()->objectName(), QStringLiteral("vehicle"));
-
-    // The vehicle's link left the start of a frame behind in the shared buffer.
-    AppMemoryData::sharedInstance().subfferData() = FleetRelay::positionAnswer(T1, 10).left(20);
     f.navigation()->popViewControllerAnimated(false);
     // The new connection's login answer is read as a frame of its own, so the
     // vehicle that never answered is asked again.
@@ -605,7 +605,7 @@ void TestVEMGroupUserMain::observerThatReconnectsEndsTheRead()
     QCOMPARE(f.screen->dataOfTerminalID().value(T1).toByteArray(), FleetRelay::unescape(answer));
     // The rest of the read came on the connection that is gone.
     QVERIFY(!f.screen->states().onlineState(T2));
-    QVERIFY(AppMemoryData::sharedInstance().subfferData().isEmpty());
+    QVERIFY(f.screen->link()->reassembly().isEmpty());
     QTRY_COMPARE(relay.connectionCount(), 2);
 }
 

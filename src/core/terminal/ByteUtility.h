@@ -38,6 +38,11 @@ public:
     // of 10 to 15 writes two characters). Used on the 6-byte terminal number
     // and on the 6-byte BCD time.
     static QString BCDToTerminalIDString(QByteArrayView bytes);
+    // The one form in which terminal IDs compare: the 12 digits of the frame
+    // header's terminal number ("1380000002" and "001380000002" are the same
+    // terminal). An ID of more than 12 characters has no such form and stays
+    // as it is, in upper case.
+    static QString normalTerminalId(const QString &terminalId);
 
     // For each byte: value * 100 + high nibble * 10 + low nibble; 0 for no bytes.
     // Wraps silently past 64 bits.
