@@ -224,8 +224,9 @@ struct LinkFixture
         return screen.get();
     }
 
-    // Lets the loopback traffic of this moment happen.
-    static void settle() { QTest::qWait(15); }
+    // Lets the loopback traffic of this moment happen: on loopback a frame
+    // and its answer take well under a millisecond each way.
+    static void settle() { QTest::qWait(4); }
 
     // Moves the virtual clock in steps of at most a second (or stepMs),
     // letting the loopback traffic of each step happen before the next.

@@ -44,7 +44,7 @@ private Q_SLOTS:
     void loginAnswerStartsHeartbeatAndQueries();
     void loginTickWhileConnectedOnlyAsksForARead();
     void unansweredLoginConnectsAgain();
-    void relayDownTenMinutes();
+    void relayDownForAMinute();
     void idleLinkReconnectsWithoutLogin();
     void peerCloseLogsInAgainWithinThirtySeconds();
     void backgroundAndReturn();
@@ -294,7 +294,7 @@ void TestVEMSingleUserMain::unansweredLoginConnectsAgain()
     QCOMPARE(f.relay.openConnectionCount(), 1);
 }
 
-void TestVEMSingleUserMain::relayDownTenMinutes()
+void TestVEMSingleUserMain::relayDownForAMinute()
 {
     LinkFixture f;
     // Nothing listens on the relay's port.
@@ -306,14 +306,14 @@ void TestVEMSingleUserMain::relayDownTenMinutes()
     CountingMain *screen = f.make(car);
     screen->viewWillAppear(false);
     screen->viewDidAppear(false);
-    f.advance(10 * 60 * 1000, 500);
+    // The 30 s login tick falls on a 3 s reconnection tick.
+    f.advance(60000, RelayLink::reconnectTimerMs);
 
     // One attempt on appearing and one per 3 s tick after it, never two at once.
     const QList<qint64> attempts = screen->link()->connectionAttempts();
-    QVERIFY2(attempts.size() >= 10 * 60 / 3, qPrintable(QString::number(attempts.size())));
+    QCOMPARE(attempts.size(), 60 / 3 + 1);
     for (qsizetype i = 1; i < attempts.size(); ++i)
-        QVERIFY2(attempts[i] - attempts[i - 1] >= RelayLink::reconnectTimerMs,
-                 qPrintable(QStringLiteral("attempts %1 ms apart").arg(attempts[i] - attempts[i - 1])));
+        QCOMPARE(attempts[i] - attempts[i - 1], qint64(RelayLink::reconnectTimerMs));
     // No socket is left open: at most the attempt under way.
     QVERIFY(screen->findChildren<QTcpSocket *>().size() <= 1);
 }

@@ -167,6 +167,7 @@ private Q_SLOTS:
     void unansweredLoginConnectsAgain_data();
     void unansweredLoginConnectsAgain();
     void rebuildWaitsForAnAttemptUnderWay();
+    void relayDownTenMinutes();
     void writeTimeoutIsReported();
 };
 
@@ -437,6 +438,34 @@ void TestRelayLink::rebuildWaitsForAnAttemptUnderWay()
     QCOMPARE(f.link->connectionAttempts().size(), 2);
     QCOMPARE(f.link->connectionAttempts().last() - f.link->connectionAttempts().first(),
              qint64(RelayLink::reconnectTimerMs));
+}
+
+void TestRelayLink::relayDownTenMinutes()
+{
+    Fixture f;
+    // The screen's timers: the 30 s login tick and the 3 s reconnection.
+    f.link->startLoginTimer();
+    f.link->reconnectServer();
+    f.link->startReconnectTimer();
+    int mostOpen = 0;
+    for (qint64 at = 0; at < 10 * 60 * 1000; at += 100) {
+        f.clock.advance(100);
+        int open = 0;
+        for (const QPointer<MemoryTransport> &t : std::as_const(f.transports)) {
+            // Every attempt is refused a moment after it starts.
+            if (t && t->attempted && !t->closed) {
+                ++open;
+                if (t == f.current())
+                    t->peerCloses();
+            }
+        }
+        mostOpen = std::max(mostOpen, open);
+    }
+    QCOMPARE(mostOpen, 1);
+    const QList<qint64> attempts = f.link->connectionAttempts();
+    QCOMPARE(attempts.size(), 10 * 60 / 3 + 1);
+    for (qsizetype i = 1; i < attempts.size(); ++i)
+        QCOMPARE(attempts[i] - attempts[i - 1], qint64(RelayLink::reconnectTimerMs));
 }
 
 void TestRelayLink::writeTimeoutIsReported()
