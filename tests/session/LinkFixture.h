@@ -224,9 +224,19 @@ struct LinkFixture
         return screen.get();
     }
 
-    // Lets the loopback traffic of this moment happen: on loopback a frame
-    // and its answer take well under a millisecond each way.
-    static void settle() { QTest::qWait(4); }
+    // Lets the loopback traffic of this moment happen: turns of the event loop
+    // until a few in a row bring the relay no new frame and no new connection.
+    void settle()
+    {
+        const auto mark = [this] { return std::pair(relay.received().size(), relay.connectionCount()); };
+        auto last = mark();
+        for (int turn = 0, quiet = 0; turn < 40 && quiet < 4; ++turn) {
+            QTest::qWait(1);
+            const auto now = mark();
+            quiet = now == last ? quiet + 1 : 0;
+            last = now;
+        }
+    }
 
     // Moves the virtual clock in steps of at most a second (or stepMs),
     // letting the loopback traffic of each step happen before the next.

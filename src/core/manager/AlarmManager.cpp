@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcAlarms, "quonda.alarms")
+Q_LOGGING_CATEGORY(lcAlarms, "quonda.core.alarms")
 
 AlarmManager &AlarmManager::globalAlarmManager()
 {

@@ -64,7 +64,8 @@ public:
 
     // Cuts one socket read into frames, from start flag to end flag, still
     // escaped, appended to subDataArray in order. An unfinished frame waits in
-    // the reassembly buffer of AppMemoryData for the next read. Answers true
+    // the reassembly buffer of AppMemoryData for the next read (the list form
+    // only: the links use splitFrames with a buffer of their own). Answers true
     // when the read ended outside a frame. The frames are the same however the
     // reads cut the stream. A run too short for a header may come out as well
     // (unescapeMessage() rejects it); a run past ReassemblyCap bytes does not.
@@ -80,9 +81,8 @@ public:
     // holds nothing to unescape, else its unescaped form written to scratch.
     static QByteArrayView unescaped(QByteArrayView frame, QByteArray &scratch);
 
-    // Empties the shared reassembly buffer. Every link calls it when it opens a
-    // new connection, so that half a frame from a dropped connection cannot
-    // swallow the first frame of the new one.
+    // Empties the shared reassembly buffer of the list form (dealByte7E with
+    // a list only). The links keep a buffer of their own, one per link.
     static void clearReassemblyBuffer();
 
     // Widens an unescaped position report 0x0200 in place to the layout of the

@@ -44,7 +44,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcSingleLink, "quonda.session.link")
+Q_LOGGING_CATEGORY(lcSingleLink, "quonda.session.vehicle")
 
 namespace {
 // A frame of the online-state answer: header, one state byte, check code and flags.
