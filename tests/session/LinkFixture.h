@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuickTry.h"
 #include "core/manager/AlarmManager.h"
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/PictureImageManage.h"
