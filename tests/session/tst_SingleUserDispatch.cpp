@@ -44,7 +44,7 @@ struct DispatchFixture : LinkFixture
     {
         relay.setSilent(true);
         main = open();
-        if (!QTest::qWaitFor([this] { return relay.received().size() == 1; }))
+        if (!quickWaitFor([this] { return relay.received().size() == 1; }))
             qWarning("the relay got no login frame");
         feed(frame(FakeRelay::SingleLogin, QByteArray(1, '\0')));
         log.calls.clear();

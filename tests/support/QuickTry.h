@@ -13,3 +13,17 @@
     { QTRY_LOOP_IMPL(expr, qt_test_timeoutValue, qt_test_step) } \
     QTRY_TIMEOUT_DEBUG_IMPL(expr, qt_test_timeoutValue, qt_test_step)
 // clang-format on
+
+#include <QDeadlineTimer>
+
+// QTest::qWaitFor sleeps 10 ms between its looks; this one looks every millisecond.
+template<typename Predicate> bool quickWaitFor(Predicate predicate, int timeoutMs = 5000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!predicate()) {
+        if (deadline.hasExpired())
+            return predicate();
+        QTest::qWait(1);
+    }
+    return true;
+}
