@@ -312,6 +312,8 @@ void RelayLink::receive(QByteArrayView read)
     const quint64 connection = m_connection;
     bool anyFrame = false;
     const bool nested = std::exchange(m_receiving, true);
+    // Asked once per read: the frames of a read are many, the setting one.
+    const bool logIds = lcRelayLink().isDebugEnabled();
     ByteUtility::splitFrames(read, m_reassembly, [&](QByteArrayView escaped) {
         if (connection != m_connection)
             return;
@@ -320,6 +322,8 @@ void RelayLink::receive(QByteArrayView read)
         const std::optional<TerminalFrame> frame = TerminalFrame::borrow(ByteUtility::unescaped(escaped, m_scratch));
         if (!frame)
             return;
+        if (logIds)
+            qCDebug(lcRelayLink, "%04x", frame->messageId());
         dispatch(*frame);
         if (m_kind == Kind::Fleet && connection == m_connection)
             startHeartbeat();
@@ -337,9 +341,7 @@ void RelayLink::receive(QByteArrayView read)
 
 void RelayLink::dispatch(const TerminalFrame &frame)
 {
-    const quint16 id = frame.messageId();
-    qCDebug(lcRelayLink, "%04x", id);
-    switch (id) {
+    switch (frame.messageId()) {
     case MessageId::TerminalGeneralResponse:
         m_events->generalResponseReceived({ frame, frame.generalResponse() });
         break;
