@@ -1,11 +1,15 @@
 // Receive-side throughput of the frame codec: a stream of position reports is
-// split, unescaped, widened and read the way the link's dispatch does it, and
-// compared with a plain memchr scan for the flags of the same buffer.
+// handed to a relay link's receive loop in reads of 64 KiB, exactly as the
+// links run it, from the read bytes to the typed position event, and compared
+// with a plain memchr scan for the flags of the same buffer in the same run.
 
 #include "core/terminal/ByteUtility.h"
 #include "core/terminal/MessageId.h"
 #include "core/terminal/PositionRecord.h"
 #include "core/terminal/TerminalFrame.h"
+#include "core/util/LogDefaults.h"
+#include "session/link/RelayLink.h"
+#include "session/link/RelayLinkEvents.h"
 
 #include <QByteArray>
 #include <QList>
@@ -68,6 +72,22 @@ QByteArray makeStream()
     return stream;
 }
 
+// What a screen does with a position event, reduced to reading the record.
+struct PositionSink : RelayLinkEvents
+{
+    int records = 0;
+    int alarms = 0;
+    double latitudeSum = 0;
+    void positionReceived(const RelayEvent::Position &position) override
+    {
+        if (!position.record)
+            return;
+        ++records;
+        alarms += position.record->alarmWord() != 0;
+        latitudeSum += position.record->latitude();
+    }
+};
+
 template<typename F> double seconds(F &&run)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -79,6 +99,8 @@ template<typename F> double seconds(F &&run)
 
 int main()
 {
+    // As a release build of the application runs.
+    LogDefaults::apply();
     const QByteArray stream = makeStream();
     const double megabytes = double(stream.size()) / (1024.0 * 1024.0);
 
@@ -126,6 +148,20 @@ int main()
         latitudes = latitudeSum;
     };
 
+    // The links' own receive loop: the reads go to RelayLink::receive, which
+    // splits, unescapes, reads each frame in place and dispatches it as a
+    // typed event.
+    int linkRecords = 0;
+    int linkAlarms = 0;
+    auto linkReceive = [&] {
+        PositionSink sink;
+        RelayLink link(RelayLink::Kind::Vehicle, &sink);
+        for (qsizetype at = 0; at < stream.size(); at += ReadSize)
+            link.receive(QByteArrayView(stream).sliced(at, std::min(ReadSize, stream.size() - at)));
+        linkRecords = sink.records;
+        linkAlarms = sink.alarms;
+    };
+
     // The list form of the same path, as the tests use it: one copy per frame.
     auto receiveIntoList = [&] {
         int records = 0;
@@ -164,8 +200,10 @@ int main()
     double split = 1e9;
     double codec = 1e9;
     double listed = 1e9;
+    double linked = 1e9;
     for (int round = 0; round < Rounds; ++round) {
         scan = std::min(scan, seconds(scanFlags));
+        linked = std::min(linked, seconds(linkReceive));
         split = std::min(split, seconds(splitOnly));
         codec = std::min(codec, seconds(receive));
         listed = std::min(listed, seconds(receiveIntoList));
@@ -179,6 +217,9 @@ int main()
     std::printf("split, unescape, read:         %9.1f MB/s  (%d records, %d alarms, mean latitude %.4f)\n", codecRate,
                 frames, alarms, latitudes / std::max(frames, 1));
     std::printf("the same through frame copies:  %9.1f MB/s\n", megabytes / listed);
+    std::printf("link receive loop to events:   %9.1f MB/s  (%d records, %d with alarms)\n", megabytes / linked,
+                linkRecords, linkAlarms);
     std::printf("ratio codec / memchr:           %9.3f\n", codecRate / scanRate);
-    return frames == Reports ? 0 : 1;
+    std::printf("ratio link receive / memchr:    %9.3f\n", (megabytes / linked) / scanRate);
+    return frames == Reports && linkRecords == Reports ? 0 : 1;
 }

@@ -6,7 +6,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-Q_LOGGING_CATEGORY(lcPeers, "quonda.peers")
+Q_LOGGING_CATEGORY(lcPeers, "quonda.peers.http")
 
 namespace {
 QByteArray methodName(QHttpServerRequest::Method method)

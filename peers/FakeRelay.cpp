@@ -322,10 +322,13 @@ void FakeRelay::answer(Connection *connection, const Frame &frame)
 
     switch (frame.messageId) {
     case FleetLogin:
+        if (m_withholdsLogins)
+            return;
         queue(connection, buildFrame(FleetLogin, QStringLiteral("000000000000"), nextFlow(), QByteArray(1, '\0')));
         return;
     case SingleLogin:
-        reply(SingleLogin, QByteArray(1, '\0'));
+        if (!m_withholdsLogins)
+            reply(SingleLogin, QByteArray(1, '\0'));
         return;
     case Heartbeat:
         reply(HeartbeatAnswer, {});

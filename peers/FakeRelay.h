@@ -184,6 +184,9 @@ public:
     void setBatchFrames(bool batch) { m_batch = batch; }
     // Frames are recorded but nothing is answered.
     void setSilent(bool silent) { m_silent = silent; }
+    // A relay that takes logins in without ever answering them (it still
+    // answers everything else).
+    void setWithholdsLoginAnswers(bool withholds) { m_withholdsLogins = withholds; }
     // Stops reading (the connection's data waits unread); false reads it all.
     void setStalled(bool stalled);
     // The relay closes every open connection.
@@ -234,6 +237,7 @@ private:
     int m_splitDelayMs = 20;
     bool m_batch = false;
     bool m_silent = false;
+    bool m_withholdsLogins = false;
     bool m_stalled = false;
     bool m_routes = false;
     QMap<quint32, QStringList> m_fleets;

@@ -15,7 +15,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcApp, "quonda.app")
+Q_LOGGING_CATEGORY(lcApp, "quonda.app.delegate")
 
 namespace {
 AppDelegate *running = nullptr;

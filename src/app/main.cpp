@@ -3,6 +3,7 @@
 #include "core/manager/AlarmManager.h"
 #include "core/util/AlertSink.h"
 #include "core/util/Deployment.h"
+#include "core/util/LogDefaults.h"
 #include "platform/PushService.h"
 #include "platform/Reachability.h"
 #include "platform/ui/AlertPresenter.h"
@@ -17,6 +18,7 @@
 
 int main(int argc, char **argv)
 {
+    LogDefaults::apply();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quonda"));
     QApplication::setOrganizationName(QStringLiteral("quonda"));

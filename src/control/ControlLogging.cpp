@@ -1,3 +1,3 @@
 #include "control/ControlLogging.h"
 
-Q_LOGGING_CATEGORY(lcControl, "quonda.control")
+Q_LOGGING_CATEGORY(lcControl, "quonda.control.screens")

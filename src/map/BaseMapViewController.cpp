@@ -8,6 +8,7 @@
 #include "map/customAnoView.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/MapTileLoader.h"
 #include "platform/ui/MapView.h"
 #include "platform/ui/ScreenMetrics.h"
 
@@ -29,7 +30,18 @@ ImageButton *zoomButton(QWidget *parent, const QString &normal, const QString &h
 
 BaseMapViewController::BaseMapViewController(QWidget *parent)
     : Screen(parent)
-{ }
+{
+    installTileSource();
+}
+
+void BaseMapViewController::installTileSource()
+{
+    MapTileLoader::setSourceProvider([] {
+        return MapTileLoader::Source { Deployment::value(Deployment::TileStandard),
+                                       Deployment::value(Deployment::TileSatellite),
+                                       Deployment::value(Deployment::MapKey) };
+    });
+}
 
 BaseMapViewController::~BaseMapViewController()
 {

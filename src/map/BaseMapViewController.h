@@ -29,6 +29,8 @@ public:
     static constexpr double maxZoomLevel = 25;
 
     explicit BaseMapViewController(QWidget *parent = nullptr);
+    // The map views' tiles come from the deployment configuration.
+    static void installTileSource();
     ~BaseMapViewController() override;
 
     void viewDidLoad() override;

@@ -1,3 +1,3 @@
 #include "map/MapLogging.h"
 
-Q_LOGGING_CATEGORY(lcMap, "quonda.map")
+Q_LOGGING_CATEGORY(lcMap, "quonda.map.screens")

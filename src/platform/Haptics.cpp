@@ -4,7 +4,7 @@
 #include <QLoggingCategory>
 #include <QThread>
 
-Q_LOGGING_CATEGORY(lcHaptics, "quonda.haptics")
+Q_LOGGING_CATEGORY(lcHaptics, "quonda.platform.haptics")
 
 namespace {
 Haptics::Backend &backend()

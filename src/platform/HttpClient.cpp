@@ -16,7 +16,7 @@
 #include <cmath>
 #include <memory>
 
-Q_LOGGING_CATEGORY(lcHttp, "quonda.http")
+Q_LOGGING_CATEGORY(lcHttp, "quonda.platform.http")
 
 namespace {
 std::atomic<double> timeoutScale { 1.0 };

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-Q_LOGGING_CATEGORY(lcIdle, "quonda.idle")
+Q_LOGGING_CATEGORY(lcIdle, "quonda.platform.idle")
 
 namespace {
 IdleInhibitor::Backend &backend()

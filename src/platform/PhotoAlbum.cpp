@@ -9,7 +9,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-Q_LOGGING_CATEGORY(lcAlbum, "quonda.album")
+Q_LOGGING_CATEGORY(lcAlbum, "quonda.platform.album")
 
 namespace {
 PhotoAlbum::Backend &backend()

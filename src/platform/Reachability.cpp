@@ -8,7 +8,7 @@
 
 #include <atomic>
 
-Q_LOGGING_CATEGORY(lcReachability, "quonda.reachability")
+Q_LOGGING_CATEGORY(lcReachability, "quonda.platform.reachability")
 
 namespace {
 enum Override { None = -1, Down = 0, Up = 1 };

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-Q_LOGGING_CATEGORY(lcSecrets, "quonda.secrets")
+Q_LOGGING_CATEGORY(lcSecrets, "quonda.platform.secrets")
 
 namespace {
 // The one entry of the secret store that holds every password.

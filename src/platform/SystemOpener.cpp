@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcOpener, "quonda.opener")
+Q_LOGGING_CATEGORY(lcOpener, "quonda.platform.opener")
 
 namespace {
 SystemOpener::Backend &backend()

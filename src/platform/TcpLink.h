@@ -47,6 +47,8 @@ public:
 
 // A TCP client in the manner of the phone's socket package: reads and writes
 // are queued requests with a time-out and a tag, answered by delegate callbacks.
+// The requests are virtual, so that a transport in memory can stand in for the
+// network.
 // Qt's socket has no write time-out; this link adds it. Time-outs run on the
 // installed Clock. Used on the thread it lives on: the main thread, or a
 // worker that runs an event loop for a link of its own.
@@ -62,19 +64,19 @@ public:
 
     // Starts connecting; false when the call is refused (empty host, a link
     // already open, or the delegate declines). timeoutMs < 0: no time-out.
-    bool connectToHost(const QString &host, quint16 port, int timeoutMs = -1);
+    virtual bool connectToHost(const QString &host, quint16 port, int timeoutMs = -1);
     // Asks for the next bytes that arrive (all that are available at once).
-    void readData(int timeoutMs, long tag);
+    virtual void readData(int timeoutMs, long tag);
     // Queues a write; it goes out once the link is connected. Its time-out
     // counts from the moment it starts going out.
-    void writeData(const QByteArray &data, int timeoutMs, long tag);
+    virtual void writeData(const QByteArray &data, int timeoutMs, long tag);
     // Closes the link at once; queued writes are dropped.
-    void disconnect();
+    virtual void disconnect();
     // Lets go of a link: detaches its delegate (so nothing of its closing is
     // reported), closes it, deletes it from the event loop and clears the pointer.
     static void drop(TcpLink *&link);
 
-    bool isConnected() const;
+    virtual bool isConnected() const;
     bool isDisconnected() const;
     QString connectedHost() const { return m_host; }
     quint16 connectedPort() const { return m_port; }

@@ -1,3 +1,3 @@
 #include "stats/StatsLogging.h"
 
-Q_LOGGING_CATEGORY(lcStats, "quonda.stats")
+Q_LOGGING_CATEGORY(lcStats, "quonda.stats.screens")

@@ -105,7 +105,12 @@ void FleetRelay::onReadyRead(int connection)
 void FleetRelay::answer(int connection, const Received &r)
 {
     QTcpSocket *client = m_clients.at(connection);
-    const QString terminalId = r.terminalNumber.mid(1);
+    // The vehicle the query names, whatever the length of its ID.
+    QString terminalId = r.terminalNumber.mid(1);
+    for (auto it = vehicles.cbegin(); it != vehicles.cend(); ++it) {
+        if (ByteUtility::normalTerminalId(it.key()) == r.terminalNumber)
+            terminalId = it.key();
+    }
     switch (r.id) {
     case MessageId::FleetLogin:
         if (answersLogin)

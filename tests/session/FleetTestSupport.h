@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FleetRelay.h"
+#include "QuickTry.h"
 
 #include "peers/FakeWebService.h"
 

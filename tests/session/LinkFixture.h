@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuickTry.h"
 #include "core/manager/AlarmManager.h"
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/PictureImageManage.h"
@@ -142,10 +143,10 @@ public:
     int reads = 0;
     QList<quint16> pictureIndices;
 
-    void didReadData(TcpLink *link, const QByteArray &data, long tag) override
+    void linkDidRead() override
     {
         ++reads;
-        VEMSingleUserMain::didReadData(link, data, tag);
+        VEMSingleUserMain::linkDidRead();
     }
 
 protected:
@@ -224,8 +225,19 @@ struct LinkFixture
         return screen.get();
     }
 
-    // Lets the loopback traffic of this moment happen.
-    static void settle() { QTest::qWait(15); }
+    // Lets the loopback traffic of this moment happen: turns of the event loop
+    // until a few in a row bring the relay no new frame and no new connection.
+    void settle()
+    {
+        const auto mark = [this] { return std::pair(relay.received().size(), relay.connectionCount()); };
+        auto last = mark();
+        for (int turn = 0, quiet = 0; turn < 40 && quiet < 4; ++turn) {
+            QTest::qWait(1);
+            const auto now = mark();
+            quiet = now == last ? quiet + 1 : 0;
+            last = now;
+        }
+    }
 
     // Moves the virtual clock in steps of at most a second (or stepMs),
     // letting the loopback traffic of each step happen before the next.

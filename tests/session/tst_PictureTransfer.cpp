@@ -115,7 +115,7 @@ struct PictureFixture : MainFixture
     void open()
     {
         screen = push();
-        if (!QTest::qWaitFor([this] { return screen->hasLoggedIn(); }))
+        if (!quickWaitFor([this] { return screen->hasLoggedIn(); }))
             qWarning("the relay did not answer the login");
         settle();
         AppMemoryData::sharedInstance().setIsPictureProgress(true);
@@ -137,7 +137,7 @@ struct PictureFixture : MainFixture
     {
         screen->writeData(DataBuilder::buildImmediatelyTakePicturesWithTerminalID(terminalId, 1, 1, 1, 1),
                           VEMSingleUserMain::commandTimeout, VEMSingleUserMain::commandTag);
-        if (!QTest::qWaitFor([this] { return screen->beginPicture(); }))
+        if (!quickWaitFor([this] { return screen->beginPicture(); }))
             qWarning("the picture command was not answered");
     }
 };

@@ -44,7 +44,7 @@ struct DispatchFixture : LinkFixture
     {
         relay.setSilent(true);
         main = open();
-        if (!QTest::qWaitFor([this] { return relay.received().size() == 1; }))
+        if (!quickWaitFor([this] { return relay.received().size() == 1; }))
             qWarning("the relay got no login frame");
         feed(frame(FakeRelay::SingleLogin, QByteArray(1, '\0')));
         log.calls.clear();
@@ -134,13 +134,13 @@ void TestSingleUserDispatch::halfAFrameWaitsForTheNextRead()
     f.feed(position.mid(20));
     QCOMPARE(f.log.calls.count(QStringLiteral("status.setData")), 1);
     QCOMPARE(f.main->lastActiveDate(), f.clock.now());
-    QVERIFY(AppMemoryData::sharedInstance().subfferData().isEmpty());
+    QVERIFY(f.main->link()->reassembly().isEmpty());
 
     // A new connection starts with an empty reassembly buffer.
     f.feed(position.left(30));
-    QVERIFY(!AppMemoryData::sharedInstance().subfferData().isEmpty());
+    QVERIFY(!f.main->link()->reassembly().isEmpty());
     f.main->reconnectServer();
-    QVERIFY(AppMemoryData::sharedInstance().subfferData().isEmpty());
+    QVERIFY(f.main->link()->reassembly().isEmpty());
     f.feed(onlineFrame(0x01));
     QCOMPARE(f.log.calls.last(), QStringLiteral("status.setIsOnLine:1"));
 }
@@ -167,7 +167,7 @@ void TestSingleUserDispatch::anObserverThatReconnects()
     QCOMPARE(f.log.calls.count(QStringLiteral("status.setData")), 1);
     QCOMPARE(f.log.calls.count(QStringLiteral("realtime.setData")), 1);
     QVERIFY(!f.log.calls.contains(QStringLiteral("status.setIsOnLine:1")));
-    QVERIFY(AppMemoryData::sharedInstance().subfferData().isEmpty());
+    QVERIFY(f.main->link()->reassembly().isEmpty());
     QTRY_COMPARE(f.relay.connectionCount(), 2);
 }
 
@@ -674,7 +674,9 @@ void TestSingleUserDispatch::randomReads()
         QList<QByteArray> frames;
         for (int i = 0; i < 12; ++i)
             frames << frame(ids[random.bounded(int(ids.size()))], randomBytes(random.bounded(48)));
-        AppMemoryData::sharedInstance().subfferData().clear();
+        // Noise may have left half a frame; a new connection starts clean.
+        if (!f.main->link()->reassembly().isEmpty())
+            f.main->reconnectServer();
         f.main->setBeginPicture(false);
         f.log.calls.clear();
         for (const QByteArray &one : std::as_const(frames))

@@ -105,6 +105,8 @@ private Q_SLOTS:
     void droppedLinkWaitsForRefreshOrAppearance();
     void openingAVehicleSwitchesLinks();
     void halfAFrameOfAnEarlierLinkIsDropped();
+    void idsOfEveryLengthAreCounted();
+    void unansweredLoginConnectsAgain();
     void notificationsActUntilTheFirstDisappearance();
     void backLeavesTheFleet();
     void observerThatReconnectsEndsTheRead();
@@ -520,15 +522,58 @@ void TestVEMGroupUserMain::halfAFrameOfAnEarlierLinkIsDropped()
     relay.vehicles.insert(T2, { true, 0 });
     FleetScreen f(threeVehiclesOn(relay));
     QTRY_COMPARE(f.screen->states().allNum(), 2);
+    // The fleet link's connection is left with the start of a frame.
+    f.screen->didReadData(f.screen->socket(), FleetRelay::positionAnswer(T1, 10).left(20), 0);
+    QVERIFY(!f.screen->link()->reassembly().isEmpty());
     f.screen->didSelectRow(rowOf(*f.screen, T1));
     QCOMPARE(f.navigation()->topViewController()->objectName(), QStringLiteral("vehicle"));
-
-    // The vehicle's link left the start of a frame behind in the shared buffer.
-    AppMemoryData::sharedInstance().subfferData() = FleetRelay::positionAnswer(T1, 10).left(20);
     f.navigation()->popViewControllerAnimated(false);
     // The new connection's login answer is read as a frame of its own, so the
     // vehicle that never answered is asked again.
     QTRY_COMPARE(framesOn(relay, 1), (QStringList { login(), stateQuery(T3), positionQuery(T3) }));
+}
+
+void TestVEMGroupUserMain::idsOfEveryLengthAreCounted()
+{
+    const QString ten = QStringLiteral("1380000002");
+    const QString eleven = QStringLiteral("13800000011");
+    const QString twelve = QStringLiteral("138000000120");
+    FleetRelay relay;
+    relay.vehicles.insert(ten, { true, 100 });
+    relay.vehicles.insert(eleven, { false, 0 });
+    relay.vehicles.insert(twelve, { true, 300 });
+    FleetScreen f(fleet({ car(QStringLiteral("皖a00001"), eleven, QStringLiteral("127.0.0.1"), relay.port()),
+                          car(QStringLiteral("皖a00002"), ten, QStringLiteral("127.0.0.1"), relay.port()),
+                          car(QStringLiteral("皖a00003"), twelve, QStringLiteral("127.0.0.1"), relay.port()) }));
+
+    // Every vehicle's answer counts, so the list is sorted and shown.
+    QTRY_COMPARE(f.screen->states().allNum(), 3);
+    QCOMPARE(f.screen->states().onlineNum(), 2);
+    QCOMPARE(f.screen->states().onlineState(ten), std::optional<bool>(true));
+    QCOMPARE(f.screen->states().onlineState(twelve), std::optional<bool>(true));
+    QCOMPARE(f.screen->states().onlineState(eleven), std::optional<bool>(false));
+    QTRY_COMPARE(f.screen->terminalIdOfRow(2), eleven);
+    QVERIFY(f.screen->dataOfTerminalID().contains(ten));
+    for (int row = 0; row < f.screen->table()->rowCount(); ++row)
+        QVERIFY(f.screen->table()->item(row, 1)->text() != QStringLiteral("查询中..."));
+}
+
+void TestVEMGroupUserMain::unansweredLoginConnectsAgain()
+{
+    FleetRelay relay;
+    relay.answersLogin = false;
+    FleetScreen f(threeVehiclesOn(relay));
+    QTRY_COMPARE(relay.connectionCount(), 1);
+    // Data that is no login answer ends the 3 s reconnection.
+    f.screen->didReadData(f.screen->socket(), FleetRelay::stateAnswer(T1, true), 0);
+    QVERIFY(!f.screen->isReconnectionRunning());
+    f.clock.advance(29000);
+    QTest::qWait(20);
+    QCOMPARE(relay.connectionCount(), 1);
+    f.clock.advance(1000);
+    QTRY_COMPARE(relay.connectionCount(), 2);
+    QTRY_COMPARE(relay.receivedIds(1).value(0), quint16(MessageId::FleetLogin));
+    QTRY_COMPARE(relay.openConnections(), 1);
 }
 
 void TestVEMGroupUserMain::notificationsActUntilTheFirstDisappearance()
@@ -605,7 +650,7 @@ void TestVEMGroupUserMain::observerThatReconnectsEndsTheRead()
     QCOMPARE(f.screen->dataOfTerminalID().value(T1).toByteArray(), FleetRelay::unescape(answer));
     // The rest of the read came on the connection that is gone.
     QVERIFY(!f.screen->states().onlineState(T2));
-    QVERIFY(AppMemoryData::sharedInstance().subfferData().isEmpty());
+    QVERIFY(f.screen->link()->reassembly().isEmpty());
     QTRY_COMPARE(relay.connectionCount(), 2);
 }
 

@@ -8,6 +8,8 @@
 #include "core/util/NotificationNames.h"
 #include "platform/Timer.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using namespace LinkTest;
@@ -41,6 +43,8 @@ private Q_SLOTS:
     void silentRelayEveryNewConnectionLogsIn();
     void loginAnswerStartsHeartbeatAndQueries();
     void loginTickWhileConnectedOnlyAsksForARead();
+    void unansweredLoginConnectsAgain();
+    void relayDownForAMinute();
     void idleLinkReconnectsWithoutLogin();
     void peerCloseLogsInAgainWithinThirtySeconds();
     void backgroundAndReturn();
@@ -232,7 +236,12 @@ void TestVEMSingleUserMain::loginTickWhileConnectedOnlyAsksForARead()
 {
     LinkFixture f;
     f.relay.setSilent(true);
-    CountingMain *screen = f.open();
+    CountingMain *screen = f.make();
+    // The login frame goes out 10 s into the login timer's period, so that
+    // its tick comes while the login may still be answered.
+    f.advance(10000);
+    screen->viewWillAppear(false);
+    screen->viewDidAppear(false);
     QTRY_COMPARE(f.relay.received().size(), 1);
     // Data that is no login answer stops the 3 s reconnection; the session
     // stays connected and not logged in.
@@ -240,7 +249,7 @@ void TestVEMSingleUserMain::loginTickWhileConnectedOnlyAsksForARead()
     QTRY_COMPARE(screen->reads, 1);
     QVERIFY(!screen->sumvSocketConTimer());
 
-    f.advance(30000);
+    f.advance(20000);
     QCOMPARE(f.relay.connectionCount(), 1);
     QCOMPARE(f.relay.received().size(), 1);
     QVERIFY(!screen->hasLoggedIn());
@@ -248,11 +257,65 @@ void TestVEMSingleUserMain::loginTickWhileConnectedOnlyAsksForARead()
     f.relay.sendOnlineState(terminalId, 0);
     QTRY_COMPARE(screen->reads, 2);
 
-    // The late login answer logs the session in on this connection.
-    f.relay.sendFrame(FakeRelay::SingleLogin, terminalNumber, QByteArray(1, '\0'));
+    QTRY_COMPARE(f.relay.receivedIds(1), QList<quint16> { FakeRelay::SingleLogin });
+}
+
+void TestVEMSingleUserMain::unansweredLoginConnectsAgain()
+{
+    LinkFixture f;
+    CountingMain *screen = f.open();
     QTRY_VERIFY(screen->hasLoggedIn());
-    QTRY_COMPARE(f.idsOn(1),
-                 (QList<quint16> { FakeRelay::SingleLogin, FakeRelay::PositionQuery, FakeRelay::OnlineState }));
+    // The relay drops the link and from now on takes logins in without
+    // answering them; it still answers the heartbeats, so the link never goes idle.
+    f.relay.setWithholdsLoginAnswers(true);
+    f.relay.closeConnections();
+    QTRY_VERIFY(!screen->socket());
+    QVERIFY(!screen->hasLoggedIn());
+
+    f.advance(30000);
+    QCOMPARE(f.relay.connectionCount(), 2);
+    QCOMPARE(f.idsOn(2).first(), quint16(FakeRelay::SingleLogin));
+    f.advance(29000);
+    QCOMPARE(f.relay.connectionCount(), 2);
+    QVERIFY(f.idsOn(2).contains(FakeRelay::Heartbeat));
+    QVERIFY(!screen->hasLoggedIn());
+
+    // 30 s after its login frame, the connection is given up for a new one with a login frame.
+    f.advance(1000);
+    QCOMPARE(f.relay.connectionCount(), 3);
+    QCOMPARE(f.idsOn(3).first(), quint16(FakeRelay::SingleLogin));
+    QTRY_COMPARE(f.relay.openConnectionCount(), 1);
+
+    // A relay that answers again logs the link in on the connection it has.
+    f.relay.setWithholdsLoginAnswers(false);
+    f.advance(30000);
+    QTRY_VERIFY(screen->hasLoggedIn());
+    QCOMPARE(f.relay.connectionCount(), 4);
+    QCOMPARE(f.relay.openConnectionCount(), 1);
+}
+
+void TestVEMSingleUserMain::relayDownForAMinute()
+{
+    LinkFixture f;
+    // Nothing listens on the relay's port.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    CarMsgEntity car = f.vehicle();
+    car.PHPort = QString::number(probe.serverPort());
+    probe.close();
+    CountingMain *screen = f.make(car);
+    screen->viewWillAppear(false);
+    screen->viewDidAppear(false);
+    // The 30 s login tick falls on a 3 s reconnection tick.
+    f.advance(60000, RelayLink::reconnectTimerMs);
+
+    // One attempt on appearing and one per 3 s tick after it, never two at once.
+    const QList<qint64> attempts = screen->link()->connectionAttempts();
+    QCOMPARE(attempts.size(), 60 / 3 + 1);
+    for (qsizetype i = 1; i < attempts.size(); ++i)
+        QCOMPARE(attempts[i] - attempts[i - 1], qint64(RelayLink::reconnectTimerMs));
+    // No socket is left open: at most the attempt under way.
+    QVERIFY(screen->findChildren<QTcpSocket *>().size() <= 1);
 }
 
 void TestVEMSingleUserMain::idleLinkReconnectsWithoutLogin()

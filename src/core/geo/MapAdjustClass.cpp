@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcGeo, "quonda.geo")
+Q_LOGGING_CATEGORY(lcGeo, "quonda.core.geo")
 
 namespace {
 constexpr double A = 6378245.0;

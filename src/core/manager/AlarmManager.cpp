@@ -10,7 +10,7 @@
 #include <QLoggingCategory>
 #include <QThread>
 
-Q_LOGGING_CATEGORY(lcAlarms, "quonda.alarms")
+Q_LOGGING_CATEGORY(lcAlarms, "quonda.core.alarms")
 
 AlarmManager::AlarmManager()
 {

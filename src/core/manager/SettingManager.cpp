@@ -10,7 +10,7 @@
 
 #include <mutex>
 
-Q_LOGGING_CATEGORY(lcSettings, "quonda.settings")
+Q_LOGGING_CATEGORY(lcSettings, "quonda.core.settings")
 
 namespace {
 bool isLoose(const QVariant &value)

@@ -12,7 +12,7 @@
 #include <QLoggingCategory>
 #include <QUrl>
 
-Q_LOGGING_CATEGORY(lcTestRequest, "quonda.service.test")
+Q_LOGGING_CATEGORY(lcTestRequest, "quonda.core.testrequest")
 
 namespace {
 HttpRequest testRequest()

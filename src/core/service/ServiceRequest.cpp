@@ -8,7 +8,7 @@
 #include <QStringDecoder>
 #include <QUrl>
 
-Q_LOGGING_CATEGORY(lcService, "quonda.service")
+Q_LOGGING_CATEGORY(lcService, "quonda.core.service")
 
 namespace {
 // The answer text of a received reply; null for an HTTP error status or bytes

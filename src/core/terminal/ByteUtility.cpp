@@ -173,3 +173,9 @@ bool ByteUtility::widenPositionReport(QByteArray &frame)
     data[14] = 0;
     return true;
 }
+
+QString ByteUtility::normalTerminalId(const QString &terminalId)
+{
+    const QByteArray bcd = terminalIDStringToBCD(terminalId);
+    return bcd.isEmpty() ? terminalId.toUpper() : BCDToTerminalIDString(bcd);
+}

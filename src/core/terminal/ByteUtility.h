@@ -38,6 +38,11 @@ public:
     // of 10 to 15 writes two characters). Used on the 6-byte terminal number
     // and on the 6-byte BCD time.
     static QString BCDToTerminalIDString(QByteArrayView bytes);
+    // The one form in which terminal IDs compare: the 12 digits of the frame
+    // header's terminal number ("1380000002" and "001380000002" are the same
+    // terminal). An ID of more than 12 characters has no such form and stays
+    // as it is, in upper case.
+    static QString normalTerminalId(const QString &terminalId);
 
     // For each byte: value * 100 + high nibble * 10 + low nibble; 0 for no bytes.
     // Wraps silently past 64 bits.
@@ -59,7 +64,8 @@ public:
 
     // Cuts one socket read into frames, from start flag to end flag, still
     // escaped, appended to subDataArray in order. An unfinished frame waits in
-    // the reassembly buffer of AppMemoryData for the next read. Answers true
+    // the reassembly buffer of AppMemoryData for the next read (the list form
+    // only: the links use splitFrames with a buffer of their own). Answers true
     // when the read ended outside a frame. The frames are the same however the
     // reads cut the stream. A run too short for a header may come out as well
     // (unescapeMessage() rejects it); a run past ReassemblyCap bytes does not.
@@ -75,9 +81,8 @@ public:
     // holds nothing to unescape, else its unescaped form written to scratch.
     static QByteArrayView unescaped(QByteArrayView frame, QByteArray &scratch);
 
-    // Empties the shared reassembly buffer. Every link calls it when it opens a
-    // new connection, so that half a frame from a dropped connection cannot
-    // swallow the first frame of the new one.
+    // Empties the shared reassembly buffer of the list form (dealByte7E with
+    // a list only). The links keep a buffer of their own, one per link.
     static void clearReassemblyBuffer();
 
     // Widens an unescaped position report 0x0200 in place to the layout of the

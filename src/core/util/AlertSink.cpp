@@ -4,7 +4,7 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 
-Q_LOGGING_CATEGORY(lcAlertSink, "quonda.alerts")
+Q_LOGGING_CATEGORY(lcAlertSink, "quonda.core.alerts")
 
 namespace {
 AlertSink::Presenter &presenter()

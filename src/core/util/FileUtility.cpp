@@ -9,7 +9,7 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 
-Q_LOGGING_CATEGORY(lcFiles, "quonda.files")
+Q_LOGGING_CATEGORY(lcFiles, "quonda.core.files")
 
 namespace {
 // Far above any file of ours; a larger one is not read into memory.

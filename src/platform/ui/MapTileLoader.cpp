@@ -1,11 +1,10 @@
 #include "platform/ui/MapTileLoader.h"
 
-#include "core/util/Deployment.h"
 #include "platform/Background.h"
 #include "platform/Clock.h"
 #include "platform/Timer.h"
-#include "platform/ui/MapLogging.h"
 #include "platform/ui/MapTileDiskCache.h"
+#include "platform/ui/MapViewLogging.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -51,9 +50,29 @@ MapTileLoader *MapTileLoader::shared()
     return instance;
 }
 
+namespace {
+MapTileLoader::SourceProvider &sourceProvider()
+{
+    static MapTileLoader::SourceProvider provider;
+    return provider;
+}
+} // namespace
+
+void MapTileLoader::setSourceProvider(SourceProvider provider)
+{
+    sourceProvider() = std::move(provider);
+}
+
+MapTileLoader::Source MapTileLoader::source()
+{
+    const SourceProvider &provider = sourceProvider();
+    return provider ? provider() : Source();
+}
+
 QString MapTileLoader::urlTemplate(int mapType)
 {
-    return Deployment::value(mapType == 0 ? Deployment::TileStandard : Deployment::TileSatellite).trimmed();
+    const Source current = source();
+    return (mapType == 0 ? current.standard : current.satellite).trimmed();
 }
 
 QUrl MapTileLoader::tileUrl(const QString &urlTemplate, const MapTileKey &key, const QString &apiKey)
@@ -101,7 +120,7 @@ void MapTileLoader::requestTile(const MapTileKey &key)
             return;
         m_failedAt.erase(it);
     }
-    const QUrl url = tileUrl(tmpl, key, Deployment::value(Deployment::MapKey));
+    const QUrl url = tileUrl(tmpl, key, source().apiKey);
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
         if (m_rejectedTemplate != tmpl)
             qCWarning(lcMapView) << "tile address template is not an http(s) address; no tiles";

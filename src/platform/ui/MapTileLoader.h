@@ -9,16 +9,18 @@
 #include <QSet>
 #include <QUrl>
 
+#include <functional>
+
 #include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
 
 // Fetches map tiles asynchronously: memory (LRU) first, then the disk cache
-// on a worker, then the network. The tile addresses come from the deployment
-// configuration ("map/tileStandard", "map/tileSatellite", with {x}, {y}, {z}
-// and an optional {key} from "map/key"). Without an address nothing is
-// fetched; a failed tile is not asked again for a while. Nothing here blocks
+// on a worker, then the network. The tile addresses are templates with {x},
+// {y}, {z} and an optional {key}, handed in by the caller's source provider
+// (the map screens install one that reads the deployment configuration).
+// Without an address nothing is fetched; a failed tile is not asked again for a while. Nothing here blocks
 // the main thread, and no failure is reported beyond the tileFailed signal.
 class MapTileLoader : public QObject
 {
@@ -29,6 +31,18 @@ public:
 
     // The loader that map views use unless they are given another one.
     static MapTileLoader *shared();
+
+    // Where tiles come from: the address template of each map type and the
+    // value of {key}. Asked on every use, so a changed source takes effect at once.
+    struct Source
+    {
+        QString standard;
+        QString satellite;
+        QString apiKey;
+    };
+    using SourceProvider = std::function<Source()>;
+    static void setSourceProvider(SourceProvider provider);
+    static Source source();
 
     // The address template of a map type (0 standard, anything else satellite).
     static QString urlTemplate(int mapType);

@@ -4,10 +4,10 @@
 #include "platform/Timer.h"
 #include "platform/ui/MapAnnotationView.h"
 #include "platform/ui/MapCalloutBubble.h"
-#include "platform/ui/MapLogging.h"
 #include "platform/ui/MapPinAnnotationView.h"
 #include "platform/ui/MapTileLoader.h"
 #include "platform/ui/MapViewDelegate.h"
+#include "platform/ui/MapViewLogging.h"
 #include "platform/ui/ScreenMetrics.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 #include "session/fleet/FleetStateTable.h"
 
 #include "common/CommUtility.h"
+#include "core/terminal/ByteUtility.h"
 #include "core/util/LooseValue.h"
 
 #include <algorithm>
@@ -20,10 +21,12 @@ void FleetStateTable::setFleet(const QVariantList &cars)
     m_fleetSize = int(cars.size());
     m_fleetIdList.clear();
     m_fleetIds.clear();
+    m_fleetIdOfNumber.clear();
     for (const QVariant &car : cars) {
         const QString id = terminalIdOf(car);
         m_fleetIdList.append(id);
         m_fleetIds.insert(id);
+        m_fleetIdOfNumber.insert(ByteUtility::normalTerminalId(id), id);
     }
     recount();
 }

@@ -22,6 +22,14 @@ public:
     void setFleet(const QVariantList &cars);
     int fleetSize() const { return m_fleetSize; }
     bool isFleetVehicle(const QString &terminalId) const { return m_fleetIds.contains(terminalId); }
+    // The fleet's own ID of a terminal number as a frame header carries it
+    // (12 digits): IDs compare in that normal form, so that a fleet ID of
+    // another length than 11 digits is still recognised. A number outside the
+    // fleet gives its last 11 digits.
+    QString fleetIdOfNumber(const QString &terminalNumber) const
+    {
+        return m_fleetIdOfNumber.value(terminalNumber, terminalNumber.mid(1));
+    }
 
     // Forgets every online state, phone flag and speed; the frames stay.
     void clearStates();
@@ -69,6 +77,7 @@ private:
     // Every fleet vehicle's ID, once per vehicle (an ID may repeat in the fleet).
     QList<QString> m_fleetIdList;
     QSet<QString> m_fleetIds;
+    QHash<QString, QString> m_fleetIdOfNumber;
     QHash<QString, bool> m_online;
     QHash<QString, bool> m_phone;
     QHash<QString, int> m_speed;

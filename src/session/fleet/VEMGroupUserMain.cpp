@@ -54,7 +54,6 @@ constexpr int noticeMs = 2000;
 constexpr int loginWriteTimeoutMs = 30000;
 constexpr int queryWriteTimeoutMs = 5000;
 constexpr int heartbeatWriteTimeoutMs = 10000;
-constexpr int noTimeout = -1;
 constexpr long readTag = 0;
 constexpr int doneTag = 111;
 constexpr int cancelTag = 222;
@@ -179,15 +178,29 @@ bool VEMGroupUserMain::isRefreshLockRunning()
 
 VEMGroupUserMain::VEMGroupUserMain(QWidget *parent)
     : Screen(parent)
-{ }
+    , m_link(new RelayLink(RelayLink::Kind::Fleet, this, this))
+{
+    m_link->setRelay([this] {
+        // The whole fleet uses the relay of the last vehicle.
+        const QVariantList cars = m_groupMsg.CarMsgs.value_or(QVariantList());
+        const QVariantMap last = cars.isEmpty() ? QVariantMap() : LooseValue::mapValue(cars.last());
+        return std::pair(LooseValue::stringValue(last.value(QStringLiteral("PHHost"))),
+                         quint16(LooseValue::intValue(last.value(QStringLiteral("PHPort")))));
+    });
+    m_link->setLoginFrame([this] { return DataBuilder::buildGroupUserLoginWithUserID(m_groupMsg.UserID); },
+                          loginWriteTimeoutMs);
+    m_link->setHeartbeatFrame(
+        [this]() -> std::optional<QByteArray> {
+            if (m_groupMsg.UserID.isEmpty())
+                return std::nullopt;
+            return DataBuilder::buildHeartbeatDataWithTerminalID(m_groupMsg.UserID);
+        },
+        heartbeatWriteTimeoutMs);
+}
 
 VEMGroupUserMain::~VEMGroupUserMain()
 {
-    if (m_socket) {
-        m_socket->setDelegate(nullptr);
-        delete m_socket;
-        m_socket = nullptr;
-    }
+    m_link->dropLink();
 }
 
 void VEMGroupUserMain::setGroupMsg(const GroupMsgEntity &groupMsg)
@@ -287,14 +300,13 @@ void VEMGroupUserMain::viewDidLoad()
 void VEMGroupUserMain::viewWillAppear(bool)
 {
     m_isRefreshTableView = true;
-    if (!m_socket) {
+    if (!m_link->socket()) {
         connectToServer();
         setRefreshButtonUsable(false);
     }
     if (!m_speedRefreshTimer)
         armTimer(m_speedRefreshTimer, speedRefreshIntervalMs, &VEMGroupUserMain::sortingSpeed);
-    if (!m_socketConTimer)
-        armTimer(m_socketConTimer, reconnectIntervalMs, &VEMGroupUserMain::scokeReconnection);
+    m_link->startReconnectTimer();
     searchBarCancelButtonClicked();
 }
 
@@ -311,8 +323,8 @@ void VEMGroupUserMain::viewDidDisappear(bool)
     m_viewWillAppearObserver.reset();
     m_disconnectObserver.reset();
     dropTimer(m_speedRefreshTimer);
-    dropTimer(m_socketConTimer);
-    dropTimer(m_sendHeartbeatTimer);
+    m_link->stopReconnectTimer();
+    m_link->stopHeartbeat();
 }
 
 void VEMGroupUserMain::onGroupBack()
@@ -331,46 +343,27 @@ void VEMGroupUserMain::onGroupBack()
 
 bool VEMGroupUserMain::connectToServer()
 {
-    if (m_socket) {
-        m_socket->readData(noTimeout, readTag);
-        return true;
-    }
-    m_socket = new TcpLink(this, this);
-    const QVariantList cars = m_groupMsg.CarMsgs.value_or(QVariantList());
-    // The whole fleet uses the relay of the last vehicle.
-    const QVariantMap last = cars.isEmpty() ? QVariantMap() : LooseValue::mapValue(cars.last());
-    const QString host = LooseValue::stringValue(last.value(QStringLiteral("PHHost")));
-    const auto port = quint16(LooseValue::intValue(last.value(QStringLiteral("PHPort"))));
-    // Half a frame left from an earlier connection must not swallow this one's first frame.
-    ByteUtility::clearReassemblyBuffer();
-    if (!m_socket->connectToHost(host, port)) {
-        qCDebug(lcFleet) << "connect refused";
-        return false;
-    }
-    writeFrame(DataBuilder::buildGroupUserLoginWithUserID(m_groupMsg.UserID), loginWriteTimeoutMs, readTag);
-    return true;
+    return m_link->connectServer();
 }
 
 void VEMGroupUserMain::disconnectServer()
 {
-    dropLink();
+    m_link->disconnectServer();
 }
 
 void VEMGroupUserMain::scokeReconnection()
 {
-    disconnectServer();
-    connectToServer();
+    m_link->reconnectServer();
 }
 
 void VEMGroupUserMain::dropLink()
 {
-    TcpLink::drop(m_socket);
+    m_link->dropLink();
 }
 
 void VEMGroupUserMain::writeFrame(const std::optional<QByteArray> &frame, int timeoutMs, long tag)
 {
-    if (frame && m_socket)
-        m_socket->writeData(*frame, timeoutMs, tag);
+    m_link->writeData(frame, timeoutMs, tag);
 }
 
 void VEMGroupUserMain::postStateQuery(bool first)
@@ -400,15 +393,12 @@ void VEMGroupUserMain::sendPositionInformationQueryForTerminalID(const QString &
 
 void VEMGroupUserMain::sendHeartTimer()
 {
-    if (!m_sendHeartbeatTimer)
-        armTimer(m_sendHeartbeatTimer, heartbeatIntervalMs, &VEMGroupUserMain::onSendHeartbeatTimer);
+    m_link->startHeartbeat();
 }
 
 void VEMGroupUserMain::onSendHeartbeatTimer()
 {
-    if (m_groupMsg.UserID.isEmpty())
-        return;
-    writeFrame(DataBuilder::buildHeartbeatDataWithTerminalID(m_groupMsg.UserID), heartbeatWriteTimeoutMs, heartbeatTag);
+    m_link->onSendHeartbeatTimer();
 }
 
 void VEMGroupUserMain::armTimer(QPointer<Timer> &timer, int intervalMs, void (VEMGroupUserMain::*slot)())
@@ -430,12 +420,12 @@ void VEMGroupUserMain::dropTimer(QPointer<Timer> &timer)
 
 bool VEMGroupUserMain::isHeartbeatRunning() const
 {
-    return m_sendHeartbeatTimer && m_sendHeartbeatTimer->isActive();
+    return m_link->heartbeatTimer() && m_link->heartbeatTimer()->isActive();
 }
 
 bool VEMGroupUserMain::isReconnectionRunning() const
 {
-    return m_socketConTimer && m_socketConTimer->isActive();
+    return m_link->reconnectTimer() && m_link->reconnectTimer()->isActive();
 }
 
 bool VEMGroupUserMain::isSpeedRefreshRunning() const
@@ -443,96 +433,59 @@ bool VEMGroupUserMain::isSpeedRefreshRunning() const
     return m_speedRefreshTimer && m_speedRefreshTimer->isActive();
 }
 
-bool VEMGroupUserMain::socketWillConnect(TcpLink *)
+void VEMGroupUserMain::didReadData(TcpLink *link, const QByteArray &data, long tag)
 {
-    return true;
+    m_link->didReadData(link, data, tag);
 }
 
-void VEMGroupUserMain::didConnectToHost(TcpLink *link, const QString &, quint16)
+void VEMGroupUserMain::linkDidRead()
 {
-    link->readData(noTimeout, readTag);
-}
-
-void VEMGroupUserMain::didWriteDataWithTag(TcpLink *link, long)
-{
-    link->readData(noTimeout, readTag);
-}
-
-void VEMGroupUserMain::willDisconnectWithError(TcpLink *, const QString &error)
-{
-    qCDebug(lcFleet) << "fleet link closing:" << error;
-    // The link still exists here, so this only asks it for a read: a dropped
-    // link is opened again by a refresh, an appearance or the reconnection timer.
-    connectToServer();
-}
-
-void VEMGroupUserMain::socketDidDisconnect(TcpLink *link)
-{
-    if (link == m_socket)
-        TcpLink::drop(m_socket);
-}
-
-void VEMGroupUserMain::didReadData(TcpLink *link, const QByteArray &data, long)
-{
-    dropTimer(m_socketConTimer);
     if (m_refershOk)
         setRefreshButtonUsable(true);
-
-    QByteArray &reassembly = AppMemoryData::sharedInstance().subfferData();
-    QByteArray scratch;
-    ByteUtility::splitFrames(data, reassembly, [&](QByteArrayView raw) {
-        // An observer of a handler that dropped or rebuilt the link ends this
-        // read: its remaining frames belong to a connection that is gone.
-        if (link != m_socket)
-            return;
-        // A frame completed in the reassembly buffer is read in place; this
-        // share keeps it alive should a new connection empty the buffer.
-        const QByteArray pinned = reassembly;
-        const std::optional<TerminalFrame> frame = TerminalFrame::borrow(ByteUtility::unescaped(raw, scratch));
-        if (!frame)
-            return;
-        handleFrame(*frame);
-        sendHeartTimer();
-    });
-    if (link != m_socket) {
-        // A new connection starts with an empty buffer, not with this read's tail.
-        ByteUtility::clearReassemblyBuffer();
-        return;
-    }
-    m_socket->readData(noTimeout, readTag);
 }
 
-void VEMGroupUserMain::handleFrame(const TerminalFrame &frame)
+void VEMGroupUserMain::linkWillDisconnect(const QString &error)
 {
-    switch (frame.messageId()) {
-    case MessageId::OnlineState:
-        processState(frame);
-        if (m_refreshCount == 0) {
-            m_refershOk = true;
-            m_refreshCount = 1;
-            setRefreshButtonUsable(true);
-            updateRefreshBtn();
-        }
-        break;
-    case MessageId::FleetLogin:
-        postStateQuery(false);
-        break;
-    case MessageId::PositionReport: {
-        QByteArray widened = frame.bytes().toByteArray();
-        if (!ByteUtility::widenPositionReport(widened))
-            break;
-        const std::optional<TerminalFrame> report = TerminalFrame::fromBytes(std::move(widened));
-        didRealDataForMutiCar(*report);
-        processState(*report);
-        break;
+    // A dropped link is opened again by a refresh, an appearance or the reconnection timer.
+    qCDebug(lcFleet) << "fleet link closing:" << error;
+}
+
+void VEMGroupUserMain::onlineStateReceived(const RelayEvent::OnlineState &state)
+{
+    processState(state.frame);
+    if (m_refreshCount == 0) {
+        m_refershOk = true;
+        m_refreshCount = 1;
+        setRefreshButtonUsable(true);
+        updateRefreshBtn();
     }
-    case MessageId::PositionAnswer:
-        setDataForMutiCar(frame);
-        processState(frame);
-        break;
-    default:
-        break;
+}
+
+void VEMGroupUserMain::loginAnswered(const RelayEvent::LoginAnswer &)
+{
+    postStateQuery(false);
+}
+
+void VEMGroupUserMain::positionReceived(const RelayEvent::Position &position)
+{
+    if (!position.isReport) {
+        setDataForMutiCar(position.frame);
+        processState(position.frame);
+        return;
     }
+    // The fleet map keeps the answer's layout: the report is widened into
+    // the one copy that is kept.
+    QByteArray widened = position.frame.bytes().toByteArray();
+    if (!ByteUtility::widenPositionReport(widened))
+        return;
+    const std::optional<TerminalFrame> report = TerminalFrame::fromBytes(std::move(widened));
+    didRealDataForMutiCar(*report);
+    processState(*report);
+}
+
+QString VEMGroupUserMain::fleetIdOf(const TerminalFrame &frame) const
+{
+    return m_states.fleetIdOfNumber(frame.terminalNumber());
 }
 
 // ---------------------------------------------------------------- received frames
@@ -548,7 +501,7 @@ void VEMGroupUserMain::processState(const TerminalFrame &frame)
         const std::optional<bool> online = frame.isOnline();
         if (!online)
             return;
-        m_states.setOnlineState(frame.terminalId(), *online);
+        m_states.setOnlineState(fleetIdOf(frame), *online);
         break;
     }
     case MessageId::PositionReport:
@@ -571,14 +524,14 @@ void VEMGroupUserMain::processSpeed(const TerminalFrame &frame)
     const std::optional<quint16> tenths = frame.bodyU16(20);
     if (!tenths)
         return;
-    m_states.setSpeed(frame.terminalId(), *tenths / 10);
+    m_states.setSpeed(fleetIdOf(frame), *tenths / 10);
 }
 
 void VEMGroupUserMain::setDataForMutiCar(const TerminalFrame &frame)
 {
     if (frame.bytes().size() < 16)
         return;
-    m_states.setFrame(frame.terminalId(), frame.bytes().toByteArray());
+    m_states.setFrame(fleetIdOf(frame), frame.bytes().toByteArray());
     if (AppMemoryData::sharedInstance().isForMutiCar())
         postMuticarInfo();
 }
@@ -587,7 +540,7 @@ void VEMGroupUserMain::didRealDataForMutiCar(const TerminalFrame &frame)
 {
     if (frame.bytes().size() < 16)
         return;
-    m_states.setFrame(frame.terminalId(), frame.bytes().toByteArray());
+    m_states.setFrame(fleetIdOf(frame), frame.bytes().toByteArray());
     postMuticarInfo();
 }
 
@@ -637,7 +590,7 @@ void VEMGroupUserMain::updateState(bool fromRefreshButton)
         lock.timer->start();
     }
     m_states.clearStates();
-    if (m_socket)
+    if (m_link->socket())
         postStateQuery(false);
     else
         connectToServer();
@@ -844,7 +797,7 @@ void VEMGroupUserMain::didSelectRow(int row)
         return;
     // The vehicle's screen opens a link of its own; this one must be silent first.
     dropLink();
-    dropTimer(m_sendHeartbeatTimer);
+    m_link->stopHeartbeat();
     AppMemoryData &memory = AppMemoryData::sharedInstance();
     memory.setCurrentVehicle(plate);
     memory.setIsOnLine(*online);

@@ -3,9 +3,10 @@
 #include "core/entities/CarMsgEntity.h"
 #include "core/entities/GroupMsgEntity.h"
 #include "core/util/NotificationCenter.h"
-#include "platform/TcpLink.h"
 #include "platform/ui/Screen.h"
 #include "session/fleet/FleetStateTable.h"
+#include "session/link/RelayLink.h"
+#include "session/link/RelayLinkEvents.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -24,9 +25,9 @@ class SearchBar;
 class TerminalFrame;
 class Timer;
 
-// The fleet user's main screen. It keeps one relay link for the whole fleet
-// (to the relay of the last vehicle of the fleet list, logged in with the
-// fleet user's ID), asks the online state and position of every vehicle whose
+// The fleet user's main screen. It holds one relay link for the whole fleet
+// (a RelayLink of the fleet kind, to the relay of the last vehicle of the
+// fleet list, logged in with the fleet user's ID), asks the online state and position of every vehicle whose
 // state it does not know yet, and shows the fleet as a list: online vehicles
 // first, later by speed, filtered by plate. A tap opens one vehicle (the fleet
 // link is dropped first); a long press chooses two to five vehicles for the
@@ -35,7 +36,7 @@ class Timer;
 //
 // Rows, taps and the chosen vehicles are tied to terminal IDs, never to row
 // positions: the list may be re-sorted between a reload and a tap.
-class VEMGroupUserMain : public Screen, public TcpLinkDelegate
+class VEMGroupUserMain : public Screen, public RelayLinkEvents
 {
     Q_OBJECT
 public:
@@ -119,7 +120,8 @@ public:
     // Terminal IDs of the chosen vehicles, in the order chosen.
     QStringList mutiNum() const { return m_mutiNum; }
     bool listTakesTouches() const;
-    TcpLink *socket() const { return m_socket; }
+    RelayLink *link() const { return m_link; }
+    TcpLink *socket() const { return m_link->socket(); }
     bool isHeartbeatRunning() const;
     bool isReconnectionRunning() const;
     bool isSpeedRefreshRunning() const;
@@ -138,20 +140,23 @@ public:
     // The vehicle shown in a row (its terminal ID as the row was drawn).
     QString terminalIdOfRow(int row) const;
 
-    // Socket events.
-    bool socketWillConnect(TcpLink *link) override;
-    void didConnectToHost(TcpLink *link, const QString &host, quint16 port) override;
-    void didReadData(TcpLink *link, const QByteArray &data, long tag) override;
-    void didWriteDataWithTag(TcpLink *link, long tag) override;
-    void willDisconnectWithError(TcpLink *link, const QString &error) override;
-    void socketDidDisconnect(TcpLink *link) override;
+    // A read of the link, as the connection hands it over (the link's receive loop).
+    void didReadData(TcpLink *link, const QByteArray &data, long tag);
+
+    // The link's events.
+    void linkDidRead() override;
+    void linkWillDisconnect(const QString &error) override;
+    void loginAnswered(const RelayEvent::LoginAnswer &answer) override;
+    void onlineStateReceived(const RelayEvent::OnlineState &state) override;
+    void positionReceived(const RelayEvent::Position &position) override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void handleFrame(const TerminalFrame &frame);
+    // The fleet's own ID of the terminal that sent a frame.
+    QString fleetIdOf(const TerminalFrame &frame) const;
     void writeFrame(const std::optional<QByteArray> &frame, int timeoutMs, long tag);
     // Detaches the link's callbacks, closes it and forgets it.
     void dropLink();
@@ -179,10 +184,8 @@ private:
     bool m_refershOk = false;
     bool m_isRefreshTableView = false;
 
-    TcpLink *m_socket = nullptr;
-    QPointer<Timer> m_sendHeartbeatTimer;
+    RelayLink *m_link = nullptr;
     QPointer<Timer> m_speedRefreshTimer;
-    QPointer<Timer> m_socketConTimer;
     NotificationObserver m_viewWillAppearObserver;
     NotificationObserver m_disconnectObserver;
 

@@ -5,6 +5,7 @@
 #include "core/terminal/DataBuilder.h"
 #include "platform/Clock.h"
 #include "platform/Timer.h"
+#include "session/link/LinkIdleCheck.h"
 #include "session/linkhelpers/SendScokeUitlity.h"
 
 #include <QLoggingCategory>
@@ -61,7 +62,7 @@ void SocketManager::onSendHeartbeatTimer()
 
 void SocketManager::onTimeoutTimer()
 {
-    if (m_lastActiveDate.msecsTo(Clock::instance().now()) >= idleLimitMs && !m_isReconnecting)
+    if (LinkIdleCheck::shouldReconnect(m_lastActiveDate, m_isReconnecting))
         reconnectServer();
 }
 

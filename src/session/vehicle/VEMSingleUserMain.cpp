@@ -44,7 +44,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcSingleLink, "quonda.session.link")
+Q_LOGGING_CATEGORY(lcSingleLink, "quonda.session.vehicle")
 
 namespace {
 // A frame of the online-state answer: header, one state byte, check code and flags.
@@ -95,6 +95,21 @@ VEMSingleUserMain::VEMSingleUserMain(QWidget *parent)
     , m_tabBar(new TabBar(TabBar::vehicleItems(), this))
     , m_viewMainContent(new QWidget(this))
 {
+    m_link = new RelayLink(RelayLink::Kind::Vehicle, this, this);
+    m_link->setRelay([this] {
+        // The relay's port arrives as text; only its low 16 bits address a port.
+        return std::pair(m_carMsg.PHHost, quint16(LooseValue::intValue(m_carMsg.PHPort)));
+    });
+    m_link->setLoginFrame([this] { return DataBuilder::buildSingleUserLoginWithTerminalID(m_carMsg.TerminalID); },
+                          milliseconds(loginTimeout));
+    m_link->setHeartbeatFrame(
+        []() -> std::optional<QByteArray> {
+            const QString terminalId = TerminalIDManager::sharedInstance().terminalID();
+            if (terminalId.isEmpty())
+                return std::nullopt;
+            return DataBuilder::buildHeartbeatDataWithTerminalID(terminalId);
+        },
+        milliseconds(heartbeatTimeout));
     setObjectName(QStringLiteral("VEMSingleUserMain"));
     m_loginStatusImageView->setParent(this);
     m_loginStatusImageView->hide();
@@ -104,7 +119,7 @@ VEMSingleUserMain::VEMSingleUserMain(QWidget *parent)
 
 VEMSingleUserMain::~VEMSingleUserMain()
 {
-    dropLink();
+    m_link->dropLink();
 }
 
 void VEMSingleUserMain::setInfo(const QVariantMap &info)
@@ -131,9 +146,9 @@ void VEMSingleUserMain::viewDidLoad()
         PushService::sharedInstance().setTagsAndAlias({}, deviceToken);
     TerminalIDManager::sharedInstance().setTerminalID(m_carMsg.TerminalID);
 
-    m_hasLoggedIn = false;
-    m_lastActiveDate = Clock::instance().now();
-    m_loginTimer = startRepeating(loginTimerMs, &VEMSingleUserMain::onLoginTimer);
+    m_link->setHasLoggedIn(false);
+    m_link->setLastActiveDate(Clock::instance().now());
+    m_link->startLoginTimer();
 
     m_backBtn = BackButton::make([this] { onBack(); });
     m_backBtn->hide();
@@ -159,7 +174,7 @@ void VEMSingleUserMain::viewWillAppear(bool animated)
         return;
     IdleInhibitor::setIdleTimerDisabled(true);
     renewPictureStore();
-    if (!m_isReconnecting)
+    if (!m_link->isReconnecting())
         reconnectServer();
 }
 
@@ -167,10 +182,7 @@ void VEMSingleUserMain::viewDidAppear(bool animated)
 {
     UniformViewController::viewDidAppear(animated);
     connectServer();
-    if (m_socket)
-        m_socket->setDelegate(this);
-    if (!m_sumvSocketConTimer)
-        m_sumvSocketConTimer = startRepeating(reconnectTimerMs, &VEMSingleUserMain::reconnectServer);
+    m_link->startReconnectTimer();
 
     // The tabs must exist before the first appearance selects one.
     finishInitView();
@@ -422,8 +434,8 @@ void VEMSingleUserMain::back()
     PictureImageManage::sharedInstance().setPictureImage(QImage());
     memory.setIsOnLine(false);
 
-    stopAndClear(m_sumvSocketConTimer);
-    stopAndClear(m_loginTimer);
+    m_link->stopReconnectTimer();
+    m_link->stopLoginTimer();
     PictureTransfer::shared().resetCounter();
     PushService::sharedInstance().setTagsAndAlias({}, QString());
     TerminalIDManager::sharedInstance().setTerminalID(QString());
@@ -438,92 +450,57 @@ void VEMSingleUserMain::back()
 
 bool VEMSingleUserMain::connectServer()
 {
-    if (m_socket) {
-        m_socket->readData(-1, 0);
-        return true;
-    }
-    // Half a frame left by an earlier connection would swallow this one's first frame.
-    ByteUtility::clearReassemblyBuffer();
-    auto *link = new TcpLink(this, this);
-    // The relay's port arrives as text; only its low 16 bits address a port.
-    const auto port = quint16(LooseValue::intValue(m_carMsg.PHPort));
-    if (!link->connectToHost(m_carMsg.PHHost, port)) {
-        // Keeping a link that never connects would hold every later
-        // connectServer to asking it for reads; without one the timers try again.
-        qCInfo(lcSingleLink) << "connect to the relay refused";
-        TcpLink::drop(link);
-        return false;
-    }
-    m_socket = link;
-    login();
-    return true;
+    return m_link->connectServer();
 }
 
 void VEMSingleUserMain::login()
 {
-    if (!m_hasLoggedIn)
-        sendLoginQuery();
+    m_link->login();
 }
 
 void VEMSingleUserMain::sendLoginQuery()
 {
-    writeData(DataBuilder::buildSingleUserLoginWithTerminalID(m_carMsg.TerminalID), loginTimeout, loginTag);
+    m_link->sendLoginQuery();
 }
 
 void VEMSingleUserMain::reconnectServer()
 {
-    m_isReconnecting = true;
-    dropLink();
-    connectServer();
-    m_isReconnecting = false;
+    m_link->reconnectServer();
 }
 
 void VEMSingleUserMain::disconnectServer()
 {
-    dropLink();
-    m_isReconnecting = false;
-    m_hasLoggedIn = true;
-    stopAndClear(m_timeoutTimer);
+    m_link->disconnectServer();
 }
 
 void VEMSingleUserMain::beginTimer()
 {
-    cancelTimer();
-    m_sendHeartbeatTimer = startRepeating(heartbeatTimerMs, &VEMSingleUserMain::onSendHeartbeatTimer);
-    m_timeoutTimer = startRepeating(idleTimerMs, &VEMSingleUserMain::onTimeoutTimer);
+    m_link->beginTimer();
 }
 
 void VEMSingleUserMain::cancelTimer()
 {
-    stopAndClear(m_sendHeartbeatTimer);
-    stopAndClear(m_timeoutTimer);
+    m_link->cancelTimer();
 }
 
 void VEMSingleUserMain::onSendHeartbeatTimer()
 {
-    const QString terminalId = TerminalIDManager::sharedInstance().terminalID();
-    if (terminalId.isEmpty())
-        return;
-    writeData(DataBuilder::buildHeartbeatDataWithTerminalID(terminalId), heartbeatTimeout, heartbeatTag);
+    m_link->onSendHeartbeatTimer();
 }
 
 void VEMSingleUserMain::onTimeoutTimer()
 {
-    if (m_lastActiveDate.msecsTo(Clock::instance().now()) >= idleLimitMs && !m_isReconnecting)
-        reconnectServer();
+    m_link->onTimeoutTimer();
 }
 
 void VEMSingleUserMain::onLoginTimer()
 {
-    if (!m_hasLoggedIn)
-        connectServer();
+    m_link->onLoginTimer();
 }
 
 void VEMSingleUserMain::writeData(const std::optional<QByteArray> &data, double timeout, long tag)
 {
-    if (!data || !m_socket)
-        return;
-    m_socket->writeData(*data, milliseconds(timeout), tag);
+    m_link->writeData(data, milliseconds(timeout), tag);
 }
 
 void VEMSingleUserMain::writeData(const QByteArray &data, double timeoutSeconds, long tag)
@@ -544,11 +521,6 @@ void VEMSingleUserMain::sendOnLineStateQuery()
               AppMemoryData::sharedInstance().socketTag());
 }
 
-void VEMSingleUserMain::dropLink()
-{
-    TcpLink::drop(m_socket);
-}
-
 void VEMSingleUserMain::stopAndClear(Timer *&timer)
 {
     if (!timer)
@@ -567,157 +539,122 @@ Timer *VEMSingleUserMain::startRepeating(int intervalMs, void (VEMSingleUserMain
     return timer;
 }
 
-// Link events. Only the current link reports: a dropped one is detached first.
-
-bool VEMSingleUserMain::socketWillConnect(TcpLink *)
+void VEMSingleUserMain::didReadData(TcpLink *link, const QByteArray &data, long tag)
 {
-    return true;
+    m_link->didReadData(link, data, tag);
 }
 
-void VEMSingleUserMain::didConnectToHost(TcpLink *link, const QString &, quint16)
+void VEMSingleUserMain::linkDidRead()
 {
-    link->readData(-1, 0);
+    CommUtility::didLogin(m_loginStatusImageView);
 }
 
-void VEMSingleUserMain::didWriteDataWithTag(TcpLink *, long) { }
+void VEMSingleUserMain::linkWillDisconnect(const QString &)
+{
+    CommUtility::didLogout(m_loginStatusImageView);
+}
 
-double VEMSingleUserMain::shouldTimeoutWriteWithTag(TcpLink *, long tag, double, qint64)
+void VEMSingleUserMain::linkWriteTimedOut(long tag)
 {
     if (tag == commandTag && m_remoteControlTab)
         m_remoteControlTab->whetherReceived(false, nullptr);
-    // No extra time: the write fails and the link closes with an error.
-    return 0;
 }
 
-void VEMSingleUserMain::willDisconnectWithError(TcpLink *link, const QString &)
+// Receive dispatch: the link's typed events.
+
+void VEMSingleUserMain::generalResponseReceived(const RelayEvent::GeneralResponse &response)
 {
-    if (link != m_socket)
-        return;
-    m_hasLoggedIn = false;
-    CommUtility::didLogout(m_loginStatusImageView);
-    // Finds the closing link and only asks it for a read; the login timer
-    // makes the next connection.
-    connectServer();
+    processGeneralPesponse(response.frame);
 }
 
-void VEMSingleUserMain::socketDidDisconnect(TcpLink *link)
+void VEMSingleUserMain::reportingIntervalReceived(const RelayEvent::ReportingInterval &interval)
 {
-    if (link == m_socket)
-        TcpLink::drop(m_socket);
-}
-
-// Receive dispatch.
-
-void VEMSingleUserMain::didReadData(TcpLink *link, const QByteArray &data, long)
-{
-    if (link != m_socket)
-        return;
-    stopAndClear(m_sumvSocketConTimer);
-    CommUtility::didLogin(m_loginStatusImageView);
-
-    QByteArray &reassembly = AppMemoryData::sharedInstance().subfferData();
-    QByteArray scratch;
-    ByteUtility::splitFrames(data, reassembly, [&](QByteArrayView escaped) {
-        // A handler that rebuilt the link ends this read: its remaining
-        // frames belong to the connection that is gone.
-        if (link != m_socket)
-            return;
-        // A frame completed from the reassembly buffer is read in place; a
-        // share of the buffer keeps it alive should a handler's observer open
-        // a new connection, which empties the buffer.
-        const QByteArray pinned = reassembly;
-        dispatchFrame(ByteUtility::unescaped(escaped, scratch));
-        m_lastActiveDate = Clock::instance().now();
-    });
-    if (link != m_socket) {
-        // The new connection starts with an empty buffer, not with this read's tail.
-        ByteUtility::clearReassemblyBuffer();
-        return;
-    }
-    // Exactly one read stays asked for, also when this one completed no frame.
-    link->readData(-1, 0);
-}
-
-void VEMSingleUserMain::dispatchFrame(QByteArrayView bytes)
-{
-    const std::optional<TerminalFrame> frame = TerminalFrame::borrow(bytes);
-    if (!frame)
-        return;
-    const quint16 id = frame->messageId();
-    qCDebug(lcSingleLink, "%04x", id);
-    switch (id) {
-    case MessageId::TerminalGeneralResponse:
-        processGeneralPesponse(*frame);
-        break;
-    case MessageId::TerminalParameterAnswer:
-        if (SettingManager::sharedInstance().getUpdateServerAddressText() == SettingManager::standardGroupText()) {
-            if (processMsgFlow(*frame))
-                processTerminalIntervalAsk(*frame);
-        } else {
-            processNonBubiaoTerminalIntervalAsk(*frame);
-        }
-        break;
-    case MessageId::PositionReport: {
-        QByteArray widened = bytes.toByteArray();
-        if (ByteUtility::widenPositionReport(widened)) {
-            if (const auto position = TerminalFrame::fromBytes(std::move(widened)))
-                processPosition(*position);
-        }
-        break;
-    }
-    case MessageId::PositionAnswer:
-        processPosition(*frame);
-        break;
-    case MessageId::QuestionAnswer:
-        if (processMsgFlow(*frame))
-            _onProcessAskTextResponse(*frame);
-        break;
-    case MessageId::VehicleControlAnswer:
-    case MessageId::OilCircuitControlAnswer:
-        if (processMsgFlow(*frame))
-            didGetRemoteControlResponse(*frame);
-        break;
-    case MessageId::MultimediaData:
-        if (m_beginPicture) {
-            qCDebug(lcSingleLink) << "data0x0801:" << frame->bytes().size() << "bytes";
-            m_isReceiveImageData = true;
-            getPicturesData(*frame);
-        }
-        break;
-    case MessageId::PictureFailed:
-        if (m_beginPicture) {
-            qCDebug(lcSingleLink) << "data0x0f03";
-            m_beginPicture = false;
-            m_isReceiveImageData = false;
-            NotificationCenter::defaultCenter().post(QLatin1String(NotificationNames::picturesInFailed));
-        }
-        break;
-    case MessageId::FirmwareVersionAnswer:
-        if (m_remoteControlTab && !frame->body().isEmpty())
-            m_remoteControlTab->_onProcessFirmVersionResponse(*frame);
-        break;
-    case MessageId::FleetLogin:
-    case MessageId::SingleVehicleLogin:
-        m_hasLoggedIn = true;
-        beginTimer();
-        sendPositionInformationQuery();
-        break;
-    case MessageId::AlarmPushBinding:
-        didGetBindResponse(*frame);
-        break;
-    case MessageId::OnlineState:
-        processOnlineState(*frame);
-        break;
-    default:
-        break;
+    if (SettingManager::sharedInstance().getUpdateServerAddressText() == SettingManager::standardGroupText()) {
+        if (processMsgFlow(interval.frame))
+            processTerminalIntervalAsk(interval.frame);
+    } else {
+        processNonBubiaoTerminalIntervalAsk(interval.frame);
     }
 }
 
-void VEMSingleUserMain::processPosition(const TerminalFrame &frame)
+void VEMSingleUserMain::positionReceived(const RelayEvent::Position &position)
 {
-    processAlarmWithData(frame);
-    didGetPositionInformation(frame);
-    didUpdatePosition(frame);
+    processPosition(position);
+}
+
+void VEMSingleUserMain::questionAnswered(const RelayEvent::QuestionAnswer &answer)
+{
+    if (processMsgFlow(answer.frame))
+        _onProcessAskTextResponse(answer.frame);
+}
+
+void VEMSingleUserMain::commandReplied(const RelayEvent::CommandReply &reply)
+{
+    if (processMsgFlow(reply.frame))
+        didGetRemoteControlResponse(reply.frame);
+}
+
+void VEMSingleUserMain::picturePackageReceived(const RelayEvent::PicturePackage &package)
+{
+    if (!m_beginPicture)
+        return;
+    qCDebug(lcSingleLink) << "data0x0801:" << package.frame.bytes().size() << "bytes";
+    m_isReceiveImageData = true;
+    getPicturesData(package.frame);
+}
+
+void VEMSingleUserMain::pictureFailed(const RelayEvent::PicturePackage &)
+{
+    if (!m_beginPicture)
+        return;
+    qCDebug(lcSingleLink) << "data0x0f03";
+    m_beginPicture = false;
+    m_isReceiveImageData = false;
+    NotificationCenter::defaultCenter().post(QLatin1String(NotificationNames::picturesInFailed));
+}
+
+void VEMSingleUserMain::firmwareVersionReceived(const RelayEvent::FirmwareVersion &version)
+{
+    if (m_remoteControlTab && !version.frame.body().isEmpty())
+        m_remoteControlTab->_onProcessFirmVersionResponse(version.frame);
+}
+
+void VEMSingleUserMain::loginAnswered(const RelayEvent::LoginAnswer &)
+{
+    sendPositionInformationQuery();
+}
+
+void VEMSingleUserMain::bindAnswered(const RelayEvent::BindAnswer &answer)
+{
+    didGetBindResponse(answer.frame);
+}
+
+void VEMSingleUserMain::onlineStateReceived(const RelayEvent::OnlineState &state)
+{
+    processOnlineState(state.frame);
+}
+
+void VEMSingleUserMain::processPosition(const RelayEvent::Position &position)
+{
+    processAlarmWithData(position.record);
+    if (!position.isReport) {
+        didGetPositionInformation(position.frame);
+        didUpdatePosition(position.frame);
+        return;
+    }
+    // The tabs read the answer's layout: they get the report widened, the one
+    // copy made of it, and only when a tab is there to take it.
+    if (!m_statusTab && !m_realtimeTab) {
+        sendOnLineStateQuery();
+        return;
+    }
+    QByteArray widened = position.frame.bytes().toByteArray();
+    if (!ByteUtility::widenPositionReport(widened))
+        return;
+    if (const auto frame = TerminalFrame::fromBytes(std::move(widened))) {
+        didGetPositionInformation(*frame);
+        didUpdatePosition(*frame);
+    }
 }
 
 bool VEMSingleUserMain::processMsgFlow(const TerminalFrame &frame) const
@@ -758,14 +695,13 @@ void VEMSingleUserMain::processNonBubiaoTerminalIntervalAsk(const TerminalFrame 
         m_remoteControlTab->setLableValue(QString::number(*value));
 }
 
-void VEMSingleUserMain::processAlarmWithData(const TerminalFrame &frame)
+void VEMSingleUserMain::processAlarmWithData(const std::optional<PositionRecord> &record)
 {
     static const char *const alarmTexts[]
         = { QT_TR_NOOP("紧急报警"), QT_TR_NOOP("超速报警"),     QT_TR_NOOP("终端主电源掉电"), QT_TR_NOOP("震动报警"),
             QT_TR_NOOP("刹车报警"), QT_TR_NOOP("车辆非法点火"), QT_TR_NOOP("非法开门") };
     static_assert(std::size(alarmTexts) == PositionRecord::EvaluatedAlarms.size());
 
-    const std::optional<PositionRecord> record = frame.positionRecord();
     if (!record)
         return;
     QString content;

@@ -2,9 +2,10 @@
 
 #include "core/entities/CarMsgEntity.h"
 #include "core/util/NotificationCenter.h"
-#include "platform/TcpLink.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/ImageView.h"
+#include "session/link/RelayLink.h"
+#include "session/link/RelayLinkEvents.h"
 #include "session/vehicle/UniformViewController.h"
 #include "session/vehicle/VehicleTabHost.h"
 
@@ -27,20 +28,12 @@ class TabBar;
 class TerminalFrame;
 class Timer;
 
-// The screen of one open vehicle. It owns the vehicle's live link to the
-// relay named in the vehicle record: it logs in as the vehicle's terminal,
-// keeps the connection alive with heartbeats, rebuilds it when it goes quiet
-// or is lost, writes the tab screens' frames, and dispatches every frame it
-// receives to the tab that shows its result.
-//
-// The link's state is the presence of a link object and hasLoggedIn:
-//   A  no link, not logged in   before the first connection; after the peer or an error closed it
-//   B  link, not logged in      every new connection made in this state carries the login frame
-//   C  link, logged in          heartbeat every 5 s, idle check every 20 s
-//   D  no link, logged in       after disconnectServer (background, leaving the vehicle)
-// Reconnections made by the application leave hasLoggedIn as it is; only a
-// connection closed by the peer or an error clears it, and then the 30 s login
-// timer connects and logs in again.
+// The screen of one open vehicle. It holds the vehicle's live link to the
+// relay named in the vehicle record (a RelayLink of the vehicle kind, which
+// keeps the state table, the timers and the receive loop): it logs in as the
+// vehicle's terminal, writes the tab screens' frames, and hands every typed
+// event the link hears to the tab that shows its result. The link's
+// operations are forwarded here under their usual names.
 //
 // Under the navigation bar the screen shows one of six tab screens over a
 // bar of six tab buttons (tags 1 to 6). initView queues the making of the tab
@@ -55,7 +48,7 @@ class Timer;
 // starts a 60 s re-request of the missing packages and a 480 s give-up; the
 // finished picture is shown, kept in PictureImageManage and saved to the
 // photo album. Main thread only.
-class VEMSingleUserMain : public UniformViewController, public TcpLinkDelegate, public VehicleTabHost
+class VEMSingleUserMain : public UniformViewController, public RelayLinkEvents, public VehicleTabHost
 {
     Q_OBJECT
 public:
@@ -201,14 +194,15 @@ public:
     // and its timers stopped, and the screen popped.
     void back();
 
-    TcpLink *socket() const { return m_socket; }
-    bool hasLoggedIn() const { return m_hasLoggedIn; }
-    bool isReconnecting() const { return m_isReconnecting; }
-    QDateTime lastActiveDate() const { return m_lastActiveDate; }
-    Timer *loginTimer() const { return m_loginTimer; }
-    Timer *sumvSocketConTimer() const { return m_sumvSocketConTimer; }
-    Timer *sendHeartbeatTimer() const { return m_sendHeartbeatTimer; }
-    Timer *timeoutTimer() const { return m_timeoutTimer; }
+    RelayLink *link() const { return m_link; }
+    TcpLink *socket() const { return m_link->socket(); }
+    bool hasLoggedIn() const { return m_link->hasLoggedIn(); }
+    bool isReconnecting() const { return m_link->isReconnecting(); }
+    QDateTime lastActiveDate() const { return m_link->lastActiveDate(); }
+    Timer *loginTimer() const { return m_link->loginTimer(); }
+    Timer *sumvSocketConTimer() const { return m_link->reconnectTimer(); }
+    Timer *sendHeartbeatTimer() const { return m_link->heartbeatTimer(); }
+    Timer *timeoutTimer() const { return m_link->idleTimer(); }
 
     // Screen.
     void viewDidLoad() override;
@@ -216,14 +210,24 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
 
-    // Link events.
-    bool socketWillConnect(TcpLink *link) override;
-    void didConnectToHost(TcpLink *link, const QString &host, quint16 port) override;
-    void didReadData(TcpLink *link, const QByteArray &data, long tag) override;
-    void didWriteDataWithTag(TcpLink *link, long tag) override;
-    double shouldTimeoutWriteWithTag(TcpLink *link, long tag, double elapsed, qint64 bytesDone) override;
-    void willDisconnectWithError(TcpLink *link, const QString &error) override;
-    void socketDidDisconnect(TcpLink *link) override;
+    // A read of the link, as the connection hands it over (the link's receive loop).
+    void didReadData(TcpLink *link, const QByteArray &data, long tag);
+
+    // The link's events.
+    void linkDidRead() override;
+    void linkWillDisconnect(const QString &error) override;
+    void linkWriteTimedOut(long tag) override;
+    void loginAnswered(const RelayEvent::LoginAnswer &answer) override;
+    void positionReceived(const RelayEvent::Position &position) override;
+    void onlineStateReceived(const RelayEvent::OnlineState &state) override;
+    void commandReplied(const RelayEvent::CommandReply &reply) override;
+    void questionAnswered(const RelayEvent::QuestionAnswer &answer) override;
+    void reportingIntervalReceived(const RelayEvent::ReportingInterval &interval) override;
+    void firmwareVersionReceived(const RelayEvent::FirmwareVersion &version) override;
+    void bindAnswered(const RelayEvent::BindAnswer &answer) override;
+    void picturePackageReceived(const RelayEvent::PicturePackage &package) override;
+    void pictureFailed(const RelayEvent::PicturePackage &package) override;
+    void generalResponseReceived(const RelayEvent::GeneralResponse &response) override;
 
 protected:
     // One multimedia package 0x0801, while beginPicture is set (the picture
@@ -241,20 +245,16 @@ private:
     void layoutTab(int tag);
     void completePicture();
 
-    // Detaches the link object first, so that nothing of its closing reaches
-    // the screen, then closes it.
-    void dropLink();
     static void stopAndClear(Timer *&timer);
     Timer *startRepeating(int intervalMs, void (VEMSingleUserMain::*tick)());
 
     // Receive dispatch, one unescaped frame each.
-    void dispatchFrame(QByteArrayView bytes);
-    void processPosition(const TerminalFrame &frame);
+    void processPosition(const RelayEvent::Position &position);
     void processGeneralPesponse(const TerminalFrame &frame);
     bool processMsgFlow(const TerminalFrame &frame) const;
     void processTerminalIntervalAsk(const TerminalFrame &frame);
     void processNonBubiaoTerminalIntervalAsk(const TerminalFrame &frame);
-    void processAlarmWithData(const TerminalFrame &frame);
+    void processAlarmWithData(const std::optional<PositionRecord> &record);
     void didGetPositionInformation(const TerminalFrame &frame);
     void didUpdatePosition(const TerminalFrame &frame);
     void _onProcessAskTextResponse(const TerminalFrame &frame);
@@ -266,14 +266,7 @@ private:
     CarMsgEntity m_carMsg;
     bool m_isOnLine = false;
 
-    TcpLink *m_socket = nullptr;
-    bool m_hasLoggedIn = false;
-    bool m_isReconnecting = false;
-    QDateTime m_lastActiveDate;
-    Timer *m_loginTimer = nullptr;
-    Timer *m_sumvSocketConTimer = nullptr;
-    Timer *m_sendHeartbeatTimer = nullptr;
-    Timer *m_timeoutTimer = nullptr;
+    RelayLink *m_link = nullptr;
     QPointer<ImageView> m_loginStatusImageView;
 
     bool m_beginPicture = false;

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void reassemblyBufferIsCapped();
     void sharedBufferIsClearedForANewConnection();
     void widensPositionReports();
+    void normalTerminalIds_data();
+    void normalTerminalIds();
 };
 
 void TestByteUtility::terminalToBcd_data()
@@ -344,6 +346,27 @@ void TestByteUtility::widensPositionReports()
     QByteArray longest = frame(MessageId::PositionReport, QByteArray(1023, '\0'));
     QVERIFY(ByteUtility::widenPositionReport(longest));
     QCOMPARE(longest.mid(3, 2), hex("03FF"));
+}
+
+void TestByteUtility::normalTerminalIds_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("normal");
+    QTest::newRow("10 digits") << QStringLiteral("1380000002") << QStringLiteral("001380000002");
+    QTest::newRow("11 digits") << QStringLiteral("13800000011") << QStringLiteral("013800000011");
+    QTest::newRow("12 digits") << QStringLiteral("138000000120") << QStringLiteral("138000000120");
+    QTest::newRow("header form") << QStringLiteral("001380000002") << QStringLiteral("001380000002");
+    QTest::newRow("13 characters") << QStringLiteral("1380000000120") << QStringLiteral("1380000000120");
+}
+
+void TestByteUtility::normalTerminalIds()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, normal);
+    QCOMPARE(ByteUtility::normalTerminalId(id), normal);
+    // The form a frame header carries.
+    if (id.size() <= 12)
+        QCOMPARE(ByteUtility::BCDToTerminalIDString(ByteUtility::terminalIDStringToBCD(id)), normal);
 }
 
 QUONDA_TEST(TestByteUtility)

@@ -43,6 +43,12 @@ void TestMapTileLoader::init()
     Deployment::setValue(Deployment::TileStandard, m_server->urlTemplate());
     Deployment::setValue(Deployment::TileSatellite, QString());
     Deployment::setValue(Deployment::MapKey, QStringLiteral("k 1&x"));
+    // As the map screens hand it the deployment's tile source.
+    MapTileLoader::setSourceProvider([] {
+        return MapTileLoader::Source { Deployment::value(Deployment::TileStandard),
+                                       Deployment::value(Deployment::TileSatellite),
+                                       Deployment::value(Deployment::MapKey) };
+    });
 }
 
 void TestMapTileLoader::cleanup()

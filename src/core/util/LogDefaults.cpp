@@ -1,0 +1,10 @@
+#include "core/util/LogDefaults.h"
+
+#include <QLoggingCategory>
+
+void LogDefaults::apply()
+{
+#ifdef NDEBUG
+    QLoggingCategory::setFilterRules(QStringLiteral("quonda.*.debug=false"));
+#endif
+}

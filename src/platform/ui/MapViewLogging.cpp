@@ -1,0 +1,3 @@
+#include "platform/ui/MapViewLogging.h"
+
+Q_LOGGING_CATEGORY(lcMapView, "quonda.ui.mapview")
