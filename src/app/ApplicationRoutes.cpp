@@ -4,6 +4,7 @@
 #include "control/password/VEMCarModifyPassViewController.h"
 #include "control/status/VEMVehicleStatusView.h"
 #include "map/realtime/VEMRealTimePositionView.h"
+#include "map/BaseMapViewController.h"
 #include "map/playback/VEMCoursePlaybackView.h"
 #include "session/fleet/VEMGroupUserMain.h"
 #include "session/login/LoginRoutes.h"
@@ -50,6 +51,8 @@ void ApplicationRoutes::install()
     routes.alarmDetail = &makeAlarmDetail;
     LoginRoutes::setApplicationRoutes(routes);
     MoreNibs::registerAll();
+    // Every map, also one opened before any map screen (an alarm from a push), draws the configured tiles.
+    BaseMapViewController::installTileSource();
 
     TabScreenFactory::setMaker(4, [](VehicleTabHost &host) -> Screen * {
         auto *remote = new VEMRemoteOperation;
