@@ -1,5 +1,6 @@
 #include "app/ApplicationRoutes.h"
 
+#include "map/fleet/VEMGroupCarView.h"
 #include "session/fleet/VEMGroupUserMain.h"
 #include "session/login/LoginRoutes.h"
 #include "session/login/VEMLogin.h"
@@ -27,6 +28,13 @@ void ApplicationRoutes::install()
     routes.settingSystemConfig = []() -> Screen * { return new VEMSettingSystemConfigView; };
     routes.webView = []() -> Screen * { return new VEMWebView; };
     LoginRoutes::setApplicationRoutes(routes);
+
+    VEMGroupUserMain::setFleetMapRoute(
+        [](const QList<CarMsgEntity> &cars, const QVariantMap &data, VEMGroupUserMain *parent) -> Screen * {
+            auto *map = new VEMGroupCarView(cars, data);
+            map->setParentGroupView(parent);
+            return map;
+        });
 
     TabScreenFactory::setMaker(6, [](VehicleTabHost &host) -> Screen * {
         auto *more = new VEMMoreView;
