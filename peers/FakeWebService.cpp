@@ -194,11 +194,16 @@ FakeWebService::FakeWebService(QObject *parent)
 
 void FakeWebService::addVehicle(const FakeVehicle &vehicle)
 {
+    m_vehicleIndex.insert(vehicle.terminalId, m_vehicles.size());
     m_vehicles.append(vehicle);
 }
 
 FakeVehicle *FakeWebService::vehicle(const QString &terminalId)
 {
+    const QString wanted = terminalId.trimmed();
+    const auto at = m_vehicleIndex.constFind(wanted);
+    if (at != m_vehicleIndex.cend() && *at < m_vehicles.size() && m_vehicles.at(*at).terminalId == wanted)
+        return &m_vehicles[*at];
     for (FakeVehicle &v : m_vehicles) {
         if (v.terminalId == terminalId.trimmed())
             return &v;
