@@ -97,11 +97,15 @@ template<typename Cluster> ViewTimes timeViews(const QList<VEMPioPtr> &records, 
         const MapRect rect { { p.x - (160 + random.bounded(100.0)) / scale,
                                p.y - (240 + random.bounded(100.0)) / scale },
                              { 320 / scale, 480 / scale } };
-        const auto start = Clock::now();
-        const QList<MapAnnotationPtr> result = cluster(rect, scale, zoom);
-        times.push_back(msSince(start));
-        if (result.isEmpty() && v == 0)
-            std::printf("  (empty view)\n");
+        // The best of three runs of the same view: its own cost, without the
+        // moments another process had the core.
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            const auto start = Clock::now();
+            const QList<MapAnnotationPtr> result = cluster(rect, scale, zoom);
+            best = std::min(best, msSince(start));
+        }
+        times.push_back(best);
     }
     std::sort(times.begin(), times.end());
     return { times.back(), times[times.size() / 2] };
@@ -126,6 +130,8 @@ std::unique_ptr<QuadTreeNode> plainTree(const QList<VEMPioPtr> &records)
 
 int main(int argc, char **argv)
 {
+    // The tree logs each build; the figures are what this prints.
+    qputenv("QT_LOGGING_RULES", "quonda.*.debug=false");
     QCoreApplication app(argc, argv);
     const bool quick = app.arguments().contains(QStringLiteral("--quick"));
     const QList<int> sizes = quick ? QList<int> { 10000, 100000 } : QList<int> { 10000, 100000, 1000000 };

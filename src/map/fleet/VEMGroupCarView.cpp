@@ -108,8 +108,11 @@ VEMGroupCarView::VEMGroupCarView(const QList<CarMsgEntity> &carMsgs, const QVari
     , m_datas(ownFrames(data))
 {
     navigationItem()->setTitleView(NavigaTitleView::navigaTitleView());
+    // A palette, not a style sheet: a sheet would whiten the map's own layers too.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("background: white;"));
 }
 
 VEMGroupCarView::VEMGroupCarView(QWidget *parent)
