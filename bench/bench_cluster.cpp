@@ -145,9 +145,15 @@ int main(int argc, char **argv)
             const auto tree = CoordinateQuadTree::treeWithPOIs(records);
             const double buildMs = msSince(buildStart);
             const long peak = statusKiB("VmHWM:");
-            std::printf("\n%s, %d points: build %.1f ms, peak memory +%.1f MiB (tree %lld nodes)\n",
-                        cities ? "50 cities" : "uniform over China", n, buildMs, (peak - rssBefore) / 1024.0,
-                        static_cast<long long>(tree->nodeCount()));
+            // What the tree keeps: its nodes, its points and a reference per record.
+            const double keptMiB = (double(tree->nodeCount()) * sizeof(CoordinateQuadTree::Node)
+                                    + double(tree->pointCount()) * sizeof(CoordinateQuadTree::Point)
+                                    + double(tree->pointCount()) * sizeof(VEMPioPtr))
+                / (1024.0 * 1024.0);
+            std::printf("\n%s, %d points: build %.1f ms, peak memory +%.1f MiB while building (freed memory of an "
+                        "earlier run is reused), %.1f MiB kept (%lld nodes)\n",
+                        cities ? "50 cities" : "uniform over China", n, buildMs,
+                        std::max(0L, peak - rssBefore) / 1024.0, keptMiB, static_cast<long long>(tree->nodeCount()));
 
             // The plain algorithm only where it finishes in a reasonable time.
             std::unique_ptr<QuadTreeNode> plain;

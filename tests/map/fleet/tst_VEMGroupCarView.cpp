@@ -1,5 +1,6 @@
 #include "core/geo/MapAdjustClass.h"
 #include "core/manager/AppMemoryData.h"
+#include "core/manager/SettingManager.h"
 #include "core/terminal/ByteUtility.h"
 #include "core/util/NotificationCenter.h"
 #include "core/util/NotificationNames.h"
@@ -10,7 +11,10 @@
 #include "map/DetailAnnotation.h"
 #include "map/MapTypeLongPress.h"
 #include "map/fleet/VEMGroupCarView.h"
+#include "peers/FakeWebService.h"
+#include "platform/AppPaths.h"
 #include "platform/Background.h"
+#include "platform/Reachability.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/MapLongPressRecognizer.h"
 #include "platform/ui/MapView.h"
@@ -19,6 +23,7 @@
 #include "TestRegistry.h"
 
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
@@ -74,13 +79,17 @@ MapCoordinate corrected(double latitude, double longitude)
              MapAdjustClass::returnNewJingduOrWeiduValue_theoldWeidu(latitude, longitude, 0) };
 }
 
-// Lets every build and clustering of the screen finish and be applied.
+// Lets every build and clustering of the screen finish and be applied. The
+// main thread keeps handling events meanwhile: a fake web service answers there.
 void settle(VEMGroupCarView &screen)
 {
-    for (int i = 0; i < 50 && (screen.isBusy() || i < 2); ++i) {
-        Background::pool().waitForDone();
+    for (int i = 0; i < 2000; ++i) {
+        const bool idle = Background::pool().waitForDone(5);
         QCoreApplication::processEvents();
+        if (idle && !screen.isBusy() && i >= 2)
+            return;
     }
+    QFAIL("the fleet map never settled");
 }
 
 QList<std::shared_ptr<ClusterAnnotation>> clustersOn(MapView *map)
@@ -158,6 +167,8 @@ private Q_SLOTS:
     void liveUpdateRebuilds();
     void staleClusteringIsDropped();
     void vehicleWithoutPositionIsLeftOut();
+    void vehicleWithoutFrameFromTheWebService();
+    void reportOfAnotherVehicleKeepsTheMap();
     void bounceEndsWhereItBegan();
 };
 
@@ -467,6 +478,74 @@ void TestVEMGroupCarView::vehicleWithoutPositionIsLeftOut()
     QCOMPARE(platesOn(screen->mapView()), QStringList { QStringLiteral("皖A00001") });
     // Nothing near 0/0: the map went to the one vehicle.
     QVERIFY(screen->mapView()->centerCoordinate().latitude > 20);
+}
+
+void TestVEMGroupCarView::vehicleWithoutFrameFromTheWebService()
+{
+    QTemporaryDir root;
+    AppPaths::setRoot(root.path());
+    Reachability::setOverride(true);
+    FakeWebService web;
+    QVERIFY(web.listenLocal());
+    FakeVehicle known;
+    known.plate = QStringLiteral("皖A00002");
+    known.terminalId = QStringLiteral("13900000002");
+    known.latitude = 31870000;
+    known.longitude = 117280000;
+    known.speed = 50;
+    known.direction = 90;
+    known.gpsTime = QStringLiteral("2026-01-01 07:59:00");
+    web.addVehicle(known);
+    SettingManager &settings = SettingManager::sharedInstance();
+    settings.resetForTest();
+    settings.setSettingValue(QLatin1String(SettingManager::kSettingUpdateServerAddressKey), web.httpBaseUrl());
+    settings.setSettingValue(QLatin1String(SettingManager::kSettingUpdateServerAddressKeyText),
+                             SettingManager::standardGroupText());
+
+    Fleet fleet;
+    QList<CarMsgEntity> cars = fleet.cars;
+    for (CarMsgEntity &c : cars)
+        c.DBHost = QStringLiteral("127.0.0.1");
+    // Vehicle 2 has no frame: the web service knows it. Vehicle 3 has none and is unknown there.
+    const QVariantMap frames { { cars.at(0).TerminalID, fleet.frames.value(cars.at(0).TerminalID) } };
+    auto screen = openScreen(cars, frames);
+    QCOMPARE(screen->coordinateQuadTree()->pointCount(), 2);
+    std::shared_ptr<const VEMPio> fromWeb;
+    for (const VEMPioPtr &r : screen->coordinateQuadTree()->records()) {
+        if (r->vehicleNO() == QStringLiteral("皖A00002"))
+            fromWeb = r;
+    }
+    QVERIFY(fromWeb);
+    // A position from the web service is always shown standing.
+    QCOMPARE(fromWeb->imageName(), QStringLiteral("map_car_3.png"));
+    QCOMPARE(fromWeb->speed(), 0.0f);
+    QCOMPARE(fromWeb->fdirection(), 0);
+    QCOMPARE(fromWeb->GPSTime(), std::optional<QString>(QStringLiteral("2026-01-01 07:59:00")));
+    const MapCoordinate c = corrected(31.87, 117.28);
+    QCOMPARE(fromWeb->coordinate().latitude, c.latitude);
+    QCOMPARE(fromWeb->coordinate().longitude, c.longitude);
+    screen.reset();
+    settings.resetForTest();
+    Reachability::setOverride(std::nullopt);
+    AppPaths::setRoot(QString());
+}
+
+void TestVEMGroupCarView::reportOfAnotherVehicleKeepsTheMap()
+{
+    Fleet fleet;
+    auto screen = openScreen(fleet.cars.mid(0, 2), fleet.frames);
+    MapView *map = screen->mapView();
+    lookAtThePair(*screen, 19);
+    const QList<MapAnnotationPtr> before = map->annotations();
+    QVariantMap frames = fleet.frames;
+    frames.insert(QStringLiteral("13911111111"), positionFrame(QStringLiteral("13911111111"), 30, 120));
+    frames.insert(QStringLiteral("13900000003"), positionFrame(QStringLiteral("13900000003"), 30, 121));
+    AppMemoryData::sharedInstance().setIsForMutiCar(true);
+    screen->updateMuticarInfo(frames);
+    // The update is taken (the flag goes) but draws nothing new.
+    QVERIFY(!AppMemoryData::sharedInstance().isForMutiCar());
+    QVERIFY(!screen->isBusy());
+    QCOMPARE(map->annotations(), before);
 }
 
 void TestVEMGroupCarView::bounceEndsWhereItBegan()
