@@ -6,10 +6,18 @@
 // under 1%; a reload of 10,000 rows and the first paint of the list under
 // 50 ms; the login's state answers keep the counters one by one.
 
+#include "app/AppDelegate.h"
+#include "app/ApplicationRoutes.h"
 #include "core/manager/AppMemoryData.h"
+#include "core/service/SynchronousOperation.h"
 #include "core/terminal/ByteUtility.h"
+#include "core/util/Deployment.h"
+#include "peers/DemoPeers.h"
 #include "platform/AppPaths.h"
+#include "platform/Background.h"
 #include "platform/Reachability.h"
+#include "platform/ui/AlertPresenter.h"
+#include "platform/ui/ImageButton.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/Screen.h"
@@ -17,7 +25,9 @@
 #include "session/fleet/VEMGroupUserMain.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -102,6 +112,120 @@ void feed(VEMGroupUserMain &screen, const QByteArray &bytes)
 {
     screen.didReadData(screen.socket(), bytes, 0);
 }
+
+// Runs the event loop until done() or the time is up; the longest single pass
+// of the loop is the worst stall a user would have seen.
+template<typename Done> bool runUntil(Done done, int limitMs, qint64 *longestPassMs)
+{
+    QElapsedTimer total;
+    total.start();
+    while (!done()) {
+        if (total.elapsed() > limitMs)
+            return false;
+        QElapsedTimer pass;
+        pass.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (longestPassMs)
+            *longestPassMs = std::max(*longestPassMs, pass.elapsed());
+    }
+    return true;
+}
+
+// The demo as a user meets it: the application against the demo peers (in
+// this process, real time) with a fleet of the given size; the fleet user
+// logs in, the whole fleet answers, a search, a scroll to the end.
+int demoRun(int size)
+{
+    QTemporaryDir root;
+    AppPaths::setRoot(root.path());
+    DemoPeers::Settings settings;
+    settings.basePort = 0;
+    settings.world.singleVehicles = 1;
+    settings.world.fleetVehicles = size;
+    settings.world.alarmIntervalMs = 0;
+    QCoreApplication::setApplicationVersion(settings.storeVersion);
+    DemoPeers peers(settings);
+    QString error;
+    if (!peers.start(&error)) {
+        std::printf("peers did not start: %s\n", qPrintable(error));
+        return 1;
+    }
+    for (const auto &[key, value] : peers.deploymentValues())
+        Deployment::setValue(key.toUtf8().constData(), value);
+    ApplicationRoutes::install();
+    AppDelegate delegate(&ApplicationRoutes::makeLoginScreen);
+    delegate.didFinishLaunchingWithOptions({});
+    runUntil([] { return false; }, 500, nullptr);
+    // The login screen takes fleets of up to 100 vehicles only, as the phone
+    // client always did; the fleet screen is opened here with the answer of
+    // the same login, as the login screen would open it for a smaller fleet.
+    const DemoFleet fleet = peers.world()->fleet();
+    std::optional<QVariantMap> answer;
+    bool answered = false;
+    QElapsedTimer clock;
+    clock.start();
+    runInBackground(
+        &delegate,
+        [name = fleet.name, password = fleet.password]() -> std::optional<QVariantMap> {
+            const auto record = SynchronousOperation::sharedInstance().groupLoginWithGroupName(name, password);
+            return record ? std::optional<QVariantMap>(record->toVariantMap()) : std::nullopt;
+        },
+        [&](std::optional<QVariantMap> result) {
+            answer = std::move(result);
+            answered = true;
+        });
+    if (!runUntil([&] { return answered; }, 60000, nullptr) || !answer) {
+        std::printf("the fleet login gave no answer\n");
+        return 1;
+    }
+    const qint64 loginMs = clock.elapsed();
+    auto *opened = new VEMGroupUserMain;
+    opened->setGroupMsg(GroupMsgEntity::initWithDictionary(*answer));
+    delegate.window()->navigationController()->pushViewController(opened, false);
+    const auto top = [&] {
+        return qobject_cast<VEMGroupUserMain *>(delegate.window()->navigationController()->topViewController());
+    };
+    qint64 longest = 0;
+    if (!runUntil([&] { return top() && top()->table()->rowCount() == size; }, 120000, &longest)) {
+        Screen *shown = delegate.window()->navigationController()->topViewController();
+        std::printf("the fleet list never showed %d rows (on %s, %d rows)\n", size,
+                    shown ? shown->metaObject()->className() : "nothing", top() ? top()->table()->rowCount() : -1);
+        for (const AlertPresenter::Record &alert : AlertPresenter::shared().history())
+            std::printf("  alert: %s / %s\n", qPrintable(alert.title), qPrintable(alert.message));
+        return 1;
+    }
+    const qint64 listed = clock.elapsed();
+    if (!runUntil([&] { return top()->states().everyVehicleAnswered(); }, 120000, &longest)) {
+        std::printf("the fleet never answered in full (%d of %d)\n", top()->states().allNum(), size);
+        return 1;
+    }
+    const qint64 allAnswered = clock.elapsed();
+    VEMGroupUserMain *group = top();
+    QElapsedTimer step;
+    step.start();
+    group->searchTextDidChange(QStringLiteral("af9"));
+    group->table()->viewport()->repaint();
+    const qint64 searchMs = step.elapsed();
+    const int matches = group->table()->rowCount();
+    group->searchBarCancelButtonClicked();
+    step.restart();
+    QScrollBar *bar = group->table()->verticalScrollBar();
+    for (int i = 1; i <= 20; ++i) {
+        bar->setValue(bar->maximum() * i / 20);
+        group->table()->viewport()->repaint();
+    }
+    const double scrollMs = step.elapsed() / 20.0;
+    // Ten seconds of the fleet driving and reporting, with the timed orders.
+    qint64 drivingLongest = 0;
+    runUntil([] { return false; }, 10000, &drivingLongest);
+    std::printf("demo, fleet of %d: login answer after %lld ms, listed after %lld ms, every state answered after "
+                "%lld ms (longest event-loop pass %lld ms); search %lld ms (%d matches); scroll step %.1f ms; while "
+                "driving the longest pass %lld ms\n",
+                size, static_cast<long long>(loginMs), static_cast<long long>(listed),
+                static_cast<long long>(allAnswered), static_cast<long long>(longest), static_cast<long long>(searchMs),
+                matches, scrollMs, static_cast<long long>(drivingLongest));
+    return 0;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -109,6 +233,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (app.arguments().contains(QStringLiteral("--demo")))
+        return demoRun(10000);
     QTemporaryDir root;
     AppPaths::setRoot(root.path());
     Reachability::setOverride(true);
