@@ -456,13 +456,19 @@ void TestVEMGroupCarView::staleClusteringIsDropped()
     MapView *map = screen->mapView();
     lookAtThePair(*screen, 12);
     QCOMPARE(clustersOn(map).size(), 1);
-    // A clustering for zoom 12 finishes on its worker...
+    // A clustering for zoom 12 finishes on its worker; its result waits in the queue...
     screen->regionDidChangeAnimated(map, false);
     Background::pool().waitForDone();
-    // ...while the map has moved on to zoom 19 and been clustered for it.
-    lookAtThePair(*screen, 19);
+    // ...while the map moves on to zoom 19 and is clustered for it at once.
+    const MapCoordinate a = corrected(31.8600, 117.2700);
+    map->setDelegate(nullptr);
+    map->setCenterCoordinate(a, 19, false);
+    map->setDelegate(screen.get());
+    screen->addAnnotationsToMapView();
+    QCOMPARE(platesOn(map).size(), 2);
+    // The late result of zoom 12 is dropped, not drawn.
     QCoreApplication::processEvents();
-    settle(*screen);
+    QVERIFY(!screen->isBusy());
     QVERIFY(clustersOn(map).isEmpty());
     QCOMPARE(platesOn(map).size(), 2);
 }
