@@ -779,9 +779,9 @@ void VEMGroupUserMain::sortingSpeed()
 {
     m_carmsgs = m_states.speedOrder(m_carmsgs);
     m_stateOrderedRevision = ~quint64(0);
-    // The rows in view show the new order and the current speeds.
-    if (!m_showSearch)
-        refreshShownRows();
+    // The rows in view show the new order (of the whole fleet) and the
+    // current speeds (of search matches too).
+    refreshShownRows();
 }
 
 void VEMGroupUserMain::didSelectRow(int row)
