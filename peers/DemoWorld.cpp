@@ -187,6 +187,7 @@ void DemoWorld::buildVehicles()
             v.speedKmh = offline ? 0 : v.cruiseKmh;
             place(v);
         }
+        m_vehicleIndex.insert(v.terminalId, m_vehicles.size());
         m_vehicles.append(v);
     }
     if (m_settings.fleetVehicles > 0) {
@@ -242,6 +243,9 @@ void DemoWorld::place(DemoVehicle &vehicle) const
 
 const DemoVehicle *DemoWorld::vehicle(const QString &terminalId) const
 {
+    const auto at = m_vehicleIndex.constFind(terminalId);
+    if (at != m_vehicleIndex.cend() && *at < m_vehicles.size() && m_vehicles.at(*at).terminalId == terminalId)
+        return &m_vehicles.at(*at);
     for (const DemoVehicle &v : m_vehicles) {
         if (v.terminalId == terminalId)
             return &v;

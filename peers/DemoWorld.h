@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -85,8 +86,8 @@ public:
     static constexpr double CentreLatitude = 31.8596;
     static constexpr double CentreLongitude = 117.271;
     static constexpr int MaxSingleVehicles = 50;
-    // A fleet login answers at most this many vehicles.
-    static constexpr int MaxFleetVehicles = 100;
+    // A fleet login answers at most this many vehicles (a large real fleet).
+    static constexpr int MaxFleetVehicles = 10000;
     static constexpr const char *FleetVehiclePassword = "888888";
 
     // The alarm bits the application reacts to.
@@ -141,6 +142,8 @@ private:
     QList<QList<QPointF>> m_routes;
     QList<QList<double>> m_cumulative;
     QList<DemoVehicle> m_vehicles;
+    // Terminal ID -> place in m_vehicles: every report looks a vehicle up.
+    QHash<QString, qsizetype> m_vehicleIndex;
     DemoFleet m_fleet;
     Timer *m_reportTimer;
     Timer *m_alarmTimer;

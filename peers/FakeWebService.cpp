@@ -194,11 +194,16 @@ FakeWebService::FakeWebService(QObject *parent)
 
 void FakeWebService::addVehicle(const FakeVehicle &vehicle)
 {
+    m_vehicleIndex.insert(vehicle.terminalId, m_vehicles.size());
     m_vehicles.append(vehicle);
 }
 
 FakeVehicle *FakeWebService::vehicle(const QString &terminalId)
 {
+    const QString wanted = terminalId.trimmed();
+    const auto at = m_vehicleIndex.constFind(wanted);
+    if (at != m_vehicleIndex.cend() && *at < m_vehicles.size() && m_vehicles.at(*at).terminalId == wanted)
+        return &m_vehicles[*at];
     for (FakeVehicle &v : m_vehicles) {
         if (v.terminalId == terminalId.trimmed())
             return &v;
@@ -512,6 +517,12 @@ QString FakeWebService::loginUser(const QString &name, const QString &password) 
             continue;
         QJsonArray cars;
         for (const QString &terminalId : user.terminalIds) {
+            // Through the index: a fleet of ten thousand is answered at once.
+            const auto at = m_vehicleIndex.constFind(terminalId);
+            if (at != m_vehicleIndex.cend() && *at < m_vehicles.size() && m_vehicles.at(*at).terminalId == terminalId) {
+                cars.append(m_vehicles.at(*at).loginRecord());
+                continue;
+            }
             for (const FakeVehicle &v : m_vehicles) {
                 if (v.terminalId == terminalId)
                     cars.append(v.loginRecord());

@@ -165,6 +165,8 @@ private:
 
     QString m_namespace;
     QList<FakeVehicle> m_vehicles;
+    // Terminal ID -> place in m_vehicles, checked before use.
+    QHash<QString, qsizetype> m_vehicleIndex;
     QList<FakeFleetUser> m_users;
     QHash<QString, QByteArray> m_adverts;
     QStringList m_advertOrder;

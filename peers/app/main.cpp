@@ -93,7 +93,7 @@ int main(int argc, char **argv)
     const QCommandLineOption singles(QStringLiteral("singles"),
                                      QStringLiteral("Number of single vehicles (default 3)."), QStringLiteral("n"));
     const QCommandLineOption fleetSize(QStringLiteral("fleet-size"),
-                                       QStringLiteral("Number of vehicles of the fleet (default 20, at most 100)."),
+                                       QStringLiteral("Number of vehicles of the fleet (default 20, at most 10000)."),
                                        QStringLiteral("n"));
     const QCommandLineOption reportInterval(QStringLiteral("report-interval"),
                                             QStringLiteral("Seconds between position reports (default 5)."),

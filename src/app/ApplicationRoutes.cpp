@@ -6,6 +6,7 @@
 #include "map/realtime/VEMRealTimePositionView.h"
 #include "map/BaseMapViewController.h"
 #include "map/playback/VEMCoursePlaybackView.h"
+#include "map/fleet/VEMGroupCarView.h"
 #include "session/fleet/VEMGroupUserMain.h"
 #include "session/login/LoginRoutes.h"
 #include "session/login/VEMLogin.h"
@@ -102,6 +103,13 @@ void ApplicationRoutes::install()
         playback->setCourseParentView(&host);
         return playback;
     });
+    VEMGroupUserMain::setFleetMapRoute(
+        [](const QList<CarMsgEntity> &cars, const QVariantMap &data, VEMGroupUserMain *parent) -> Screen * {
+            auto *map = new VEMGroupCarView(cars, data);
+            map->setParentGroupView(parent);
+            return map;
+        });
+
     TabScreenFactory::setMaker(6, [](VehicleTabHost &host) -> Screen * {
         auto *more = new VEMMoreView;
         more->setCarMsg(host.carMsg());

@@ -33,6 +33,9 @@ void TestClusterAnnotation::keyText_data()
     QTest::addColumn<QString>("key");
     QTest::newRow("example") << 31.123456 << 117.654321 << qint64(2) << "31.12346117.654322";
     QTest::newRow("negative") << -33.5 << -70.25 << qint64(5) << "-33.50000-70.250005";
+    // Exact halves at the last digit round to even, as C's printf does.
+    QTest::newRow("half at the last digit") << 31.5 << 117.203125 << qint64(2) << "31.50000117.203122";
+    QTest::newRow("half rounding up to even") << 3.0 / 64 << 1.0 / 64 << qint64(3) << "0.046880.015623";
     QTest::newRow("large count") << 0.0 << 0.0 << qint64(12345678901) << "0.000000.0000012345678901";
 }
 

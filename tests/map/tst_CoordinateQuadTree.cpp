@@ -1,6 +1,7 @@
 #include "map/ClusterAnnotation.h"
 #include "map/CoordinateQuadTree.h"
 #include "map/DetailAnnotation.h"
+#include "map/QuadTreeNode.h"
 
 #include "TestRegistry.h"
 
@@ -109,9 +110,10 @@ private Q_SLOTS:
 
 void TestCoordinateQuadTree::fifthPointSubdividesTheRoot()
 {
-    CoordinateQuadTree tree;
-    tree.buildTreeWithPOIs({ record(30, 120), record(30, 121), record(31, 120), record(31, 121), record(30.5, 120.5) });
-    const QuadTreeNode *root = tree.root();
+    const auto built
+        = QuadTree::buildTree({ point(30, 120), point(30, 121), point(31, 120), point(31, 121), point(30.5, 120.5) },
+                              { 30, 120, 31, 121 }, 4);
+    const QuadTreeNode *root = built.get();
     QVERIFY(root);
     QCOMPARE(root->box, (BoundingBox { 30, 120, 31, 121 }));
     QCOMPARE(root->count(), 4);
@@ -209,13 +211,18 @@ void TestCoordinateQuadTree::manyIdenticalPointsAllFit()
         records << record(31.2, 117.3, QStringLiteral("a")) << record(31.9, 118.1, QStringLiteral("b"));
         records << record(0, 0.00001, QStringLiteral("c"));
     }
+    QList<QuadTreeNodeData> points;
+    for (const VEMPioPtr &r : records)
+        points.append({ r->location().latitude, r->location().longitude, r });
+    const auto plain = QuadTree::buildTree(points, { 0, 0, 31.9, 118.1 }, 4);
+    QCOMPARE(countPoints(*plain), int(records.size()));
+    QVERIFY(deepest(*plain) <= QuadTree::maxDepth);
+    int found = 0;
+    QuadTree::collectPointsInBox(*plain, { 0, 0, 0, 0 }, [&](const QuadTreeNodeData &) { ++found; });
     CoordinateQuadTree tree;
     tree.buildTreeWithPOIs(records);
     QVERIFY(tree.root());
-    QCOMPARE(countPoints(*tree.root()), int(records.size()));
-    QVERIFY(deepest(*tree.root()) <= QuadTree::maxDepth);
-    int found = 0;
-    QuadTree::collectPointsInBox(*tree.root(), { 0, 0, 0, 0 }, [&](const QuadTreeNodeData &) { ++found; });
+    QCOMPARE(tree.pointCount(), records.size());
     QCOMPARE(found, identical);
     // Clustered at a zoom where they share a cell: one cluster holds them all.
     const MapPoint p = MapGeometry::mapPointForCoordinate({ 0, 0 });
@@ -231,7 +238,7 @@ void TestCoordinateQuadTree::buildingReplacesAndEmptyListKeeps()
     tree.buildTreeWithPOIs({});
     QVERIFY(!tree.root());
     tree.buildTreeWithPOIs({ record(30, 120), record(31, 121) });
-    const QuadTreeNode *first = tree.root();
+    const CoordinateQuadTree::Node *first = tree.root();
     QVERIFY(first);
     tree.buildTreeWithPOIs({});
     QCOMPARE(tree.root(), first);
@@ -239,8 +246,8 @@ void TestCoordinateQuadTree::buildingReplacesAndEmptyListKeeps()
     tree.buildTreeWithPOIs(
         { record(std::nan(""), 1), nullptr, record(10, 20), record(11, std::numeric_limits<double>::infinity()) });
     QVERIFY(tree.root());
-    QCOMPARE(tree.root()->box, (BoundingBox { 10, 20, 10, 20 }));
-    QCOMPARE(countPoints(*tree.root()), 1);
+    QCOMPARE(tree.pointCount(), 1);
+    QCOMPARE(tree.records().first()->location().latitude, 10.0);
     tree.clean();
     QVERIFY(!tree.root());
 }

@@ -56,7 +56,8 @@ void TestDemoWorld::buildsSinglesAndAFleet_data()
     QTest::newRow("defaults") << 3 << 20 << 3 << 20;
     QTest::newRow("more singles than are named") << 7 << 1 << 7 << 1;
     QTest::newRow("no fleet") << 2 << 0 << 2 << 0;
-    QTest::newRow("a fleet beyond what a login answers") << 1 << 500 << 1 << 100;
+    QTest::newRow("a real fleet") << 1 << 10000 << 1 << 10000;
+    QTest::newRow("a fleet beyond what a login answers") << 1 << 20000 << 1 << 10000;
     QTest::newRow("negative counts") << -4 << -1 << 0 << 0;
 }
 

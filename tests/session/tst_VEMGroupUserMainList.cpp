@@ -83,7 +83,7 @@ int rowOfPlate(const VEMGroupUserMain &screen, const QString &plate)
 // touches does not get them.
 QPoint rowCenter(FleetScreen &f, int row)
 {
-    QTableWidget *table = f.screen->table();
+    auto *table = f.screen->table();
     const QRect rect = table->visualItemRect(table->item(row, 0));
     return table->viewport()->mapTo(f.window.get(), rect.center());
 }
@@ -262,17 +262,19 @@ void TestVEMGroupUserMainList::tapOpensTheVehicleOnShowAfterAResort()
     f.screen->tableviewReload();
     QCOMPARE(rowPlates(*f.screen), (QStringList { "皖A00001", "皖A00002", "皖A00003" }));
 
-    // The timed order moves the fastest up without redrawing the list.
+    // The timed order moves the fastest up, and the rows in view show it.
     setSpeed(*f.screen, 3, 80);
     f.clock.advance(VEMGroupUserMain::speedRefreshIntervalMs);
     QCOMPARE(f.screen->carmsgs().first().toMap().value("VehicleNO").toString(), QStringLiteral("皖A00003"));
-    QCOMPARE(rowPlates(*f.screen).first(), QStringLiteral("皖A00001"));
+    QCOMPARE(rowPlates(*f.screen), (QStringList { "皖A00003", "皖A00001", "皖A00002" }));
+    QCOMPARE(f.screen->table()->item(0, 1)->text(), QStringLiteral("80公里/小时"));
 
+    // A tap opens the vehicle the row shows.
     tapRow(f, 0);
     QCOMPARE(f.routes->vehicles.size(), 1);
-    QCOMPARE(f.routes->vehicles.first().first.VehicleNO, QStringLiteral("皖A00001"));
-    QCOMPARE(f.routes->vehicles.first().first.TerminalID, id(1));
-    QCOMPARE(AppMemoryData::sharedInstance().currentVehicle(), QStringLiteral("皖A00001"));
+    QCOMPARE(f.routes->vehicles.first().first.VehicleNO, QStringLiteral("皖A00003"));
+    QCOMPARE(f.routes->vehicles.first().first.TerminalID, id(3));
+    QCOMPARE(AppMemoryData::sharedInstance().currentVehicle(), QStringLiteral("皖A00003"));
     QCOMPARE(f.navigation()->topViewController()->objectName(), QStringLiteral("vehicle"));
 }
 

@@ -5,13 +5,24 @@
 #include "core/util/LooseValue.h"
 
 #include <algorithm>
-#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
-QVariantList sortedBy(const QVariantList &cars, const std::function<bool(const QVariant &, const QVariant &)> &less)
+// Sorts by a key made once per vehicle (the comparisons then compare numbers,
+// not dictionaries); stable, so vehicles with equal keys keep their order.
+template<typename KeyOf> QVariantList orderedBy(const QVariantList &cars, KeyOf keyOf)
 {
-    QVariantList sorted = cars;
-    std::stable_sort(sorted.begin(), sorted.end(), less);
+    using Key = decltype(keyOf(cars.first()));
+    std::vector<std::pair<Key, qsizetype>> keys;
+    keys.reserve(size_t(cars.size()));
+    for (qsizetype i = 0; i < cars.size(); ++i)
+        keys.emplace_back(keyOf(cars.at(i)), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QVariantList sorted;
+    sorted.reserve(cars.size());
+    for (const auto &key : keys)
+        sorted.append(cars.at(key.second));
     return sorted;
 }
 } // namespace
@@ -22,13 +33,16 @@ void FleetStateTable::setFleet(const QVariantList &cars)
     m_fleetIdList.clear();
     m_fleetIds.clear();
     m_fleetIdOfNumber.clear();
+    m_fleetMultiplicity.clear();
     for (const QVariant &car : cars) {
         const QString id = terminalIdOf(car);
         m_fleetIdList.append(id);
         m_fleetIds.insert(id);
         m_fleetIdOfNumber.insert(ByteUtility::normalTerminalId(id), id);
+        ++m_fleetMultiplicity[id];
     }
     recount();
+    ++m_stateRevision;
 }
 
 void FleetStateTable::clearStates()
@@ -36,16 +50,28 @@ void FleetStateTable::clearStates()
     m_online.clear();
     m_phone.clear();
     m_speed.clear();
-    recount();
+    m_onlineNum = 0;
+    m_allNum = 0;
+    ++m_stateRevision;
 }
 
 void FleetStateTable::setOnlineState(const QString &terminalId, bool online)
 {
     if (!isFleetVehicle(terminalId))
         return;
+    const int vehicles = multiplicity(terminalId);
+    const auto previous = m_online.constFind(terminalId);
+    const bool known = previous != m_online.cend();
+    const bool wasOnline = known && *previous;
+    const bool phone = online || CommUtility::checkPhoneNumInput(terminalId);
+    if (!known)
+        m_allNum += vehicles;
+    if (online != wasOnline)
+        m_onlineNum += online ? vehicles : -vehicles;
+    if (!known || online != wasOnline || m_phone.value(terminalId, false) != phone)
+        ++m_stateRevision;
     m_online.insert(terminalId, online);
-    m_phone.insert(terminalId, online || CommUtility::checkPhoneNumInput(terminalId));
-    recount();
+    m_phone.insert(terminalId, phone);
 }
 
 std::optional<bool> FleetStateTable::onlineState(const QString &terminalId) const
@@ -78,8 +104,7 @@ void FleetStateTable::setFrame(const QString &terminalId, const QByteArray &fram
 
 void FleetStateTable::recount()
 {
-    // Counted over the vehicles, so the counters follow the table whatever
-    // order the answers come in and however often one repeats.
+    // Once per new fleet; answers then move the counters one by one.
     m_onlineNum = 0;
     m_allNum = 0;
     for (const QString &id : std::as_const(m_fleetIdList)) {
@@ -94,33 +119,30 @@ void FleetStateTable::recount()
 
 QVariantList FleetStateTable::stateOrder(const QVariantList &cars) const
 {
-    const auto rank = [this](const QVariant &car) {
+    return orderedBy(cars, [this](const QVariant &car) {
         const QString id = terminalIdOf(car);
         if (onlineState(id).value_or(false))
             return 0;
         return phone(id) ? 1 : 2;
-    };
-    return sortedBy(cars, [&rank](const QVariant &a, const QVariant &b) { return rank(a) < rank(b); });
+    });
 }
 
 QVariantList FleetStateTable::speedOrder(const QVariantList &cars) const
 {
     const bool bySpeed = everyVehicleAnswered();
-    const auto online = [this](const QVariant &car) { return onlineState(terminalIdOf(car)).value_or(false); };
-    const auto speedOf = [this](const QVariant &car) { return speed(terminalIdOf(car)).value_or(-1); };
-    return sortedBy(cars, [&](const QVariant &a, const QVariant &b) {
-        const bool onlineA = online(a);
-        const bool onlineB = online(b);
-        if (onlineA != onlineB)
-            return onlineA;
-        return bySpeed && speedOf(a) > speedOf(b);
+    return orderedBy(cars, [this, bySpeed](const QVariant &car) {
+        const QString id = terminalIdOf(car);
+        const int group = onlineState(id).value_or(false) ? 0 : 1;
+        // Fastest first; no speed counts as -1.
+        const int speedKey = bySpeed ? -speed(id).value_or(-1) : 0;
+        return std::pair<int, int>(group, speedKey);
     });
 }
 
 QVariantList FleetStateTable::searchOrder(const QVariantList &cars) const
 {
-    const auto online = [this](const QVariant &car) { return onlineState(terminalIdOf(car)).value_or(false); };
-    return sortedBy(cars, [&online](const QVariant &a, const QVariant &b) { return online(a) && !online(b); });
+    return orderedBy(cars,
+                     [this](const QVariant &car) { return onlineState(terminalIdOf(car)).value_or(false) ? 0 : 1; });
 }
 
 QString FleetStateTable::terminalIdOf(const QVariant &car)

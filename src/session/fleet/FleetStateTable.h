@@ -15,6 +15,8 @@
 // dictionaries of the fleet login ("TerminalID", "VehicleNO", "Available");
 // they are known by their "TerminalID" in upper case. Answers about terminals
 // outside the fleet are not taken in, so the counters never pass the fleet size.
+// The counters follow each answer as it comes, never by counting the fleet
+// again: a fleet of ten thousand answers ten thousand times at login.
 class FleetStateTable
 {
 public:
@@ -54,6 +56,9 @@ public:
     int onlineNum() const { return m_onlineNum; }
     int allNum() const { return m_allNum; }
     bool everyVehicleAnswered() const { return m_allNum >= m_fleetSize; }
+    // Advances whenever a vehicle's place in the state order may have changed
+    // (an online state or phone flag), so an order is redone only then.
+    quint64 stateRevision() const { return m_stateRevision; }
 
     // Orders; each is stable, so vehicles with equal keys keep their order.
     // Online first, then offline vehicles with a reachable phone, then the rest.
@@ -72,12 +77,16 @@ public:
 
 private:
     void recount();
+    // How often an ID stands in the fleet (the counters count vehicles).
+    int multiplicity(const QString &terminalId) const { return m_fleetMultiplicity.value(terminalId, 0); }
 
     int m_fleetSize = 0;
     // Every fleet vehicle's ID, once per vehicle (an ID may repeat in the fleet).
     QList<QString> m_fleetIdList;
     QSet<QString> m_fleetIds;
     QHash<QString, QString> m_fleetIdOfNumber;
+    QHash<QString, int> m_fleetMultiplicity;
+    quint64 m_stateRevision = 0;
     QHash<QString, bool> m_online;
     QHash<QString, bool> m_phone;
     QHash<QString, int> m_speed;

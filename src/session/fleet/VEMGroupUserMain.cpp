@@ -29,6 +29,7 @@
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SystemFont.h"
 #include "platform/ui/TimedAnimation.h"
+#include "session/fleet/FleetListModel.h"
 #include "session/vehicle/VEMSingleUserMain.h"
 
 #include <QHeaderView>
@@ -38,7 +39,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
 
 Q_LOGGING_CATEGORY(lcFleet, "quonda.session.fleet")
 
@@ -60,10 +60,6 @@ constexpr int cancelTag = 222;
 constexpr int badgeTag = 333;
 
 const QColor choiceColor = QColor::fromRgbF(0.106f, 0.51f, 0.82f);
-const QColor greyColor(0x80, 0x80, 0x80);
-// The colours of a list row that nothing else colours.
-const QColor defaultTextColor(Qt::black);
-const QColor defaultDetailColor(0x8E, 0x8E, 0x93);
 
 VEMGroupUserMain::VehicleRoute &vehicleRoute()
 {
@@ -144,13 +140,6 @@ Screen *openVehicle(const CarMsgEntity &car, bool isOnLine)
     return vehicle;
 }
 
-QTableWidgetItem *rowItem(const QString &text, Qt::Alignment alignment)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    item->setTextAlignment(alignment | Qt::AlignVCenter);
-    return item;
-}
 } // namespace
 
 void VEMGroupUserMain::setVehicleRoute(VehicleRoute route)
@@ -208,6 +197,7 @@ void VEMGroupUserMain::setGroupMsg(const GroupMsgEntity &groupMsg)
     m_groupMsg = groupMsg;
     m_carmsgs = groupMsg.CarMsgs.value_or(QVariantList());
     m_states.setFleet(m_carmsgs);
+    m_stateOrderedRevision = ~quint64(0);
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -230,27 +220,21 @@ void VEMGroupUserMain::viewDidLoad()
     labelPalette.setColor(QPalette::WindowText, ColorExtension::colorWithRGBHex(0xCC0000));
     m_lable->setPalette(labelPalette);
 
-    m_table = new QTableWidget(0, 2, this);
-    m_table->horizontalHeader()->hide();
-    m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    m_table->verticalHeader()->setDefaultSectionSize(rowHeight);
-    m_table->setShowGrid(false);
-    m_table->setFrameShape(QFrame::NoFrame);
-    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setFocusPolicy(Qt::NoFocus);
+    m_table = new FleetTableView(this);
+    m_listModel = new FleetListModel([this]() -> const QVariantList & { return shownCars(); }, &m_states,
+                                     [this] { return m_refershOk; }, m_table);
+    m_table->setModel(m_listModel);
     // Selection follows the taps as this screen decides, never the view's own rules.
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setItemDelegate(new RowDelegate(m_table));
-    m_table->setStyleSheet(QStringLiteral("QTableWidget { background: rgba(255, 255, 255, 200); }"));
+    m_table->setStyleSheet(QStringLiteral("QTableView { background: rgba(255, 255, 255, 200); }"));
     m_table->viewport()->installEventFilter(this);
-    connect(m_table, &QTableWidget::cellClicked, this, [this](int row) {
-        if (m_pressWasLong)
+    connect(m_table, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        const int row = index.row();
+        if (m_pressWasLong || row < 0)
             return;
-        if (m_isMutiAction && m_table->item(row, 0) && m_table->item(row, 0)->isSelected())
+        if (m_isMutiAction && m_table->item(row, 0).isSelected())
             didDeselectRow(row);
         else
             didSelectRow(row);
@@ -511,12 +495,19 @@ void VEMGroupUserMain::processState(const TerminalFrame &frame)
         break;
     }
     if (m_states.everyVehicleAnswered()) {
-        m_carmsgs = m_states.stateOrder(m_carmsgs);
+        // A report moves no vehicle in the state order: the list is sorted
+        // again only when a state changed or another order came between.
+        if (m_stateOrderedRevision != m_states.stateRevision()) {
+            m_carmsgs = m_states.stateOrder(m_carmsgs);
+            m_stateOrderedRevision = m_states.stateRevision();
+        }
         if (m_isRefreshTableView) {
             tableviewReload();
             m_isRefreshTableView = false;
         }
     }
+    if (m_headerRevision != m_states.stateRevision())
+        updateHeader();
 }
 
 void VEMGroupUserMain::processSpeed(const TerminalFrame &frame)
@@ -649,56 +640,35 @@ void VEMGroupUserMain::tableviewReload()
 {
     if (!m_table)
         return;
-    const QVariantList &cars = shownCars();
     m_table->clearSelection();
-    m_table->setRowCount(int(cars.size()));
-    for (int row = 0; row < cars.size(); ++row)
-        fillRow(row, cars.at(row));
+    m_listModel->reload();
     updateHeader();
-    if (!m_isMutiAction)
-        return;
-    // Reloading clears the selection; the chosen vehicles are marked again
-    // wherever the new order put them.
-    for (const QString &terminalId : std::as_const(m_mutiNum)) {
-        const int row = rowOfTerminalId(terminalId);
-        if (row >= 0)
-            m_table->selectionModel()->select(m_table->model()->index(row, 0),
-                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
+    if (m_isMutiAction)
+        reselectChosen();
 }
 
-void VEMGroupUserMain::fillRow(int row, const QVariant &car)
+void VEMGroupUserMain::refreshShownRows()
 {
-    const QString terminalId = FleetStateTable::terminalIdOf(car);
-    const bool disabled = FleetStateTable::isDisabled(car);
-    const std::optional<bool> online = m_states.onlineState(terminalId);
-    QString detail;
-    QColor color;
-    QColor detailColor;
-    if (!online) {
-        if (m_refershOk) {
-            detail = tr("手机号不正确");
-            color = detailColor = greyColor;
-        } else {
-            detail = tr("查询中...");
-            color = defaultTextColor;
-            detailColor = defaultDetailColor;
-        }
-    } else if (*online) {
-        detail = tr("%1公里/小时").arg(m_states.speed(terminalId).value_or(0));
-        color = detailColor = ColorExtension::colorWithRGBHex(disabled ? 0xCD69C9 : 0x00AEFF);
-    } else {
-        color = detailColor = disabled ? ColorExtension::colorWithRGBHex(0xCD69C9) : greyColor;
+    if (!m_listModel)
+        return;
+    m_listModel->rowsChanged();
+    updateHeader();
+    if (m_isMutiAction)
+        reselectChosen();
+}
+
+void VEMGroupUserMain::reselectChosen()
+{
+    // Reloading and reordering move rows; the chosen vehicles are marked
+    // again wherever the new order put them.
+    m_table->clearSelection();
+    const QVariantList &cars = shownCars();
+    for (const QString &terminalId : std::as_const(m_mutiNum)) {
+        const int row = rowOfTerminalId(terminalId);
+        if (row >= 0 && row < cars.size())
+            m_table->selectionModel()->select(m_listModel->index(row, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    QTableWidgetItem *plate = rowItem(FleetStateTable::plateOf(car), Qt::AlignLeft);
-    plate->setData(Qt::UserRole, terminalId);
-    plate->setForeground(color);
-    plate->setFont(SystemFont::ofSize(17));
-    QTableWidgetItem *speed = rowItem(detail, Qt::AlignRight);
-    speed->setForeground(detailColor);
-    speed->setFont(SystemFont::ofSize(16));
-    m_table->setItem(row, 0, plate);
-    m_table->setItem(row, 1, speed);
 }
 
 ImageButton *VEMGroupUserMain::doneButton() const
@@ -718,14 +688,18 @@ QLabel *VEMGroupUserMain::countBadge() const
 
 QString VEMGroupUserMain::terminalIdOfRow(int row) const
 {
-    const QTableWidgetItem *item = m_table ? m_table->item(row, 0) : nullptr;
-    return item ? item->data(Qt::UserRole).toString() : QString();
+    const QVariantList &cars = shownCars();
+    if (!m_table || row < 0 || row >= cars.size() || row >= m_table->rowCount())
+        return QString();
+    return FleetStateTable::terminalIdOf(cars.at(row));
 }
 
 int VEMGroupUserMain::rowOfTerminalId(const QString &terminalId) const
 {
-    for (int row = 0; m_table && row < m_table->rowCount(); ++row) {
-        if (terminalIdOfRow(row) == terminalId)
+    const QVariantList &cars = shownCars();
+    const int rows = m_table ? std::min(int(cars.size()), m_table->rowCount()) : 0;
+    for (int row = 0; row < rows; ++row) {
+        if (FleetStateTable::terminalIdOf(cars.at(row)) == terminalId)
             return row;
     }
     return -1;
@@ -744,6 +718,7 @@ void VEMGroupUserMain::updateHeader()
 {
     if (!m_lable)
         return;
+    m_headerRevision = m_states.stateRevision();
     int online = m_states.onlineNum();
     if (m_showSearch) {
         online = 0;
@@ -756,6 +731,10 @@ void VEMGroupUserMain::updateHeader()
 void VEMGroupUserMain::sortingSpeed()
 {
     m_carmsgs = m_states.speedOrder(m_carmsgs);
+    m_stateOrderedRevision = ~quint64(0);
+    // The rows in view show the new order (of the whole fleet) and the
+    // current speeds (of search matches too).
+    refreshShownRows();
 }
 
 void VEMGroupUserMain::didSelectRow(int row)

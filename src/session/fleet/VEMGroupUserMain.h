@@ -7,6 +7,7 @@
 #include "session/fleet/FleetStateTable.h"
 #include "session/link/RelayLink.h"
 #include "session/link/RelayLinkEvents.h"
+#include "session/fleet/FleetTableView.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -20,7 +21,7 @@ class ImageButton;
 class ImageView;
 class MapLongPressRecognizer;
 class QLabel;
-class QTableWidget;
+class FleetListModel;
 class SearchBar;
 class TerminalFrame;
 class Timer;
@@ -128,7 +129,8 @@ public:
     static bool isRefreshLockRunning();
 
     // Views.
-    QTableWidget *table() const { return m_table; }
+    FleetTableView *table() const { return m_table; }
+    FleetListModel *listModel() const { return m_listModel; }
     QLabel *lable() const { return m_lable; }
     SearchBar *search() const { return m_search; }
     ImageButton *refreshBtn() const { return m_refreshBtn; }
@@ -170,7 +172,10 @@ private:
     const QVariantList &shownCars() const { return m_showSearch ? m_searchResultArray : m_carmsgs; }
     std::optional<QVariantMap> fleetVehicle(const QString &terminalId) const;
     int rowOfTerminalId(const QString &terminalId) const;
-    void fillRow(int row, const QVariant &car);
+    // The rows in view are asked again (after an order or a state change).
+    void refreshShownRows();
+    // The chosen vehicles marked again wherever the order put them.
+    void reselectChosen();
     void updateHeader();
     void updateBadge();
     void showNotice(const QString &text);
@@ -202,7 +207,12 @@ private:
     ImageView *m_bkImage = nullptr;
     QLabel *m_lable = nullptr;
     SearchBar *m_search = nullptr;
-    QTableWidget *m_table = nullptr;
+    FleetTableView *m_table = nullptr;
+    FleetListModel *m_listModel = nullptr;
+    // The state revision the list was last put in state order at; an order
+    // by speed or a new fleet makes it stale.
+    quint64 m_stateOrderedRevision = ~quint64(0);
+    quint64 m_headerRevision = ~quint64(0);
     MapLongPressRecognizer *m_longPress = nullptr;
     ImageButton *m_refreshBtn = nullptr;
     ImageButton *m_backBtn = nullptr;

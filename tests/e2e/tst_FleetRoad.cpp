@@ -1,0 +1,261 @@
+// The fleet user's road against the demo peers: the list with its speeds,
+// five vehicles chosen for the fleet map, the map's clusters and its roll call.
+
+#include "app/AppDelegate.h"
+#include "app/ApplicationRoutes.h"
+
+#include "RenderShot.h"
+#include "SessionReset.h"
+#include "TestRegistry.h"
+
+#include "core/manager/AppMemoryData.h"
+#include "core/util/AlertSink.h"
+#include "core/util/Deployment.h"
+#include "map/ClusterAnnotation.h"
+#include "map/DetailAnnotation.h"
+#include "map/fleet/VEMGroupCarView.h"
+#include "peers/DemoPeers.h"
+#include "peers/FakeRelay.h"
+#include "platform/AppPaths.h"
+#include "platform/Background.h"
+#include "platform/PushService.h"
+#include "platform/Reachability.h"
+#include "platform/VirtualClock.h"
+#include "platform/ui/AlertPresenter.h"
+#include "platform/ui/ImageButton.h"
+#include "platform/ui/MapView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PhoneWindow.h"
+#include "platform/ui/ScreenMetrics.h"
+#include "session/fleet/FleetStateTable.h"
+#include "session/fleet/VEMGroupUserMain.h"
+#include "session/login/VEMLogin.h"
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+constexpr int patienceMs = 20000;
+
+void typeText(QWidget *field, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Vehicles on the map: a cluster counts its vehicles.
+qint64 vehiclesOn(MapView *map, int *clusters = nullptr, qint64 *largest = nullptr)
+{
+    qint64 n = 0;
+    for (const MapAnnotationPtr &a : map->annotations()) {
+        if (auto cluster = std::dynamic_pointer_cast<ClusterAnnotation>(a)) {
+            n += cluster->count();
+            if (clusters)
+                ++*clusters;
+            if (largest)
+                *largest = std::max(*largest, cluster->count());
+        } else if (auto detail = std::dynamic_pointer_cast<DetailAnnotation>(a); detail && !detail->isForDetail()) {
+            ++n;
+        }
+    }
+    return n;
+}
+} // namespace
+
+class TestFleetRoad : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void fleetUserPutsFiveVehiclesOnTheMap();
+
+private:
+    Screen *topScreen() const;
+    VEMLogin *loginScreen() const;
+    void logIn(const QString &name, const QString &password);
+    void advance(qint64 ms);
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<VirtualClock> m_clock;
+    std::unique_ptr<DemoPeers> m_peers;
+    std::unique_ptr<AppDelegate> m_delegate;
+};
+
+void TestFleetRoad::init()
+{
+    m_root = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_root->isValid());
+    AppPaths::setRoot(m_root->path());
+    ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen);
+    m_clock = std::make_unique<VirtualClock>();
+
+    DemoPeers::Settings settings;
+    settings.basePort = 0;
+    settings.world.singleVehicles = 2;
+    settings.world.fleetVehicles = 6;
+    // Alarms come when the test sends them.
+    settings.world.alarmIntervalMs = 0;
+    // The application runs as the version the store lists, as main() sets it,
+    // so no update is offered.
+    QCoreApplication::setApplicationVersion(settings.storeVersion);
+    m_peers = std::make_unique<DemoPeers>(settings);
+    QString error;
+    QVERIFY2(m_peers->start(&error), qPrintable(error));
+    for (const auto &[key, value] : m_peers->deploymentValues())
+        Deployment::setValue(key.toUtf8().constData(), value);
+    QCOMPARE(Deployment::value(Deployment::SecretBackend), QStringLiteral("memory"));
+
+    resetSessionForTest();
+    VEMGroupUserMain::resetSharedRefreshLockForTest();
+    PushService::sharedInstance().setEndpoint(QUrl(Deployment::value(Deployment::PushEndpoint)));
+
+    ApplicationRoutes::install();
+    m_delegate = std::make_unique<AppDelegate>(&ApplicationRoutes::makeLoginScreen);
+    QVERIFY(m_delegate->didFinishLaunchingWithOptions({}));
+    QVERIFY(QTest::qWaitForWindowExposed(m_delegate->window()));
+    QVERIFY(loginScreen());
+    // The push channel hands out the device token that alarm binding uses.
+    QTRY_VERIFY_WITH_TIMEOUT(!AppMemoryData::sharedInstance().deviceTokenString().isEmpty(), patienceMs);
+}
+
+void TestFleetRoad::cleanup()
+{
+    m_delegate.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    PushService &push = PushService::sharedInstance();
+    push.close();
+    push.setEndpoint(QUrl());
+    push.registerDeviceToken(QByteArray());
+    // Calls still running must end before the peers and the folders go.
+    Background::pool().waitForDone(30000);
+    QCoreApplication::sendPostedEvents();
+    AlertPresenter::shared().dismissAll();
+    AlertSink::setPresenter({});
+    Reachability::setOverride(std::nullopt);
+    Deployment::clearOverrides();
+    m_peers.reset();
+    QCoreApplication::setApplicationVersion(QString());
+    QTest::qWait(1);
+    m_clock.reset();
+    AppPaths::setRoot(QString());
+    m_root.reset();
+}
+
+Screen *TestFleetRoad::topScreen() const
+{
+    return m_delegate->window()->navigationController()->topViewController();
+}
+
+VEMLogin *TestFleetRoad::loginScreen() const
+{
+    return qobject_cast<VEMLogin *>(m_delegate->viewControllerLogin());
+}
+
+void TestFleetRoad::logIn(const QString &name, const QString &password)
+{
+    VEMLogin *login = loginScreen();
+    login->usernameTextField()->clear();
+    login->passwordTextField()->clear();
+    typeText(login->usernameTextField(), name);
+    typeText(login->passwordTextField(), password);
+    QCOMPARE(login->usernameTextField()->text(), name);
+    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+}
+
+void TestFleetRoad::advance(qint64 ms)
+{
+    for (qint64 done = 0; done < ms; done += 500) {
+        m_clock->advance(qMin<qint64>(500, ms - done));
+        QTest::qWait(15);
+    }
+}
+
+void TestFleetRoad::fleetUserPutsFiveVehiclesOnTheMap()
+{
+    const DemoFleet fleet = m_peers->world()->fleet();
+    QTest::mouseClick(loginScreen()->groupUserBox(), Qt::LeftButton);
+    logIn(fleet.name, fleet.password);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMGroupUserMain *>(topScreen()), patienceMs);
+    auto *group = qobject_cast<VEMGroupUserMain *>(topScreen());
+    QTRY_VERIFY_WITH_TIMEOUT(group->states().everyVehicleAnswered(), patienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(group->listTakesTouches(), patienceMs);
+
+    // The vehicles report as they drive; within one timed order the rows in
+    // view show the moving vehicles' speeds, without a reload.
+    advance(m_peers->world()->settings().reportIntervalMs + 100);
+    advance(VEMGroupUserMain::speedRefreshIntervalMs);
+    int moving = 0;
+    for (int row = 0; row < group->table()->rowCount(); ++row) {
+        const QString id = group->terminalIdOfRow(row);
+        const DemoVehicle *v = m_peers->world()->vehicle(id);
+        QVERIFY(v);
+        if (!v->online || v->route < 0)
+            continue;
+        const int kmh = int(std::lround(v->speedKmh * 10) / 10);
+        QVERIFY(kmh > 0);
+        QCOMPARE(group->table()->item(row, 1)->text(), QStringLiteral("%1公里/小时").arg(kmh));
+        ++moving;
+    }
+    QVERIFY(moving > 0);
+
+    // Five vehicles chosen: a long press on the first, taps on four more.
+    group->mutiAction(0);
+    FleetTableView *table = group->table();
+    for (int row = 1; row < 5; ++row) {
+        const QPoint at = table->visualItemRect(table->item(row, 0)).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+    }
+    QCOMPARE(group->mutiNum().size(), 5);
+    const QStringList chosen = group->mutiNum();
+    QTest::mouseClick(group->doneButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMGroupCarView *>(topScreen()), patienceMs);
+    auto *map = qobject_cast<VEMGroupCarView *>(topScreen());
+    QCOMPARE(map->parentGroupView(), group);
+    QTRY_VERIFY_WITH_TIMEOUT(map->coordinateQuadTree() && map->coordinateQuadTree()->root() && !map->isBusy(),
+                             patienceMs);
+    QCOMPARE(map->coordinateQuadTree()->pointCount(), 5);
+    QCOMPARE(vehiclesOn(map->mapView()), 5);
+
+    // The roll call asks the relay for the five positions, in the order chosen.
+    const int asked = int(m_peers->relay().received(FakeRelay::PositionQuery).size());
+    QTest::mousePress(map->rollCallButton(), Qt::LeftButton);
+    QTest::mouseRelease(map->rollCallButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(int(m_peers->relay().received(FakeRelay::PositionQuery).size()), asked + 5, patienceMs);
+    const auto queries = m_peers->relay().received(FakeRelay::PositionQuery).mid(asked);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(queries.at(i).terminalNumber.right(11), chosen.at(i));
+    advance(2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!map->isBusy(), patienceMs);
+
+    // A zoom where two of them share a cell and three stand alone, for the picture.
+    MapView *mapView = map->mapView();
+    double sumLat = 0, sumLon = 0;
+    for (const VEMPioPtr &r : map->coordinateQuadTree()->records()) {
+        sumLat += r->coordinate().latitude;
+        sumLon += r->coordinate().longitude;
+    }
+    bool found = false;
+    for (double zoom = 18; zoom >= 10 && !found; zoom -= 0.25) {
+        mapView->setCenterCoordinate({ sumLat / 5, sumLon / 5 }, zoom, false);
+        map->addAnnotationsToMapView();
+        int clusters = 0;
+        qint64 largest = 0;
+        found = vehiclesOn(mapView, &clusters, &largest) == 5 && clusters == 1 && largest == 2
+            && mapView->annotations().size() == 4;
+    }
+    QVERIFY(found);
+    Background::pool().waitForDone();
+    QTest::qWait(200);
+    QCoreApplication::processEvents();
+    map->addAnnotationsToMapView();
+    QVERIFY(RenderShot::save(m_delegate->window()->grab().toImage(), QStringLiteral("fleet_map.png")));
+}
+
+QUONDA_TEST(TestFleetRoad)
+#include "tst_FleetRoad.moc"
