@@ -24,13 +24,13 @@
 #include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/TabBar.h"
 #include "session/fleet/FleetStateTable.h"
+#include "session/fleet/FleetTableView.h"
 #include "session/fleet/VEMGroupUserMain.h"
 #include "session/login/VEMLogin.h"
 #include "session/vehicle/VEMSingleUserMain.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -233,7 +233,7 @@ void TestRealtimeRoad::fleetUserOpensAVehicleAndComesBack()
     // Online vehicles are listed first.
     const QString terminalId = group->terminalIdOfRow(0);
     QVERIFY(m_peers->world()->vehicle(terminalId)->online);
-    QTableWidget *table = group->table();
+    FleetTableView *table = group->table();
     const QRect row = table->visualRect(table->model()->index(0, 0));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row.center());
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMSingleUserMain *>(topScreen()), patienceMs);
