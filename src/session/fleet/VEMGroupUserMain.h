@@ -5,9 +5,9 @@
 #include "core/util/NotificationCenter.h"
 #include "platform/ui/Screen.h"
 #include "session/fleet/FleetStateTable.h"
+#include "session/fleet/FleetTableView.h"
 #include "session/link/RelayLink.h"
 #include "session/link/RelayLinkEvents.h"
-#include "session/fleet/FleetTableView.h"
 
 #include <QPointer>
 #include <QStringList>
