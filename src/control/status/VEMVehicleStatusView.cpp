@@ -1,6 +1,7 @@
 #include "control/status/VEMVehicleStatusView.h"
 
 #include "common/ColorExtension.h"
+#include "common/PatternBackground.h"
 #include "control/ControlLogging.h"
 #include "control/status/VehicleStatusViewCell.h"
 #include "core/manager/AppMemoryData.h"
@@ -11,7 +12,6 @@
 #include "core/util/NotificationNames.h"
 #include "platform/Background.h"
 #include "platform/ui/ImageButton.h"
-#include "platform/ui/Images.h"
 #include "platform/ui/SystemFont.h"
 #include "session/vehicle/RealtimeTab.h"
 #include "session/vehicle/VehicleTabHost.h"
@@ -440,14 +440,8 @@ void VEMVehicleStatusView::layoutTable()
 void VEMVehicleStatusView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QPixmap pattern = Images::pixmap(QStringLiteral("info_bg.png"));
-    if (pattern.isNull())
-        painter.fillRect(rect(), ColorExtension::colorWithRGBHex(0xE8EEF3));
-    else
-        painter.drawTiledPixmap(rect(), pattern);
-    QColor strip = ColorExtension::colorWithRGBHex(0xCCFFFF);
-    strip.setAlphaF(0.7);
-    painter.fillRect(QRect(0, 0, width(), captionHeight), strip);
+    PatternBackground::paint(painter, rect());
+    PatternBackground::paintCaptionStrip(painter, QRect(0, 0, width(), captionHeight));
 }
 
 void VEMVehicleStatusView::resizeEvent(QResizeEvent *)

@@ -3,6 +3,7 @@
 #include "common/ColorExtension.h"
 #include "common/CommUtility.h"
 #include "common/NavigaTitleView.h"
+#include "common/PatternBackground.h"
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/SettingManager.h"
 #include "core/manager/TerminalIDManager.h"
@@ -18,7 +19,6 @@
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImageButton.h"
-#include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressOverlay.h"
@@ -637,15 +637,8 @@ void VEMMoreView::setExitHandler(ExitHandler handler)
 void VEMMoreView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QPixmap pattern = Images::pixmap(QStringLiteral("info_bg.png"));
-    const QRect below(0, headerHeight, width(), height() - headerHeight);
-    if (pattern.isNull())
-        painter.fillRect(below, ColorExtension::colorWithRGBHex(0xE8EEF3));
-    else
-        painter.drawTiledPixmap(below, pattern);
-    QColor strip = ColorExtension::colorWithRGBHex(0xCCFFFF);
-    strip.setAlphaF(0.7);
-    painter.fillRect(QRect(0, 0, width(), headerHeight), strip);
+    PatternBackground::paint(painter, QRect(0, headerHeight, width(), height() - headerHeight));
+    PatternBackground::paintCaptionStrip(painter, QRect(0, 0, width(), headerHeight));
 }
 
 void VEMMoreView::resizeEvent(QResizeEvent *)

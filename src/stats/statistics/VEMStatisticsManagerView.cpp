@@ -1,6 +1,7 @@
 #include "stats/statistics/VEMStatisticsManagerView.h"
 
 #include "common/ColorExtension.h"
+#include "common/PatternBackground.h"
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/MoreManager.h"
 #include "core/manager/SettingManager.h"
@@ -8,7 +9,6 @@
 #include "core/util/LooseValue.h"
 #include "core/util/NotificationNames.h"
 #include "platform/ui/ImageButton.h"
-#include "platform/ui/Images.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/SystemFont.h"
 #include "session/more/MoreCell.h"
@@ -215,11 +215,7 @@ void VEMStatisticsManagerView::setMenuInteraction(bool enabled)
 void VEMStatisticsManagerView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QPixmap pattern = Images::pixmap(QStringLiteral("info_bg.png"));
-    if (pattern.isNull())
-        painter.fillRect(rect(), ColorExtension::colorWithRGBHex(0xE8EEF3));
-    else
-        painter.drawTiledPixmap(rect(), pattern);
+    PatternBackground::paint(painter, rect());
 }
 
 void VEMStatisticsManagerView::resizeEvent(QResizeEvent *)
