@@ -1,5 +1,6 @@
 #include "control/status/VEMVehicleStatusView.h"
 
+#include "common/CarInfoCaption.h"
 #include "common/ColorExtension.h"
 #include "common/PatternBackground.h"
 #include "control/ControlLogging.h"
@@ -115,13 +116,7 @@ void VEMVehicleStatusView::viewDidLoad()
     m_isShowD = true;
     m_isShowS = false;
 
-    m_curCarInfoLabel = new QLabel(this);
-    m_curCarInfoLabel->setTextFormat(Qt::PlainText);
-    m_curCarInfoLabel->setFont(SystemFont::ofSize(16));
-    m_curCarInfoLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QPalette labelPalette = m_curCarInfoLabel->palette();
-    labelPalette.setColor(QPalette::WindowText, ColorExtension::colorWithRGBHex(0x0E74C1));
-    m_curCarInfoLabel->setPalette(labelPalette);
+    m_curCarInfoLabel = CarInfoCaption::label(this);
     showCarInfo(QStringLiteral("当前车辆:%1 (%2)"), AppMemoryData::sharedInstance().isOnLine());
 
     m_tableView = new DragScrollArea(this);

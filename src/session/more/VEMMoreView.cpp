@@ -1,5 +1,6 @@
 #include "session/more/VEMMoreView.h"
 
+#include "common/CarInfoCaption.h"
 #include "common/ColorExtension.h"
 #include "common/CommUtility.h"
 #include "common/NavigaTitleView.h"
@@ -154,13 +155,7 @@ void VEMMoreView::setCarMsg(const CarMsgEntity &carMsg)
 
 void VEMMoreView::viewDidLoad()
 {
-    m_curCarInfoLabel = new QLabel(this);
-    m_curCarInfoLabel->setTextFormat(Qt::PlainText);
-    m_curCarInfoLabel->setFont(SystemFont::ofSize(16));
-    m_curCarInfoLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QPalette labelPalette = m_curCarInfoLabel->palette();
-    labelPalette.setColor(QPalette::WindowText, ColorExtension::colorWithRGBHex(0x0E74C1));
-    m_curCarInfoLabel->setPalette(labelPalette);
+    m_curCarInfoLabel = CarInfoCaption::label(this);
     showCarInfo(QStringLiteral("当前车辆:%1 (%2)"), AppMemoryData::sharedInstance().isOnLine());
 
     // The list is clear over the patterned background this view paints.

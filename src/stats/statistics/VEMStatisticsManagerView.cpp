@@ -1,6 +1,6 @@
 #include "stats/statistics/VEMStatisticsManagerView.h"
 
-#include "common/ColorExtension.h"
+#include "common/CarInfoCaption.h"
 #include "common/PatternBackground.h"
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/MoreManager.h"
@@ -10,7 +10,6 @@
 #include "core/util/NotificationNames.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/ScreenMetrics.h"
-#include "platform/ui/SystemFont.h"
 #include "session/more/MoreCell.h"
 #include "session/vehicle/VehicleTabHost.h"
 
@@ -86,13 +85,7 @@ MoreCell *VEMStatisticsManagerView::cellForRow(int section, int row) const
 
 void VEMStatisticsManagerView::viewDidLoad()
 {
-    m_curCarInfoLabel = new QLabel(this);
-    m_curCarInfoLabel->setTextFormat(Qt::PlainText);
-    m_curCarInfoLabel->setFont(SystemFont::ofSize(16));
-    m_curCarInfoLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QPalette palette = m_curCarInfoLabel->palette();
-    palette.setColor(QPalette::WindowText, ColorExtension::colorWithRGBHex(0x0E74C1));
-    m_curCarInfoLabel->setPalette(palette);
+    m_curCarInfoLabel = CarInfoCaption::label(this);
     showCarInfo(AppMemoryData::sharedInstance().isOnLine());
 
     m_isBubiao = SettingManager::sharedInstance().getUpdateServerAddressText() == SettingManager::standardGroupText();
