@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollArea>
 
 void PatternBackground::paint(QPainter &painter, const QRect &area)
 {
@@ -25,4 +26,16 @@ void PatternBackground::paintCaptionStrip(QPainter &painter, const QRect &area)
     QColor strip = ColorExtension::colorWithRGBHex(0xCCFFFF);
     strip.setAlphaF(0.7);
     painter.fillRect(area, strip);
+}
+
+QWidget *PatternBackground::clearScrollContent(QScrollArea *area)
+{
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    area->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    return content;
 }

@@ -4,6 +4,8 @@
 
 class QPainter;
 class QRect;
+class QScrollArea;
+class QWidget;
 
 // The tiled "info_bg.png" that the vehicle screens paint behind their
 // content, and the light strip under their current-vehicle caption.
@@ -15,4 +17,8 @@ void paint(QPainter &painter, const QRect &area);
 void paint(QPainter &painter, const QRect &area, const QColor &fallback);
 // The translucent strip that sets the caption apart from the pattern.
 void paintCaptionStrip(QPainter &painter, const QRect &area);
+// Makes area clear and without scroll bars, and returns a clear content
+// widget for it, so that the pattern painted behind shows through the list;
+// the caller fills the content and hands it to area.
+QWidget *clearScrollContent(QScrollArea *area);
 } // namespace PatternBackground

@@ -120,13 +120,7 @@ void VEMVehicleStatusView::viewDidLoad()
     showCarInfo(QStringLiteral("当前车辆:%1 (%2)"), AppMemoryData::sharedInstance().isOnLine());
 
     m_tableView = new DragScrollArea(this);
-    m_tableView->setFrameShape(QFrame::NoFrame);
-    m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tableView->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_tableView->viewport()->setAutoFillBackground(false);
-    m_tableContent = new QWidget;
-    m_tableContent->setAutoFillBackground(false);
+    m_tableContent = PatternBackground::clearScrollContent(m_tableView);
     m_tableView->setWidget(m_tableContent);
 
     const QList<QStringList> titles { VehicleStatusRows::keyArray(), VehicleStatusRows::skeyArray() };

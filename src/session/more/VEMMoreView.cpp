@@ -160,13 +160,7 @@ void VEMMoreView::viewDidLoad()
 
     // The list is clear over the patterned background this view paints.
     m_tableView = new QScrollArea(this);
-    m_tableView->setFrameShape(QFrame::NoFrame);
-    m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tableView->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_tableView->viewport()->setAutoFillBackground(false);
-    m_tableContent = new QWidget;
-    m_tableContent->setAutoFillBackground(false);
+    m_tableContent = PatternBackground::clearScrollContent(m_tableView);
     auto *contentLayout = new QVBoxLayout(m_tableContent);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
