@@ -17,3 +17,8 @@ QLabel *CarInfoCaption::label(QWidget *parent)
     caption->setPalette(palette);
     return caption;
 }
+
+QString CarInfoCaption::onlineWord(bool online)
+{
+    return online ? QStringLiteral("在线") : QStringLiteral("不在线");
+}

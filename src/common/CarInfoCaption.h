@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QLabel;
 class QWidget;
 
@@ -9,4 +11,6 @@ namespace CarInfoCaption {
 // A plain-text label, system font 16, blue, left-aligned and centred
 // vertically; the tab places it and sets its text.
 QLabel *label(QWidget *parent);
+// The caption's word for the vehicle's state: "在线" or "不在线".
+QString onlineWord(bool online);
 } // namespace CarInfoCaption

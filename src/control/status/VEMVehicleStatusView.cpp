@@ -84,11 +84,6 @@ private:
     int m_dragStart = 0;
 };
 
-QString onlineWord(bool online)
-{
-    return online ? QStringLiteral("在线") : QStringLiteral("不在线");
-}
-
 int rowHeight(int section, int row)
 {
     return section == 0 && row == VehicleStatusRows::PositionRow ? VehicleStatusViewCell::addressRowHeight
@@ -315,7 +310,7 @@ void VEMVehicleStatusView::onlineStateChanged(const Notification &notification)
 void VEMVehicleStatusView::showCarInfo(const QString &format, bool online)
 {
     if (m_curCarInfoLabel)
-        m_curCarInfoLabel->setText(format.arg(m_carMsg.VehicleNO.toUpper(), onlineWord(online)));
+        m_curCarInfoLabel->setText(format.arg(m_carMsg.VehicleNO.toUpper(), CarInfoCaption::onlineWord(online)));
 }
 
 int VEMVehicleStatusView::numberOfSections() const

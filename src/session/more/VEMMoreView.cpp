@@ -86,11 +86,6 @@ VEMMoreView::ExitHandler &exitHandler()
     return handler;
 }
 
-QString onlineWord(bool online)
-{
-    return online ? QStringLiteral("在线") : QStringLiteral("不在线");
-}
-
 // The settings sheets, by row of the first section.
 struct SettingSheet
 {
@@ -265,7 +260,7 @@ void VEMMoreView::updateOnLineState(const Notification &notification)
 void VEMMoreView::showCarInfo(const QString &format, bool online)
 {
     if (m_curCarInfoLabel)
-        m_curCarInfoLabel->setText(format.arg(m_carMsg.VehicleNO.toUpper(), onlineWord(online)));
+        m_curCarInfoLabel->setText(format.arg(m_carMsg.VehicleNO.toUpper(), CarInfoCaption::onlineWord(online)));
 }
 
 QString VEMMoreView::palyMethod2Text(const QVariant &value)
