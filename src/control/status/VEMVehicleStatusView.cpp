@@ -2,6 +2,7 @@
 
 #include "common/CarInfoCaption.h"
 #include "common/ColorExtension.h"
+#include "common/GroupedCard.h"
 #include "common/PatternBackground.h"
 #include "control/ControlLogging.h"
 #include "control/status/VehicleStatusViewCell.h"
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -46,11 +46,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        painter.fillPath(path, Qt::white);
-        painter.setPen(QPen(QColor(0xAB, 0xAB, 0xAB), 1));
-        painter.drawPath(path);
+        GroupedCard::paint(painter, rect(), QColor(0xAB, 0xAB, 0xAB));
         painter.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 1));
         for (const int y : separators)
             painter.drawLine(QPointF(1, y + 0.5), QPointF(width() - 1, y + 0.5));

@@ -1,6 +1,7 @@
 #include "stats/statistics/VEMStatisticsManagerView.h"
 
 #include "common/CarInfoCaption.h"
+#include "common/GroupedCard.h"
 #include "common/PatternBackground.h"
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/MoreManager.h"
@@ -15,7 +16,6 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QShowEvent>
 
 namespace {
@@ -38,11 +38,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         for (const QRect &card : std::as_const(cards)) {
-            QPainterPath path;
-            path.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-            painter.fillPath(path, Qt::white);
-            painter.setPen(QPen(QColor(0xAB, 0xAB, 0xAB), 1));
-            painter.drawPath(path);
+            GroupedCard::paint(painter, card, QColor(0xAB, 0xAB, 0xAB));
             painter.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 1));
             for (int y = card.top() + VEMStatisticsManagerView::rowHeight; y < card.bottom() - 1;
                  y += VEMStatisticsManagerView::rowHeight)
