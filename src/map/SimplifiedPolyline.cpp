@@ -76,20 +76,7 @@ int SimplifiedPolyline::draw(QPainter &painter, const MapViewport &viewport, con
         if (outside) {
             flush();
         } else {
-            const QPointF a = viewport.toWidget(previous);
-            const QPointF b = viewport.toWidget(next);
-            const auto part = LineClipping::clipped(QLineF(a, b), area);
-            if (!part) {
-                flush();
-            } else {
-                if (run.isEmpty() || run.last() != part->p1()) {
-                    flush();
-                    run << part->p1();
-                }
-                run << part->p2();
-                if (part->p2() != b)
-                    flush();
-            }
+            LineClipping::extendRun(run, QLineF(viewport.toWidget(previous), viewport.toWidget(next)), area, flush);
         }
         previous = next;
     };

@@ -1,29 +1,21 @@
+#include "DemoAppRoad.h"
+
 #include "app/AppDelegate.h"
 #include "app/ApplicationRoutes.h"
 
 #include "RenderShot.h"
-#include "SessionReset.h"
 #include "TestRegistry.h"
 
 #include "core/manager/AlarmManager.h"
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/TerminalIDManager.h"
 #include "core/service/SynchronousOperation.h"
-#include "core/util/AlertSink.h"
-#include "core/util/Deployment.h"
 #include "peers/DemoPeers.h"
 #include "peers/FakeWebService.h"
-#include "platform/AppPaths.h"
 #include "platform/Background.h"
-#include "platform/PushService.h"
-#include "platform/Reachability.h"
-#include "platform/VirtualClock.h"
-#include "platform/ui/AlertPresenter.h"
 #include "platform/ui/MapView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
-#include "platform/ui/ScreenMetrics.h"
-#include "session/fleet/VEMGroupUserMain.h"
 #include "session/login/VEMLogin.h"
 #include "session/vehicle/AlarmBanner.h"
 #include "session/vehicle/VEMSingleUserMain.h"
@@ -33,28 +25,16 @@
 
 #include <QChart>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLineSeries>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
-
-namespace {
-constexpr int patienceMs = 20000;
-
-void typeText(QWidget *field, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-} // namespace
 
 // The alarm and chart screens in the running application against the demo
 // peers on 127.0.0.1: a pushed alarm that started the application, an alarm
 // that the demo raises while a vehicle is open, and the oil chart of a demo
 // vehicle.
-class TestAlarmRoad : public QObject
+class TestAlarmRoad : public DemoAppRoad
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -66,115 +46,35 @@ private Q_SLOTS:
     void oilChartOfADemoVehicle();
 
 private:
-    void launch(const QVariantMap &options);
-    Screen *topScreen() const;
-    VEMLogin *loginScreen() const;
-    void logIn();
     VEMSingleUserMain *logInFirstVehicle();
-    void advance(qint64 ms);
     // Lets the map fetch and draw its tiles.
     void settleTiles();
-
-    std::unique_ptr<QTemporaryDir> m_root;
-    std::unique_ptr<VirtualClock> m_clock;
-    std::unique_ptr<DemoPeers> m_peers;
-    std::unique_ptr<AppDelegate> m_delegate;
 };
 
 void TestAlarmRoad::init()
 {
-    m_root = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_root->isValid());
-    AppPaths::setRoot(m_root->path());
-    ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen);
-    m_clock = std::make_unique<VirtualClock>();
-
-    DemoPeers::Settings settings;
-    settings.basePort = 0;
-    settings.world.singleVehicles = 2;
-    settings.world.fleetVehicles = 2;
-    settings.world.alarmIntervalMs = 0;
-    QCoreApplication::setApplicationVersion(settings.storeVersion);
-    m_peers = std::make_unique<DemoPeers>(settings);
-    QString error;
-    QVERIFY2(m_peers->start(&error), qPrintable(error));
-    for (const auto &[key, value] : m_peers->deploymentValues())
-        Deployment::setValue(key.toUtf8().constData(), value);
-
-    resetSessionForTest();
-    VEMGroupUserMain::resetSharedRefreshLockForTest();
-    PushService::sharedInstance().setEndpoint(QUrl(Deployment::value(Deployment::PushEndpoint)));
+    startPeers(2, 2);
+    if (QTest::currentTestFailed())
+        return;
+    resetSession();
     ApplicationRoutes::install();
-}
-
-void TestAlarmRoad::launch(const QVariantMap &options)
-{
-    m_delegate = std::make_unique<AppDelegate>(&ApplicationRoutes::makeLoginScreen);
-    QVERIFY(m_delegate->didFinishLaunchingWithOptions(options));
-    QVERIFY(QTest::qWaitForWindowExposed(m_delegate->window()));
-    QVERIFY(loginScreen());
 }
 
 void TestAlarmRoad::cleanup()
 {
-    m_delegate.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    PushService &push = PushService::sharedInstance();
-    push.close();
-    push.setEndpoint(QUrl());
-    push.registerDeviceToken(QByteArray());
-    Background::pool().waitForDone(30000);
-    QCoreApplication::sendPostedEvents();
-    AlertPresenter::shared().dismissAll();
-    AlertSink::setPresenter({});
-    Reachability::setOverride(std::nullopt);
-    Deployment::clearOverrides();
-    m_peers.reset();
-    QCoreApplication::setApplicationVersion(QString());
-    QTest::qWait(1);
-    m_clock.reset();
-    AppPaths::setRoot(QString());
-    m_root.reset();
-}
-
-Screen *TestAlarmRoad::topScreen() const
-{
-    return m_delegate->window()->navigationController()->topViewController();
-}
-
-VEMLogin *TestAlarmRoad::loginScreen() const
-{
-    return qobject_cast<VEMLogin *>(m_delegate->viewControllerLogin());
-}
-
-void TestAlarmRoad::logIn()
-{
-    const DemoVehicle vehicle = m_peers->world()->vehicles().first();
-    VEMLogin *login = loginScreen();
-    login->usernameTextField()->clear();
-    login->passwordTextField()->clear();
-    typeText(login->usernameTextField(), vehicle.plate);
-    typeText(login->passwordTextField(), vehicle.password);
-    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+    tearDown();
 }
 
 VEMSingleUserMain *TestAlarmRoad::logInFirstVehicle()
 {
-    logIn();
+    const DemoVehicle vehicle = m_peers->world()->vehicles().first();
+    logIn(vehicle.plate, vehicle.password);
     if (!QTest::qWaitFor([this] { return qobject_cast<VEMSingleUserMain *>(topScreen()) != nullptr; }, patienceMs))
         return nullptr;
     auto *main = qobject_cast<VEMSingleUserMain *>(topScreen());
     if (!QTest::qWaitFor([main] { return main->hasLoggedIn(); }, patienceMs))
         return nullptr;
     return main;
-}
-
-void TestAlarmRoad::advance(qint64 ms)
-{
-    for (qint64 done = 0; done < ms; done += 500) {
-        m_clock->advance(qMin<qint64>(500, ms - done));
-        QTest::qWait(15);
-    }
 }
 
 void TestAlarmRoad::settleTiles()
@@ -196,12 +96,12 @@ void TestAlarmRoad::launchPushOpensItsDetail()
         { QStringLiteral("Speed"), 425 },
         { QStringLiteral("Vehicle"), vehicle.plate },
     };
-    launch({ { QLatin1String(AppDelegate::remoteNotificationKey), payload } });
+    launchToLogin({ { QLatin1String(AppDelegate::remoteNotificationKey), payload } });
     QVERIFY(AppMemoryData::sharedInstance().pushAlarm());
     // The archive of a fresh process is made after the launch push was taken in.
     AlarmManager::globalAlarmManager().resetForTest();
     // The login opens the vehicle, which opens the pending alarm on top of it.
-    logIn();
+    logIn(vehicle.plate, vehicle.password);
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMAlarmDetailView *>(topScreen()), patienceMs);
     auto *detail = qobject_cast<VEMAlarmDetailView *>(topScreen());
     const QList<Screen *> stack = m_delegate->window()->navigationController()->viewControllers();
@@ -221,7 +121,7 @@ void TestAlarmRoad::launchPushOpensItsDetail()
 
 void TestAlarmRoad::demoAlarmOpensItsDetailFromTheBanner()
 {
-    launch({});
+    launchToLogin({});
     VEMSingleUserMain *main = logInFirstVehicle();
     QVERIFY(main);
     const DemoVehicle vehicle = m_peers->world()->vehicles().first();
@@ -257,7 +157,7 @@ void TestAlarmRoad::demoAlarmOpensItsDetailFromTheBanner()
 
 void TestAlarmRoad::oilChartOfADemoVehicle()
 {
-    launch({});
+    launchToLogin({});
     VEMSingleUserMain *main = logInFirstVehicle();
     QVERIFY(main);
     const DemoVehicle vehicle = m_peers->world()->vehicles().first();

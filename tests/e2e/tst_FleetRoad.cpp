@@ -1,52 +1,36 @@
 // The fleet user's road against the demo peers: the list with its speeds,
 // five vehicles chosen for the fleet map, the map's clusters and its roll call.
 
+#include "DemoAppRoad.h"
+
 #include "app/AppDelegate.h"
 #include "app/ApplicationRoutes.h"
 
 #include "RenderShot.h"
-#include "SessionReset.h"
 #include "TestRegistry.h"
 
 #include "core/manager/AppMemoryData.h"
-#include "core/util/AlertSink.h"
 #include "core/util/Deployment.h"
 #include "map/ClusterAnnotation.h"
 #include "map/DetailAnnotation.h"
 #include "map/fleet/VEMGroupCarView.h"
 #include "peers/DemoPeers.h"
 #include "peers/FakeRelay.h"
-#include "platform/AppPaths.h"
 #include "platform/Background.h"
-#include "platform/PushService.h"
-#include "platform/Reachability.h"
-#include "platform/VirtualClock.h"
-#include "platform/ui/AlertPresenter.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/MapView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
-#include "platform/ui/ScreenMetrics.h"
 #include "session/fleet/FleetStateTable.h"
 #include "session/fleet/VEMGroupUserMain.h"
 #include "session/login/VEMLogin.h"
 
-#include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
 #include <memory>
 
 namespace {
-constexpr int patienceMs = 20000;
-
-void typeText(QWidget *field, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 // Vehicles on the map: a cluster counts its vehicles.
 qint64 vehiclesOn(MapView *map, int *clusters = nullptr, qint64 *largest = nullptr)
 {
@@ -66,7 +50,7 @@ qint64 vehiclesOn(MapView *map, int *clusters = nullptr, qint64 *largest = nullp
 }
 } // namespace
 
-class TestFleetRoad : public QObject
+class TestFleetRoad : public DemoAppRoad
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -74,106 +58,26 @@ private Q_SLOTS:
     void cleanup();
 
     void fleetUserPutsFiveVehiclesOnTheMap();
-
-private:
-    Screen *topScreen() const;
-    VEMLogin *loginScreen() const;
-    void logIn(const QString &name, const QString &password);
-    void advance(qint64 ms);
-
-    std::unique_ptr<QTemporaryDir> m_root;
-    std::unique_ptr<VirtualClock> m_clock;
-    std::unique_ptr<DemoPeers> m_peers;
-    std::unique_ptr<AppDelegate> m_delegate;
 };
 
 void TestFleetRoad::init()
 {
-    m_root = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_root->isValid());
-    AppPaths::setRoot(m_root->path());
-    ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen);
-    m_clock = std::make_unique<VirtualClock>();
-
-    DemoPeers::Settings settings;
-    settings.basePort = 0;
-    settings.world.singleVehicles = 2;
-    settings.world.fleetVehicles = 6;
-    // Alarms come when the test sends them.
-    settings.world.alarmIntervalMs = 0;
-    // The application runs as the version the store lists, as main() sets it,
-    // so no update is offered.
-    QCoreApplication::setApplicationVersion(settings.storeVersion);
-    m_peers = std::make_unique<DemoPeers>(settings);
-    QString error;
-    QVERIFY2(m_peers->start(&error), qPrintable(error));
-    for (const auto &[key, value] : m_peers->deploymentValues())
-        Deployment::setValue(key.toUtf8().constData(), value);
+    startPeers(2, 6);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(Deployment::value(Deployment::SecretBackend), QStringLiteral("memory"));
-
-    resetSessionForTest();
-    VEMGroupUserMain::resetSharedRefreshLockForTest();
-    PushService::sharedInstance().setEndpoint(QUrl(Deployment::value(Deployment::PushEndpoint)));
-
+    resetSession();
     ApplicationRoutes::install();
-    m_delegate = std::make_unique<AppDelegate>(&ApplicationRoutes::makeLoginScreen);
-    QVERIFY(m_delegate->didFinishLaunchingWithOptions({}));
-    QVERIFY(QTest::qWaitForWindowExposed(m_delegate->window()));
-    QVERIFY(loginScreen());
+    launchToLogin();
+    if (QTest::currentTestFailed())
+        return;
     // The push channel hands out the device token that alarm binding uses.
     QTRY_VERIFY_WITH_TIMEOUT(!AppMemoryData::sharedInstance().deviceTokenString().isEmpty(), patienceMs);
 }
 
 void TestFleetRoad::cleanup()
 {
-    m_delegate.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    PushService &push = PushService::sharedInstance();
-    push.close();
-    push.setEndpoint(QUrl());
-    push.registerDeviceToken(QByteArray());
-    // Calls still running must end before the peers and the folders go.
-    Background::pool().waitForDone(30000);
-    QCoreApplication::sendPostedEvents();
-    AlertPresenter::shared().dismissAll();
-    AlertSink::setPresenter({});
-    Reachability::setOverride(std::nullopt);
-    Deployment::clearOverrides();
-    m_peers.reset();
-    QCoreApplication::setApplicationVersion(QString());
-    QTest::qWait(1);
-    m_clock.reset();
-    AppPaths::setRoot(QString());
-    m_root.reset();
-}
-
-Screen *TestFleetRoad::topScreen() const
-{
-    return m_delegate->window()->navigationController()->topViewController();
-}
-
-VEMLogin *TestFleetRoad::loginScreen() const
-{
-    return qobject_cast<VEMLogin *>(m_delegate->viewControllerLogin());
-}
-
-void TestFleetRoad::logIn(const QString &name, const QString &password)
-{
-    VEMLogin *login = loginScreen();
-    login->usernameTextField()->clear();
-    login->passwordTextField()->clear();
-    typeText(login->usernameTextField(), name);
-    typeText(login->passwordTextField(), password);
-    QCOMPARE(login->usernameTextField()->text(), name);
-    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
-}
-
-void TestFleetRoad::advance(qint64 ms)
-{
-    for (qint64 done = 0; done < ms; done += 500) {
-        m_clock->advance(qMin<qint64>(500, ms - done));
-        QTest::qWait(15);
-    }
+    tearDown();
 }
 
 void TestFleetRoad::fleetUserPutsFiveVehiclesOnTheMap()

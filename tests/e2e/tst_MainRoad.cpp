@@ -1,8 +1,9 @@
+#include "DemoAppRoad.h"
+
 #include "app/AppDelegate.h"
 #include "app/ApplicationRoutes.h"
 
 #include "RenderShot.h"
-#include "SessionReset.h"
 #include "TestRegistry.h"
 
 #include "core/manager/AlarmManager.h"
@@ -11,23 +12,16 @@
 #include "core/manager/TerminalIDManager.h"
 #include "core/terminal/PositionRecord.h"
 #include "core/terminal/TerminalFrame.h"
-#include "core/util/AlertSink.h"
 #include "core/util/Deployment.h"
 #include "peers/DemoPeers.h"
 #include "peers/FakeRelay.h"
 #include "peers/FakeWebService.h"
-#include "platform/AppPaths.h"
-#include "platform/Background.h"
 #include "platform/HttpClient.h"
-#include "platform/PushService.h"
-#include "platform/Reachability.h"
 #include "platform/SecretStore.h"
-#include "platform/VirtualClock.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
-#include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/TabBar.h"
 #include "session/fleet/FleetStateTable.h"
 #include "session/fleet/VEMGroupUserMain.h"
@@ -38,17 +32,13 @@
 #include "session/vehicle/RealtimeTab.h"
 #include "session/vehicle/VEMSingleUserMain.h"
 
-#include <QLineEdit>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
 #include <memory>
 
 namespace {
-constexpr int patienceMs = 20000;
-
 // Stands in for the real-time tab's map: keeps the position frames the
 // vehicle screen hands over.
 class PositionRecorder : public RealtimeTab
@@ -58,21 +48,12 @@ public:
     void setData(const TerminalFrame &frame) override { frames.append(frame.bytes().toByteArray()); }
     void refreshWithAddress(const QString &) override { }
 };
-
-// Types as a keyboard does; QTest::keyClicks takes Latin-1 only, and plates
-// begin with a Chinese character.
-void typeText(QWidget *field, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 } // namespace
 
 // The application as a user starts it: the real delegate, routes and screens
 // against every demo peer on 127.0.0.1, with real loopback traffic and the
 // timers on a virtual clock.
-class TestMainRoad : public QObject
+class TestMainRoad : public DemoAppRoad
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -81,107 +62,26 @@ private Q_SLOTS:
 
     void singleVehicleLogsInBindsAndHearsAnAlarm();
     void fleetUserSeesTheFleet();
-
-private:
-    Screen *topScreen() const;
-    VEMLogin *loginScreen() const;
-    void logIn(const QString &name, const QString &password);
-    // Advances the virtual clock in steps, letting loopback traffic settle.
-    void advance(qint64 ms);
-
-    std::unique_ptr<QTemporaryDir> m_root;
-    std::unique_ptr<VirtualClock> m_clock;
-    std::unique_ptr<DemoPeers> m_peers;
-    std::unique_ptr<AppDelegate> m_delegate;
 };
 
 void TestMainRoad::init()
 {
-    m_root = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_root->isValid());
-    AppPaths::setRoot(m_root->path());
-    ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen);
-    m_clock = std::make_unique<VirtualClock>();
-
-    DemoPeers::Settings settings;
-    settings.basePort = 0;
-    settings.world.singleVehicles = 2;
-    settings.world.fleetVehicles = 6;
-    // Alarms come when the test sends them.
-    settings.world.alarmIntervalMs = 0;
-    // The application runs as the version the store lists, as main() sets it,
-    // so no update is offered.
-    QCoreApplication::setApplicationVersion(settings.storeVersion);
-    m_peers = std::make_unique<DemoPeers>(settings);
-    QString error;
-    QVERIFY2(m_peers->start(&error), qPrintable(error));
-    for (const auto &[key, value] : m_peers->deploymentValues())
-        Deployment::setValue(key.toUtf8().constData(), value);
+    startPeers(2, 6);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(Deployment::value(Deployment::SecretBackend), QStringLiteral("memory"));
-
-    resetSessionForTest();
-    VEMGroupUserMain::resetSharedRefreshLockForTest();
-    PushService::sharedInstance().setEndpoint(QUrl(Deployment::value(Deployment::PushEndpoint)));
-
+    resetSession();
     ApplicationRoutes::install();
-    m_delegate = std::make_unique<AppDelegate>(&ApplicationRoutes::makeLoginScreen);
-    QVERIFY(m_delegate->didFinishLaunchingWithOptions({}));
-    QVERIFY(QTest::qWaitForWindowExposed(m_delegate->window()));
-    QVERIFY(loginScreen());
+    launchToLogin();
+    if (QTest::currentTestFailed())
+        return;
     // The push channel hands out the device token that alarm binding uses.
     QTRY_VERIFY_WITH_TIMEOUT(!AppMemoryData::sharedInstance().deviceTokenString().isEmpty(), patienceMs);
 }
 
 void TestMainRoad::cleanup()
 {
-    m_delegate.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    PushService &push = PushService::sharedInstance();
-    push.close();
-    push.setEndpoint(QUrl());
-    push.registerDeviceToken(QByteArray());
-    // Calls still running must end before the peers and the folders go.
-    Background::pool().waitForDone(30000);
-    QCoreApplication::sendPostedEvents();
-    AlertPresenter::shared().dismissAll();
-    AlertSink::setPresenter({});
-    Reachability::setOverride(std::nullopt);
-    Deployment::clearOverrides();
-    m_peers.reset();
-    QCoreApplication::setApplicationVersion(QString());
-    QTest::qWait(1);
-    m_clock.reset();
-    AppPaths::setRoot(QString());
-    m_root.reset();
-}
-
-Screen *TestMainRoad::topScreen() const
-{
-    return m_delegate->window()->navigationController()->topViewController();
-}
-
-VEMLogin *TestMainRoad::loginScreen() const
-{
-    return qobject_cast<VEMLogin *>(m_delegate->viewControllerLogin());
-}
-
-void TestMainRoad::logIn(const QString &name, const QString &password)
-{
-    VEMLogin *login = loginScreen();
-    login->usernameTextField()->clear();
-    login->passwordTextField()->clear();
-    typeText(login->usernameTextField(), name);
-    typeText(login->passwordTextField(), password);
-    QCOMPARE(login->usernameTextField()->text(), name);
-    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
-}
-
-void TestMainRoad::advance(qint64 ms)
-{
-    for (qint64 done = 0; done < ms; done += 500) {
-        m_clock->advance(qMin<qint64>(500, ms - done));
-        QTest::qWait(15);
-    }
+    tearDown();
 }
 
 void TestMainRoad::singleVehicleLogsInBindsAndHearsAnAlarm()

@@ -1,14 +1,13 @@
+#include "DemoAppRoad.h"
+
 #include "app/AppDelegate.h"
 #include "app/ApplicationRoutes.h"
 
 #include "RenderShot.h"
-#include "SessionReset.h"
 #include "TestRegistry.h"
 
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/SettingManager.h"
-#include "core/util/AlertSink.h"
-#include "core/util/Deployment.h"
 #include "map/DetailAnnotation.h"
 #include "map/playback/CoursePlayListModel.h"
 #include "map/playback/CourseTrackOverlay.h"
@@ -16,44 +15,24 @@
 #include "peers/DemoPeers.h"
 #include "peers/DemoWorld.h"
 #include "peers/FakeWebService.h"
-#include "platform/AppPaths.h"
-#include "platform/Background.h"
-#include "platform/PushService.h"
-#include "platform/Reachability.h"
-#include "platform/VirtualClock.h"
-#include "platform/ui/AlertPresenter.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/MapView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/ProgressOverlay.h"
-#include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/Toast.h"
-#include "session/fleet/VEMGroupUserMain.h"
 #include "session/login/VEMLogin.h"
 #include "session/vehicle/VEMSingleUserMain.h"
 
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-constexpr int patienceMs = 20000;
-
-void typeText(QWidget *field, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-} // namespace
 
 // A vehicle's track of the last hour, downloaded from the demo peers and
 // played to its end on the real application.
-class TestPlaybackRoad : public QObject
+class TestPlaybackRoad : public DemoAppRoad
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -61,80 +40,21 @@ private Q_SLOTS:
     void cleanup();
 
     void lastHourDownloadsAndPlaysToTheEnd();
-
-private:
-    Screen *topScreen() const;
-    void advance(qint64 ms);
-
-    std::unique_ptr<QTemporaryDir> m_root;
-    std::unique_ptr<VirtualClock> m_clock;
-    std::unique_ptr<DemoPeers> m_peers;
-    std::unique_ptr<AppDelegate> m_delegate;
 };
 
 void TestPlaybackRoad::init()
 {
-    m_root = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_root->isValid());
-    AppPaths::setRoot(m_root->path());
-    ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen);
-    m_clock = std::make_unique<VirtualClock>(QDateTime(QDate(2026, 1, 1), QTime(10, 30)));
-
-    DemoPeers::Settings settings;
-    settings.basePort = 0;
-    settings.world.singleVehicles = 3;
-    settings.world.fleetVehicles = 2;
-    settings.world.alarmIntervalMs = 0;
-    QCoreApplication::setApplicationVersion(settings.storeVersion);
-    m_peers = std::make_unique<DemoPeers>(settings);
-    QString error;
-    QVERIFY2(m_peers->start(&error), qPrintable(error));
-    for (const auto &[key, value] : m_peers->deploymentValues())
-        Deployment::setValue(key.toUtf8().constData(), value);
-
-    resetSessionForTest();
-    VEMGroupUserMain::resetSharedRefreshLockForTest();
-    PushService::sharedInstance().setEndpoint(QUrl(Deployment::value(Deployment::PushEndpoint)));
-
+    startPeers(3, 2, QDateTime(QDate(2026, 1, 1), QTime(10, 30)));
+    if (QTest::currentTestFailed())
+        return;
+    resetSession();
     ApplicationRoutes::install();
-    m_delegate = std::make_unique<AppDelegate>(&ApplicationRoutes::makeLoginScreen);
-    QVERIFY(m_delegate->didFinishLaunchingWithOptions({}));
-    QVERIFY(QTest::qWaitForWindowExposed(m_delegate->window()));
+    launch();
 }
 
 void TestPlaybackRoad::cleanup()
 {
-    m_delegate.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    PushService &push = PushService::sharedInstance();
-    push.close();
-    push.setEndpoint(QUrl());
-    push.registerDeviceToken(QByteArray());
-    Background::pool().waitForDone(30000);
-    QCoreApplication::sendPostedEvents();
-    AlertPresenter::shared().dismissAll();
-    AlertSink::setPresenter({});
-    Reachability::setOverride(std::nullopt);
-    Deployment::clearOverrides();
-    m_peers.reset();
-    QCoreApplication::setApplicationVersion(QString());
-    QTest::qWait(1);
-    m_clock.reset();
-    AppPaths::setRoot(QString());
-    m_root.reset();
-}
-
-Screen *TestPlaybackRoad::topScreen() const
-{
-    return m_delegate->window()->navigationController()->topViewController();
-}
-
-void TestPlaybackRoad::advance(qint64 ms)
-{
-    for (qint64 done = 0; done < ms; done += 500) {
-        m_clock->advance(qMin<qint64>(500, ms - done));
-        QTest::qWait(5);
-    }
+    tearDown();
 }
 
 void TestPlaybackRoad::lastHourDownloadsAndPlaysToTheEnd()
@@ -148,13 +68,8 @@ void TestPlaybackRoad::lastHourDownloadsAndPlaysToTheEnd()
     QVERIFY(driving);
     const DemoVehicle vehicle = *driving;
 
-    auto *login = qobject_cast<VEMLogin *>(m_delegate->viewControllerLogin());
-    QVERIFY(login);
-    login->usernameTextField()->clear();
-    login->passwordTextField()->clear();
-    typeText(login->usernameTextField(), vehicle.plate);
-    typeText(login->passwordTextField(), vehicle.password);
-    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+    QVERIFY(loginScreen());
+    logIn(vehicle.plate, vehicle.password);
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMSingleUserMain *>(topScreen()), patienceMs);
     auto *main = qobject_cast<VEMSingleUserMain *>(topScreen());
     QTRY_VERIFY_WITH_TIMEOUT(main->tabScreen(2), patienceMs);
@@ -187,18 +102,18 @@ void TestPlaybackRoad::lastHourDownloadsAndPlaysToTheEnd()
                               QStringLiteral("下载了%1个").arg(steps), patienceMs);
     QVERIFY(AppMemoryData::sharedInstance().isDownload());
     QVERIFY(playback->playBtn()->isVisible());
-    advance(2000);
+    advance(2000, 5);
 
     QTest::mouseClick(playback->playBtn(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(playback->player()->timer(), patienceMs);
-    advance(qint64(steps / 2) * 200);
+    advance(qint64(steps / 2) * 200, 5);
     QVERIFY(playback->isPlaying());
     QVERIFY(playback->trackOverlay()->lineCount() > 100);
     playback->showTableView();
     QTest::qWait(50);
     QVERIFY(RenderShot::save(m_delegate->window()->grab().toImage(), QStringLiteral("playback.png")));
 
-    advance(qint64(steps - steps / 2) * 200 + 1000);
+    advance(qint64(steps - steps / 2) * 200 + 1000, 5);
     QTRY_VERIFY_WITH_TIMEOUT(!playback->isPlaying(), patienceMs);
     QVERIFY(playback->player()->isPlayEnd());
     QCOMPARE(playback->player()->curPlayIndex(), quint64(steps));

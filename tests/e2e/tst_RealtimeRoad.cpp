@@ -1,27 +1,20 @@
+#include "DemoAppRoad.h"
+
 #include "app/AppDelegate.h"
 #include "app/ApplicationRoutes.h"
 
 #include "RenderShot.h"
-#include "SessionReset.h"
 #include "TestRegistry.h"
 
 #include "core/manager/AppMemoryData.h"
-#include "core/util/AlertSink.h"
-#include "core/util/Deployment.h"
 #include "map/realtime/VEMRealTimePositionView.h"
 #include "peers/DemoPeers.h"
 #include "peers/FakeRelay.h"
-#include "platform/AppPaths.h"
-#include "platform/Background.h"
-#include "platform/PushService.h"
-#include "platform/Reachability.h"
-#include "platform/VirtualClock.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/MapView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
-#include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/TabBar.h"
 #include "session/fleet/FleetStateTable.h"
 #include "session/fleet/FleetTableView.h"
@@ -30,25 +23,11 @@
 #include "session/vehicle/VEMSingleUserMain.h"
 
 #include <QLabel>
-#include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <memory>
-
-namespace {
-constexpr int patienceMs = 20000;
-
-void typeText(QWidget *field, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-} // namespace
 
 // The real-time tab in the application as a user starts it, against the demo
 // peers on 127.0.0.1, timers on a virtual clock.
-class TestRealtimeRoad : public QObject
+class TestRealtimeRoad : public DemoAppRoad
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -57,98 +36,21 @@ private Q_SLOTS:
 
     void vehicleMarkerMovesBetweenReports();
     void fleetUserOpensAVehicleAndComesBack();
-
-private:
-    Screen *topScreen() const;
-    VEMLogin *loginScreen() const;
-    void logIn(const QString &name, const QString &password);
-    void advance(qint64 ms);
-
-    std::unique_ptr<QTemporaryDir> m_root;
-    std::unique_ptr<VirtualClock> m_clock;
-    std::unique_ptr<DemoPeers> m_peers;
-    std::unique_ptr<AppDelegate> m_delegate;
 };
 
 void TestRealtimeRoad::init()
 {
-    m_root = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_root->isValid());
-    AppPaths::setRoot(m_root->path());
-    ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen);
-    m_clock = std::make_unique<VirtualClock>();
-
-    DemoPeers::Settings settings;
-    settings.basePort = 0;
-    settings.world.singleVehicles = 2;
-    settings.world.fleetVehicles = 4;
-    settings.world.alarmIntervalMs = 0;
-    QCoreApplication::setApplicationVersion(settings.storeVersion);
-    m_peers = std::make_unique<DemoPeers>(settings);
-    QString error;
-    QVERIFY2(m_peers->start(&error), qPrintable(error));
-    for (const auto &[key, value] : m_peers->deploymentValues())
-        Deployment::setValue(key.toUtf8().constData(), value);
-
-    resetSessionForTest();
-    VEMGroupUserMain::resetSharedRefreshLockForTest();
-    PushService::sharedInstance().setEndpoint(QUrl(Deployment::value(Deployment::PushEndpoint)));
-
+    startPeers(2, 4);
+    if (QTest::currentTestFailed())
+        return;
+    resetSession();
     ApplicationRoutes::install();
-    m_delegate = std::make_unique<AppDelegate>(&ApplicationRoutes::makeLoginScreen);
-    QVERIFY(m_delegate->didFinishLaunchingWithOptions({}));
-    QVERIFY(QTest::qWaitForWindowExposed(m_delegate->window()));
-    QVERIFY(loginScreen());
+    launchToLogin();
 }
 
 void TestRealtimeRoad::cleanup()
 {
-    m_delegate.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    PushService &push = PushService::sharedInstance();
-    push.close();
-    push.setEndpoint(QUrl());
-    push.registerDeviceToken(QByteArray());
-    Background::pool().waitForDone(30000);
-    QCoreApplication::sendPostedEvents();
-    AlertPresenter::shared().dismissAll();
-    AlertSink::setPresenter({});
-    Reachability::setOverride(std::nullopt);
-    Deployment::clearOverrides();
-    m_peers.reset();
-    QCoreApplication::setApplicationVersion(QString());
-    QTest::qWait(1);
-    m_clock.reset();
-    AppPaths::setRoot(QString());
-    m_root.reset();
-}
-
-Screen *TestRealtimeRoad::topScreen() const
-{
-    return m_delegate->window()->navigationController()->topViewController();
-}
-
-VEMLogin *TestRealtimeRoad::loginScreen() const
-{
-    return qobject_cast<VEMLogin *>(m_delegate->viewControllerLogin());
-}
-
-void TestRealtimeRoad::logIn(const QString &name, const QString &password)
-{
-    VEMLogin *login = loginScreen();
-    login->usernameTextField()->clear();
-    login->passwordTextField()->clear();
-    typeText(login->usernameTextField(), name);
-    typeText(login->passwordTextField(), password);
-    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
-}
-
-void TestRealtimeRoad::advance(qint64 ms)
-{
-    for (qint64 done = 0; done < ms; done += 500) {
-        m_clock->advance(qMin<qint64>(500, ms - done));
-        QTest::qWait(15);
-    }
+    tearDown();
 }
 
 void TestRealtimeRoad::vehicleMarkerMovesBetweenReports()

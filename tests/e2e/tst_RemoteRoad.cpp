@@ -1,3 +1,5 @@
+#include "DemoAppRoad.h"
+
 #include "app/AppDelegate.h"
 #include "app/ApplicationRoutes.h"
 
@@ -11,22 +13,15 @@
 #include "control/remote/VEMRemoteOperation.h"
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/PictureImageManage.h"
-#include "core/util/AlertSink.h"
-#include "core/util/Deployment.h"
 #include "core/util/NotificationCenter.h"
 #include "core/util/NotificationNames.h"
 #include "peers/DemoPeers.h"
 #include "peers/FakeRelay.h"
 #include "platform/AppPaths.h"
-#include "platform/Background.h"
-#include "platform/PushService.h"
-#include "platform/Reachability.h"
-#include "platform/VirtualClock.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
-#include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/TabBar.h"
 #include "session/login/VEMLogin.h"
 #include "session/vehicle/VEMSingleUserMain.h"
@@ -35,20 +30,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
-
 namespace {
-constexpr int patienceMs = 20000;
-
-void typeText(QWidget *field, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 void tapRow(VEMRemoteOperation *remote, int section, int row)
 {
     QAbstractButton *cell = remote->cellForRow(section, row);
@@ -58,7 +42,7 @@ void tapRow(VEMRemoteOperation *remote, int section, int row)
 
 // The remote-control tab as a user reaches it: logged in through the login
 // screen against every demo peer on 127.0.0.1, the tab chosen on the bar.
-class TestRemoteRoad : public QObject
+class TestRemoteRoad : public DemoAppRoad
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -66,86 +50,30 @@ private Q_SLOTS:
     void cleanup();
 
     void pictureAndReportingInterval();
-
-private:
-    Screen *topScreen() const { return m_delegate->window()->navigationController()->topViewController(); }
-    void advance(qint64 ms);
-
-    std::unique_ptr<QTemporaryDir> m_root;
-    std::unique_ptr<VirtualClock> m_clock;
-    std::unique_ptr<DemoPeers> m_peers;
-    std::unique_ptr<AppDelegate> m_delegate;
 };
 
 void TestRemoteRoad::init()
 {
-    m_root = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_root->isValid());
-    AppPaths::setRoot(m_root->path());
-    ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen);
-    m_clock = std::make_unique<VirtualClock>();
-
-    DemoPeers::Settings settings;
-    settings.basePort = 0;
-    settings.world.singleVehicles = 1;
-    settings.world.fleetVehicles = 2;
-    settings.world.alarmIntervalMs = 0;
-    QCoreApplication::setApplicationVersion(settings.storeVersion);
-    m_peers = std::make_unique<DemoPeers>(settings);
-    QString error;
-    QVERIFY2(m_peers->start(&error), qPrintable(error));
-    for (const auto &[key, value] : m_peers->deploymentValues())
-        Deployment::setValue(key.toUtf8().constData(), value);
-
+    startPeers(1, 2);
+    if (QTest::currentTestFailed())
+        return;
     resetSessionForTest();
     PictureImageManage::sharedInstance().resetForTest();
     ApplicationRoutes::install();
-    m_delegate = std::make_unique<AppDelegate>(&ApplicationRoutes::makeLoginScreen);
-    QVERIFY(m_delegate->didFinishLaunchingWithOptions({}));
-    QVERIFY(QTest::qWaitForWindowExposed(m_delegate->window()));
+    launch();
 }
 
 void TestRemoteRoad::cleanup()
 {
-    m_delegate.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    PushService &push = PushService::sharedInstance();
-    push.close();
-    push.setEndpoint(QUrl());
-    push.registerDeviceToken(QByteArray());
-    Background::pool().waitForDone(30000);
-    QCoreApplication::sendPostedEvents();
-    AlertPresenter::shared().dismissAll();
-    AlertSink::setPresenter({});
-    Reachability::setOverride(std::nullopt);
-    Deployment::clearOverrides();
-    m_peers.reset();
-    QCoreApplication::setApplicationVersion(QString());
-    QTest::qWait(1);
-    m_clock.reset();
-    AppPaths::setRoot(QString());
-    m_root.reset();
-}
-
-void TestRemoteRoad::advance(qint64 ms)
-{
-    for (qint64 done = 0; done < ms; done += 500) {
-        m_clock->advance(qMin<qint64>(500, ms - done));
-        QTest::qWait(15);
-    }
+    tearDown();
 }
 
 void TestRemoteRoad::pictureAndReportingInterval()
 {
     const DemoVehicle vehicle = m_peers->world()->vehicles().first();
     QVERIFY(vehicle.online);
-    auto *login = qobject_cast<VEMLogin *>(m_delegate->viewControllerLogin());
-    QVERIFY(login);
-    login->usernameTextField()->clear();
-    login->passwordTextField()->clear();
-    typeText(login->usernameTextField(), vehicle.plate);
-    typeText(login->passwordTextField(), vehicle.password);
-    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+    QVERIFY(loginScreen());
+    logIn(vehicle.plate, vehicle.password);
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMSingleUserMain *>(topScreen()), patienceMs);
     auto *main = qobject_cast<VEMSingleUserMain *>(topScreen());
     QTRY_VERIFY_WITH_TIMEOUT(main->hasLoggedIn(), patienceMs);

@@ -1,29 +1,21 @@
+#include "DemoAppRoad.h"
+
 #include "app/AppDelegate.h"
 #include "app/ApplicationRoutes.h"
 
 #include "RenderShot.h"
-#include "SessionReset.h"
 #include "TestRegistry.h"
 
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/MoreManager.h"
-#include "core/util/AlertSink.h"
-#include "core/util/Deployment.h"
 #include "peers/DemoPeers.h"
 #include "peers/DemoStatistics.h"
-#include "platform/AppPaths.h"
-#include "platform/Background.h"
-#include "platform/PushService.h"
-#include "platform/Reachability.h"
-#include "platform/VirtualClock.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
-#include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/TabBar.h"
-#include "session/fleet/VEMGroupUserMain.h"
 #include "session/login/VEMLogin.h"
 #include "session/more/MoreCell.h"
 #include "session/vehicle/VEMSingleUserMain.h"
@@ -33,21 +25,9 @@
 #include "stats/statistics/VEMStatisticsManagerView.h"
 #include "stats/statistics/VEMStopRuningView.h"
 
-#include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
-
 namespace {
-constexpr int patienceMs = 20000;
-
-void typeText(QWidget *field, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 void tap(QWidget *widget)
 {
     QVERIFY(widget);
@@ -58,7 +38,7 @@ void tap(QWidget *widget)
 // A single-vehicle user of the demo opens the statistics tab and looks at the
 // mileage of the last seven days and the stop periods of yesterday: the real
 // application against every demo peer, the clock virtual.
-class TestStatisticsRoad : public QObject
+class TestStatisticsRoad : public DemoAppRoad
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -68,82 +48,31 @@ private Q_SLOTS:
     void mileageOfTheWeekAndYesterdaysStops();
 
 private:
-    Screen *topScreen() const;
     VEMStatisticsManagerView *openStatisticsTab();
-
-    std::unique_ptr<QTemporaryDir> m_root;
-    std::unique_ptr<VirtualClock> m_clock;
-    std::unique_ptr<DemoPeers> m_peers;
-    std::unique_ptr<AppDelegate> m_delegate;
 };
 
 void TestStatisticsRoad::init()
 {
-    m_root = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_root->isValid());
-    AppPaths::setRoot(m_root->path());
-    ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen);
-    m_clock = std::make_unique<VirtualClock>(QDateTime(QDate(2026, 1, 8), QTime(16, 20)));
-
-    DemoPeers::Settings settings;
-    settings.basePort = 0;
-    settings.world.singleVehicles = 2;
-    settings.world.fleetVehicles = 2;
-    settings.world.alarmIntervalMs = 0;
-    QCoreApplication::setApplicationVersion(settings.storeVersion);
-    m_peers = std::make_unique<DemoPeers>(settings);
-    QString error;
-    QVERIFY2(m_peers->start(&error), qPrintable(error));
-    for (const auto &[key, value] : m_peers->deploymentValues())
-        Deployment::setValue(key.toUtf8().constData(), value);
-
-    resetSessionForTest();
+    startPeers(2, 2, QDateTime(QDate(2026, 1, 8), QTime(16, 20)));
+    if (QTest::currentTestFailed())
+        return;
+    resetSession();
     MoreManager::sharedInstance().resetForTest();
-    VEMGroupUserMain::resetSharedRefreshLockForTest();
-    PushService::sharedInstance().setEndpoint(QUrl(Deployment::value(Deployment::PushEndpoint)));
-
     ApplicationRoutes::install();
-    m_delegate = std::make_unique<AppDelegate>(&ApplicationRoutes::makeLoginScreen);
-    QVERIFY(m_delegate->didFinishLaunchingWithOptions({}));
-    QVERIFY(QTest::qWaitForWindowExposed(m_delegate->window()));
+    launch();
 }
 
 void TestStatisticsRoad::cleanup()
 {
-    m_delegate.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    PushService &push = PushService::sharedInstance();
-    push.close();
-    push.setEndpoint(QUrl());
-    push.registerDeviceToken(QByteArray());
-    Background::pool().waitForDone(30000);
-    QCoreApplication::sendPostedEvents();
-    AlertPresenter::shared().dismissAll();
-    AlertSink::setPresenter({});
-    Reachability::setOverride(std::nullopt);
-    Deployment::clearOverrides();
-    m_peers.reset();
-    QCoreApplication::setApplicationVersion(QString());
-    QTest::qWait(1);
-    m_clock.reset();
-    AppPaths::setRoot(QString());
-    m_root.reset();
-}
-
-Screen *TestStatisticsRoad::topScreen() const
-{
-    return m_delegate->window()->navigationController()->topViewController();
+    tearDown();
 }
 
 VEMStatisticsManagerView *TestStatisticsRoad::openStatisticsTab()
 {
     const DemoVehicle vehicle = m_peers->world()->vehicles().first();
-    auto *login = qobject_cast<VEMLogin *>(m_delegate->viewControllerLogin());
-    if (!login)
+    if (!loginScreen())
         return nullptr;
-    typeText(login->usernameTextField(), vehicle.plate);
-    typeText(login->passwordTextField(), vehicle.password);
-    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+    logIn(vehicle.plate, vehicle.password);
     if (!QTest::qWaitFor([this] { return qobject_cast<VEMSingleUserMain *>(topScreen()); }, patienceMs))
         return nullptr;
     auto *main = qobject_cast<VEMSingleUserMain *>(topScreen());

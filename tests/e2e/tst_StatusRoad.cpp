@@ -1,8 +1,9 @@
+#include "DemoAppRoad.h"
+
 #include "app/AppDelegate.h"
 #include "app/ApplicationRoutes.h"
 
 #include "RenderShot.h"
-#include "SessionReset.h"
 #include "TestRegistry.h"
 
 #include "control/password/VEMCarModifyPassViewController.h"
@@ -10,24 +11,17 @@
 #include "control/status/VehicleStatusViewCell.h"
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/SettingManager.h"
-#include "core/util/AlertSink.h"
 #include "core/util/Deployment.h"
 #include "peers/DemoPeers.h"
 #include "peers/FakeGeocoder.h"
 #include "peers/FakeRelay.h"
 #include "peers/FakeWebService.h"
-#include "platform/AppPaths.h"
 #include "platform/Background.h"
-#include "platform/PushService.h"
-#include "platform/Reachability.h"
-#include "platform/VirtualClock.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
-#include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/TabBar.h"
-#include "session/fleet/VEMGroupUserMain.h"
 #include "session/login/VEMLogin.h"
 #include "session/more/MoreCell.h"
 #include "session/more/VEMMoreView.h"
@@ -37,14 +31,9 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
-
 namespace {
-constexpr int patienceMs = 20000;
-
 QString loginPassword(const FakeWebService &service)
 {
     const QList<FakeWebService::Call> calls = service.calls();
@@ -69,7 +58,7 @@ bool anyFileHolds(const QString &folder, const QString &text)
 
 // The status tab and the password change of a single vehicle, with the real
 // delegate, routes and screens against every demo peer on 127.0.0.1.
-class TestStatusRoad : public QObject
+class TestStatusRoad : public DemoAppRoad
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -80,84 +69,23 @@ private Q_SLOTS:
     void passwordChangeIsUsedByTheNextLogin();
 
 private:
-    void launch();
-    Screen *topScreen() const;
-    VEMLogin *loginScreen() const;
     VEMSingleUserMain *logIn(const DemoVehicle &vehicle, const QString &password);
-    void advance(qint64 ms);
-
-    std::unique_ptr<QTemporaryDir> m_root;
-    std::unique_ptr<VirtualClock> m_clock;
-    std::unique_ptr<DemoPeers> m_peers;
-    std::unique_ptr<AppDelegate> m_delegate;
 };
 
 void TestStatusRoad::init()
 {
-    m_root = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_root->isValid());
-    AppPaths::setRoot(m_root->path());
-    ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen);
-    m_clock = std::make_unique<VirtualClock>();
-
-    DemoPeers::Settings settings;
-    settings.basePort = 0;
-    settings.world.singleVehicles = 2;
-    settings.world.fleetVehicles = 2;
-    settings.world.alarmIntervalMs = 0;
-    QCoreApplication::setApplicationVersion(settings.storeVersion);
-    m_peers = std::make_unique<DemoPeers>(settings);
-    QString error;
-    QVERIFY2(m_peers->start(&error), qPrintable(error));
-    for (const auto &[key, value] : m_peers->deploymentValues())
-        Deployment::setValue(key.toUtf8().constData(), value);
+    startPeers(2, 2);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(Deployment::value(Deployment::SecretBackend), QStringLiteral("memory"));
-
-    resetSessionForTest();
-    VEMGroupUserMain::resetSharedRefreshLockForTest();
-    PushService::sharedInstance().setEndpoint(QUrl(Deployment::value(Deployment::PushEndpoint)));
+    resetSession();
     ApplicationRoutes::install();
-    launch();
-}
-
-void TestStatusRoad::launch()
-{
-    m_delegate = std::make_unique<AppDelegate>(&ApplicationRoutes::makeLoginScreen);
-    QVERIFY(m_delegate->didFinishLaunchingWithOptions({}));
-    QVERIFY(QTest::qWaitForWindowExposed(m_delegate->window()));
-    QVERIFY(loginScreen());
+    launchToLogin();
 }
 
 void TestStatusRoad::cleanup()
 {
-    m_delegate.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    PushService &push = PushService::sharedInstance();
-    push.close();
-    push.setEndpoint(QUrl());
-    push.registerDeviceToken(QByteArray());
-    Background::pool().waitForDone(30000);
-    QCoreApplication::sendPostedEvents();
-    AlertPresenter::shared().dismissAll();
-    AlertSink::setPresenter({});
-    Reachability::setOverride(std::nullopt);
-    Deployment::clearOverrides();
-    m_peers.reset();
-    QCoreApplication::setApplicationVersion(QString());
-    QTest::qWait(1);
-    m_clock.reset();
-    AppPaths::setRoot(QString());
-    m_root.reset();
-}
-
-Screen *TestStatusRoad::topScreen() const
-{
-    return m_delegate->window()->navigationController()->topViewController();
-}
-
-VEMLogin *TestStatusRoad::loginScreen() const
-{
-    return qobject_cast<VEMLogin *>(m_delegate->viewControllerLogin());
+    tearDown();
 }
 
 VEMSingleUserMain *TestStatusRoad::logIn(const DemoVehicle &vehicle, const QString &password)
@@ -172,14 +100,6 @@ VEMSingleUserMain *TestStatusRoad::logIn(const DemoVehicle &vehicle, const QStri
     if (main)
         [&] { QTRY_VERIFY_WITH_TIMEOUT(main->hasLoggedIn() && main->tabScreen(3), patienceMs); }();
     return main;
-}
-
-void TestStatusRoad::advance(qint64 ms)
-{
-    for (qint64 done = 0; done < ms; done += 500) {
-        m_clock->advance(qMin<qint64>(500, ms - done));
-        QTest::qWait(15);
-    }
 }
 
 void TestStatusRoad::statusTabShowsSpeedAndAddress()
@@ -265,7 +185,7 @@ void TestStatusRoad::passwordChangeIsUsedByTheNextLogin()
     AppMemoryData::sharedInstance().resetForTest();
     SettingManager::sharedInstance().resetForTest();
     m_peers->webService().clearCalls();
-    launch();
+    launchToLogin();
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMSingleUserMain *>(topScreen()), patienceMs);
     QCOMPARE(loginPassword(m_peers->webService()), newPassword);
     QCOMPARE(AppMemoryData::sharedInstance().password(), newPassword);

@@ -4,6 +4,7 @@
 #include "common/ColorExtension.h"
 #include "common/CommUtility.h"
 #include "common/NavigaTitleView.h"
+#include "common/PatternBackground.h"
 #include "control/ControlLogging.h"
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/SettingManager.h"
@@ -11,7 +12,6 @@
 #include "platform/Background.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/ImageButton.h"
-#include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressOverlay.h"
@@ -261,11 +261,7 @@ void CarPasswordScreen::mousePressEvent(QMouseEvent *event)
 void CarPasswordScreen::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QPixmap pattern = Images::pixmap(QStringLiteral("info_bg.png"));
-    if (pattern.isNull())
-        painter.fillRect(rect(), ColorExtension::colorWithRGBHex(0xE8EEF3));
-    else
-        painter.drawTiledPixmap(rect(), pattern);
+    PatternBackground::paint(painter, rect());
 }
 
 void CarPasswordScreen::resizeEvent(QResizeEvent *)

@@ -2,6 +2,7 @@
 
 #include "common/ColorExtension.h"
 #include "common/CommUtility.h"
+#include "common/PatternBackground.h"
 #include "control/ControlLogging.h"
 #include "control/remote/RemoteCommandTable.h"
 #include "control/remote/VEMRemoteContentView.h"
@@ -16,7 +17,6 @@
 #include "platform/Timer.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/ImageButton.h"
-#include "platform/ui/Images.h"
 #include "platform/ui/KeyWindow.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/SystemFont.h"
@@ -164,11 +164,7 @@ void VEMRemoteOperation::resizeEvent(QResizeEvent *)
 void VEMRemoteOperation::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QPixmap pattern = Images::pixmap(QStringLiteral("info_bg.png"));
-    if (pattern.isNull())
-        painter.fillRect(rect(), QColor(0xEF, 0xF4, 0xF9));
-    else
-        painter.drawTiledPixmap(rect(), pattern);
+    PatternBackground::paint(painter, rect(), QColor(0xEF, 0xF4, 0xF9));
 }
 
 void VEMRemoteOperation::showCarInfo()

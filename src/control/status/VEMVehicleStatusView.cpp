@@ -1,6 +1,9 @@
 #include "control/status/VEMVehicleStatusView.h"
 
+#include "common/CarInfoCaption.h"
 #include "common/ColorExtension.h"
+#include "common/GroupedCard.h"
+#include "common/PatternBackground.h"
 #include "control/ControlLogging.h"
 #include "control/status/VehicleStatusViewCell.h"
 #include "core/manager/AppMemoryData.h"
@@ -11,7 +14,6 @@
 #include "core/util/NotificationNames.h"
 #include "platform/Background.h"
 #include "platform/ui/ImageButton.h"
-#include "platform/ui/Images.h"
 #include "platform/ui/SystemFont.h"
 #include "session/vehicle/RealtimeTab.h"
 #include "session/vehicle/VehicleTabHost.h"
@@ -19,7 +21,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -45,11 +46,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        painter.fillPath(path, Qt::white);
-        painter.setPen(QPen(QColor(0xAB, 0xAB, 0xAB), 1));
-        painter.drawPath(path);
+        GroupedCard::paint(painter, rect(), QColor(0xAB, 0xAB, 0xAB));
         painter.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 1));
         for (const int y : separators)
             painter.drawLine(QPointF(1, y + 0.5), QPointF(width() - 1, y + 0.5));
@@ -83,11 +80,6 @@ private:
     int m_dragStart = 0;
 };
 
-QString onlineWord(bool online)
-{
-    return online ? QStringLiteral("在线") : QStringLiteral("不在线");
-}
-
 int rowHeight(int section, int row)
 {
     return section == 0 && row == VehicleStatusRows::PositionRow ? VehicleStatusViewCell::addressRowHeight
@@ -115,23 +107,11 @@ void VEMVehicleStatusView::viewDidLoad()
     m_isShowD = true;
     m_isShowS = false;
 
-    m_curCarInfoLabel = new QLabel(this);
-    m_curCarInfoLabel->setTextFormat(Qt::PlainText);
-    m_curCarInfoLabel->setFont(SystemFont::ofSize(16));
-    m_curCarInfoLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QPalette labelPalette = m_curCarInfoLabel->palette();
-    labelPalette.setColor(QPalette::WindowText, ColorExtension::colorWithRGBHex(0x0E74C1));
-    m_curCarInfoLabel->setPalette(labelPalette);
+    m_curCarInfoLabel = CarInfoCaption::label(this);
     showCarInfo(QStringLiteral("当前车辆:%1 (%2)"), AppMemoryData::sharedInstance().isOnLine());
 
     m_tableView = new DragScrollArea(this);
-    m_tableView->setFrameShape(QFrame::NoFrame);
-    m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tableView->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_tableView->viewport()->setAutoFillBackground(false);
-    m_tableContent = new QWidget;
-    m_tableContent->setAutoFillBackground(false);
+    m_tableContent = PatternBackground::clearScrollContent(m_tableView);
     m_tableView->setWidget(m_tableContent);
 
     const QList<QStringList> titles { VehicleStatusRows::keyArray(), VehicleStatusRows::skeyArray() };
@@ -326,7 +306,7 @@ void VEMVehicleStatusView::onlineStateChanged(const Notification &notification)
 void VEMVehicleStatusView::showCarInfo(const QString &format, bool online)
 {
     if (m_curCarInfoLabel)
-        m_curCarInfoLabel->setText(format.arg(m_carMsg.VehicleNO.toUpper(), onlineWord(online)));
+        m_curCarInfoLabel->setText(format.arg(m_carMsg.VehicleNO.toUpper(), CarInfoCaption::onlineWord(online)));
 }
 
 int VEMVehicleStatusView::numberOfSections() const
@@ -440,14 +420,8 @@ void VEMVehicleStatusView::layoutTable()
 void VEMVehicleStatusView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QPixmap pattern = Images::pixmap(QStringLiteral("info_bg.png"));
-    if (pattern.isNull())
-        painter.fillRect(rect(), ColorExtension::colorWithRGBHex(0xE8EEF3));
-    else
-        painter.drawTiledPixmap(rect(), pattern);
-    QColor strip = ColorExtension::colorWithRGBHex(0xCCFFFF);
-    strip.setAlphaF(0.7);
-    painter.fillRect(QRect(0, 0, width(), captionHeight), strip);
+    PatternBackground::paint(painter, rect());
+    PatternBackground::paintCaptionStrip(painter, QRect(0, 0, width(), captionHeight));
 }
 
 void VEMVehicleStatusView::resizeEvent(QResizeEvent *)

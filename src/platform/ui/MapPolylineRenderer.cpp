@@ -35,18 +35,7 @@ void MapPolylineRenderer::draw(QPainter &painter, const MapViewport &viewport) c
     QPointF previous = viewport.toWidget(points.first());
     for (qsizetype i = 1; i < points.size(); ++i) {
         const QPointF next = viewport.toWidget(points.at(i));
-        const auto part = LineClipping::clipped(QLineF(previous, next), area);
-        if (!part) {
-            flush();
-        } else {
-            if (run.isEmpty() || run.last() != part->p1()) {
-                flush();
-                run << part->p1();
-            }
-            run << part->p2();
-            if (part->p2() != next)
-                flush();
-        }
+        LineClipping::extendRun(run, QLineF(previous, next), area, flush);
         previous = next;
     }
     flush();

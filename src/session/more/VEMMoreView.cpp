@@ -1,8 +1,10 @@
 #include "session/more/VEMMoreView.h"
 
+#include "common/CarInfoCaption.h"
 #include "common/ColorExtension.h"
 #include "common/CommUtility.h"
 #include "common/NavigaTitleView.h"
+#include "common/PatternBackground.h"
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/SettingManager.h"
 #include "core/manager/TerminalIDManager.h"
@@ -18,7 +20,6 @@
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImageButton.h"
-#include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressOverlay.h"
@@ -85,11 +86,6 @@ VEMMoreView::ExitHandler &exitHandler()
     return handler;
 }
 
-QString onlineWord(bool online)
-{
-    return online ? QStringLiteral("在线") : QStringLiteral("不在线");
-}
-
 // The settings sheets, by row of the first section.
 struct SettingSheet
 {
@@ -154,24 +150,12 @@ void VEMMoreView::setCarMsg(const CarMsgEntity &carMsg)
 
 void VEMMoreView::viewDidLoad()
 {
-    m_curCarInfoLabel = new QLabel(this);
-    m_curCarInfoLabel->setTextFormat(Qt::PlainText);
-    m_curCarInfoLabel->setFont(SystemFont::ofSize(16));
-    m_curCarInfoLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QPalette labelPalette = m_curCarInfoLabel->palette();
-    labelPalette.setColor(QPalette::WindowText, ColorExtension::colorWithRGBHex(0x0E74C1));
-    m_curCarInfoLabel->setPalette(labelPalette);
+    m_curCarInfoLabel = CarInfoCaption::label(this);
     showCarInfo(QStringLiteral("当前车辆:%1 (%2)"), AppMemoryData::sharedInstance().isOnLine());
 
     // The list is clear over the patterned background this view paints.
     m_tableView = new QScrollArea(this);
-    m_tableView->setFrameShape(QFrame::NoFrame);
-    m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tableView->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_tableView->viewport()->setAutoFillBackground(false);
-    m_tableContent = new QWidget;
-    m_tableContent->setAutoFillBackground(false);
+    m_tableContent = PatternBackground::clearScrollContent(m_tableView);
     auto *contentLayout = new QVBoxLayout(m_tableContent);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
@@ -276,7 +260,7 @@ void VEMMoreView::updateOnLineState(const Notification &notification)
 void VEMMoreView::showCarInfo(const QString &format, bool online)
 {
     if (m_curCarInfoLabel)
-        m_curCarInfoLabel->setText(format.arg(m_carMsg.VehicleNO.toUpper(), onlineWord(online)));
+        m_curCarInfoLabel->setText(format.arg(m_carMsg.VehicleNO.toUpper(), CarInfoCaption::onlineWord(online)));
 }
 
 QString VEMMoreView::palyMethod2Text(const QVariant &value)
@@ -637,15 +621,8 @@ void VEMMoreView::setExitHandler(ExitHandler handler)
 void VEMMoreView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QPixmap pattern = Images::pixmap(QStringLiteral("info_bg.png"));
-    const QRect below(0, headerHeight, width(), height() - headerHeight);
-    if (pattern.isNull())
-        painter.fillRect(below, ColorExtension::colorWithRGBHex(0xE8EEF3));
-    else
-        painter.drawTiledPixmap(below, pattern);
-    QColor strip = ColorExtension::colorWithRGBHex(0xCCFFFF);
-    strip.setAlphaF(0.7);
-    painter.fillRect(QRect(0, 0, width(), headerHeight), strip);
+    PatternBackground::paint(painter, QRect(0, headerHeight, width(), height() - headerHeight));
+    PatternBackground::paintCaptionStrip(painter, QRect(0, 0, width(), headerHeight));
 }
 
 void VEMMoreView::resizeEvent(QResizeEvent *)

@@ -2,6 +2,7 @@
 
 #include "common/BackButton.h"
 #include "common/ColorExtension.h"
+#include "common/GroupedCard.h"
 #include "common/NavigaTitleView.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/NavigationController.h"
@@ -33,11 +34,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        painter.fillPath(path, Qt::white);
-        painter.setPen(QPen(ColorExtension::colorWithRGBHex(0x7BB5D7), 1));
-        painter.drawPath(path);
+        GroupedCard::paint(painter, rect(), ColorExtension::colorWithRGBHex(0x7BB5D7));
     }
 
     void resizeEvent(QResizeEvent *) override

@@ -1,9 +1,9 @@
 #include "session/vehicle/VEMBaseViewController.h"
 
+#include "common/CarInfoCaption.h"
 #include "common/ColorExtension.h"
 #include "core/manager/AppMemoryData.h"
 #include "platform/ui/Images.h"
-#include "platform/ui/SystemFont.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -24,14 +24,8 @@ void VEMBaseViewController::viewDidLoad()
     opacity->setOpacity(0.7);
     m_strip->setGraphicsEffect(opacity);
 
-    m_curCarInfoLabel = new QLabel(m_strip);
+    m_curCarInfoLabel = CarInfoCaption::label(m_strip);
     m_curCarInfoLabel->setGeometry(13, 0, width(), captionHeight);
-    m_curCarInfoLabel->setTextFormat(Qt::PlainText);
-    m_curCarInfoLabel->setFont(SystemFont::ofSize(16));
-    m_curCarInfoLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QPalette labelPalette = m_curCarInfoLabel->palette();
-    labelPalette.setColor(QPalette::WindowText, ColorExtension::colorWithRGBHex(0x0E74C1));
-    m_curCarInfoLabel->setPalette(labelPalette);
     const QString vehicle = m_carMsg ? m_carMsg->VehicleNO.toUpper() : QString();
     const QString online = AppMemoryData::sharedInstance().isOnLine() ? tr("在线") : tr("不在线");
     m_curCarInfoLabel->setText(tr("当前车辆:%1 (%2)").arg(vehicle, online));

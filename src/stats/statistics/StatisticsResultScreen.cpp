@@ -3,9 +3,9 @@
 #include "common/BackButton.h"
 #include "common/ColorExtension.h"
 #include "common/NavigaTitleView.h"
+#include "common/PatternBackground.h"
 #include "core/manager/AppMemoryData.h"
 #include "platform/ui/ImageButton.h"
-#include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/SystemFont.h"
@@ -64,11 +64,7 @@ void StatisticsResultScreen::setList(StatisticsList *list, int y, int height)
 void StatisticsResultScreen::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QPixmap pattern = Images::pixmap(QStringLiteral("info_bg.png"));
-    if (pattern.isNull())
-        painter.fillRect(rect(), ColorExtension::colorWithRGBHex(0xE8EEF3));
-    else
-        painter.drawTiledPixmap(rect(), pattern);
+    PatternBackground::paint(painter, rect());
 }
 
 void StatisticsResultScreen::resizeEvent(QResizeEvent *)

@@ -1,6 +1,8 @@
 #include "stats/statistics/VEMStatisticsManagerView.h"
 
-#include "common/ColorExtension.h"
+#include "common/CarInfoCaption.h"
+#include "common/GroupedCard.h"
+#include "common/PatternBackground.h"
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/MoreManager.h"
 #include "core/manager/SettingManager.h"
@@ -8,15 +10,12 @@
 #include "core/util/LooseValue.h"
 #include "core/util/NotificationNames.h"
 #include "platform/ui/ImageButton.h"
-#include "platform/ui/Images.h"
 #include "platform/ui/ScreenMetrics.h"
-#include "platform/ui/SystemFont.h"
 #include "session/more/MoreCell.h"
 #include "session/vehicle/VehicleTabHost.h"
 
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QShowEvent>
 
 namespace {
@@ -39,11 +38,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         for (const QRect &card : std::as_const(cards)) {
-            QPainterPath path;
-            path.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-            painter.fillPath(path, Qt::white);
-            painter.setPen(QPen(QColor(0xAB, 0xAB, 0xAB), 1));
-            painter.drawPath(path);
+            GroupedCard::paint(painter, card, QColor(0xAB, 0xAB, 0xAB));
             painter.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 1));
             for (int y = card.top() + VEMStatisticsManagerView::rowHeight; y < card.bottom() - 1;
                  y += VEMStatisticsManagerView::rowHeight)
@@ -86,13 +81,7 @@ MoreCell *VEMStatisticsManagerView::cellForRow(int section, int row) const
 
 void VEMStatisticsManagerView::viewDidLoad()
 {
-    m_curCarInfoLabel = new QLabel(this);
-    m_curCarInfoLabel->setTextFormat(Qt::PlainText);
-    m_curCarInfoLabel->setFont(SystemFont::ofSize(16));
-    m_curCarInfoLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QPalette palette = m_curCarInfoLabel->palette();
-    palette.setColor(QPalette::WindowText, ColorExtension::colorWithRGBHex(0x0E74C1));
-    m_curCarInfoLabel->setPalette(palette);
+    m_curCarInfoLabel = CarInfoCaption::label(this);
     showCarInfo(AppMemoryData::sharedInstance().isOnLine());
 
     m_isBubiao = SettingManager::sharedInstance().getUpdateServerAddressText() == SettingManager::standardGroupText();
@@ -215,11 +204,7 @@ void VEMStatisticsManagerView::setMenuInteraction(bool enabled)
 void VEMStatisticsManagerView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QPixmap pattern = Images::pixmap(QStringLiteral("info_bg.png"));
-    if (pattern.isNull())
-        painter.fillRect(rect(), ColorExtension::colorWithRGBHex(0xE8EEF3));
-    else
-        painter.drawTiledPixmap(rect(), pattern);
+    PatternBackground::paint(painter, rect());
 }
 
 void VEMStatisticsManagerView::resizeEvent(QResizeEvent *)
