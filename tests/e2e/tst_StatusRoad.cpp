@@ -122,7 +122,8 @@ void TestStatusRoad::statusTabShowsSpeedAndAddress()
     // Its address is looked up and handed to the vehicle screen.
     QTRY_VERIFY_WITH_TIMEOUT(!main->locationString().isEmpty(), patienceMs);
     QVERIFY(!m_peers->primaryGeocoder().requests().isEmpty());
-    QCOMPARE(status->cellForRow(0, 1)->stringValue()->text(), main->locationString());
+    // The row shows the newest lookup, which may land a moment after the location string.
+    QTRY_COMPARE_WITH_TIMEOUT(status->cellForRow(0, 1)->stringValue()->text(), main->locationString(), patienceMs);
     QVERIFY2(main->locationString().contains(QStringLiteral("距")), qPrintable(main->locationString()));
 
     // The speed is the terminal's (whole km/h; a standing vehicle shows the last speed kept).

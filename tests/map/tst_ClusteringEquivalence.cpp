@@ -25,7 +25,7 @@ VEMPioPtr record(double latitude, double longitude, int n)
     return pio;
 }
 
-// The plain tree as the Part builds it: the points' own box, capacity 4.
+// The plain tree as the application first built it: the points' own box, capacity 4.
 std::unique_ptr<QuadTreeNode> plainTree(const QList<VEMPioPtr> &records)
 {
     QList<QuadTreeNodeData> points;
