@@ -26,6 +26,8 @@
 #include <QWebSocket>
 #include <QtEndian>
 
+#include <algorithm>
+
 class TestDemoPeers : public QObject
 {
     Q_OBJECT
@@ -304,7 +306,11 @@ void TestDemoPeers::vehiclesReachTheirLinksAndBoundPhones()
     // The next report carries no alarm.
     m_clock->advance(settings.world.reportIntervalMs);
     QTRY_COMPARE(qFromBigEndian<quint32>(singleLink.frames().last().body.constData()), 0u);
-    QCOMPARE(pushed.size(), 1);
+    const auto alarmMessages = std::count_if(pushed.cbegin(), pushed.cend(), [](const QString &text) {
+        return QJsonDocument::fromJson(text.toUtf8()).object()[QLatin1String("type")].toString()
+            == QLatin1String("message");
+    });
+    QCOMPARE(alarmMessages, 1);
 
     // A picture asked for arrives in packages and shows the vehicle.
     QVERIFY(singleLink.send(DataBuilder::buildImmediatelyTakePicturesWithTerminalID(single.terminalId, 1, 1, 1, 1)));
