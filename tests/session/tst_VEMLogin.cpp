@@ -275,7 +275,8 @@ void TestVEMLogin::failingLoginMakesFourCallsPerPress()
         QVERIFY(f->waitForOutcome());
         QCOMPARE(f->lastAlertMessage(), QStringLiteral("网络超时!"));
         QCOMPARE(AlertPresenter::shared().history().size(), press);
-        QCOMPARE(f->loginCalls(loginOperation(single)), 4 * press);
+        // The client may give the last call up before the fake has recorded it.
+        QTRY_COMPARE(f->loginCalls(loginOperation(single)), 4 * press);
         QVERIFY(!ProgressOverlay::find(f->login()));
         // The typed texts stay for another try.
         QCOMPARE(f->login()->userNameField()->text(), LoginFixture::plate);
