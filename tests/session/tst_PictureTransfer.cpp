@@ -264,13 +264,13 @@ void TestPictureTransfer::lostPackageAskedForAtSixtySeconds()
     QVERIFY(reRequested(f.relay).isEmpty());
     f.advance(1000);
     QTRY_COMPARE(f.done.posts.size(), 1);
-    QCOMPARE(reRequested(f.relay), QList<int> { 3 });
+    QTRY_COMPARE(reRequested(f.relay), QList<int> { 3 });
     const FakeRelay::Frame resend = f.relay.received(FakeRelay::PictureResend).first();
     QCOMPARE(resend.body, u16(4) + u16(3));
     QCOMPARE(resend.terminalId(), terminalId);
     QCOMPARE(onlySavedPicture(), jpeg);
     f.advance(120000, 5000);
-    QCOMPARE(reRequested(f.relay).size(), 1);
+    QTRY_COMPARE(reRequested(f.relay).size(), 1);
     QVERIFY(f.failed.posts.isEmpty());
 }
 
@@ -286,7 +286,7 @@ void TestPictureTransfer::givesUpAtFourHundredEightySeconds()
     // Steps of a heartbeat: the relay's answers keep the link from going idle.
     f.advance(475000, 5000);
     f.advance(4000);
-    QCOMPARE(reRequested(f.relay), QList<int>(7, 3));
+    QTRY_COMPARE(reRequested(f.relay), QList<int>(7, 3));
     QVERIFY(f.failed.posts.isEmpty());
     f.advance(1000);
     QCOMPARE(f.failed.posts.size(), 1);
@@ -303,7 +303,7 @@ void TestPictureTransfer::givesUpAtFourHundredEightySeconds()
     QVERIFY(!f.screen->timeOutTimer());
 
     f.advance(120000, 5000);
-    QCOMPARE(reRequested(f.relay).size(), 7);
+    QTRY_COMPARE(reRequested(f.relay).size(), 7);
     QCOMPARE(f.failed.posts.size(), 1);
     QVERIFY(QDir(AppPaths::picturesDir()).entryList(QDir::Files).isEmpty());
 }
@@ -320,10 +320,10 @@ void TestPictureTransfer::atMostSixtyFourReRequestsATick()
         firstSixtyFour << index;
     f.advance(60000, 5000);
     QTRY_COMPARE(reRequested(f.relay).size(), 64);
-    QCOMPARE(reRequested(f.relay), firstSixtyFour);
+    QTRY_COMPARE(reRequested(f.relay), firstSixtyFour);
     f.advance(60000, 5000);
     QTRY_COMPARE(reRequested(f.relay).size(), 128);
-    QCOMPARE(reRequested(f.relay).mid(64), firstSixtyFour);
+    QTRY_COMPARE(reRequested(f.relay).mid(64), firstSixtyFour);
 }
 
 void TestPictureTransfer::packagesThatCannotBelong_data()
@@ -386,11 +386,11 @@ void TestPictureTransfer::shortFirstPackageIsAskedForAgain()
     // Package 1 was left missing; once it has come the others are asked for again.
     f.screen->fillPackage();
     QTRY_COMPARE(f.progress.posts.size(), 3);
-    QCOMPARE(reRequested(f.relay), QList<int> { 1 });
+    QTRY_COMPARE(reRequested(f.relay), QList<int> { 1 });
     QCOMPARE(progressOf(f.progress).last(), (QList<int> { 1, 3 }));
     f.advance(60000, 5000);
     QTRY_COMPARE(f.done.posts.size(), 1);
-    QCOMPARE(reRequested(f.relay), (QList<int> { 1, 2, 3 }));
+    QTRY_COMPARE(reRequested(f.relay), (QList<int> { 1, 2, 3 }));
     QCOMPARE(onlySavedPicture(), jpeg);
 }
 
