@@ -49,9 +49,9 @@ void resetPeak()
         clear.write("5");
 }
 
-QList<VEMPioPtr> makePoints(int n, bool cities, quint32 seed)
+QList<VEMPioPtr> makePoints(int n, bool cities, quint32 randomStart)
 {
-    QRandomGenerator random(seed);
+    QRandomGenerator random(randomStart);
     QList<QPair<double, double>> centres;
     for (int i = 0; i < 50; ++i)
         centres.append({ 22 + random.bounded(22.0), 100 + random.bounded(22.0) });

@@ -98,7 +98,7 @@ void TestClusteringEquivalence::sameClustersAsThePlainAlgorithm_data()
 {
     QTest::addColumn<int>("layout");
     QTest::addColumn<int>("points");
-    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<quint32>("randomStart");
     QTest::newRow("uniform 3000") << int(Layout::Uniform) << 3000 << 1u;
     QTest::newRow("uniform 20") << int(Layout::Uniform) << 20 << 2u;
     QTest::newRow("cities 3000") << int(Layout::Cities) << 3000 << 3u;
@@ -111,8 +111,8 @@ void TestClusteringEquivalence::sameClustersAsThePlainAlgorithm()
 {
     QFETCH(int, layout);
     QFETCH(int, points);
-    QFETCH(quint32, seed);
-    QRandomGenerator random(seed);
+    QFETCH(quint32, randomStart);
+    QRandomGenerator random(randomStart);
     const QList<VEMPioPtr> records = makeSet(Layout(layout), points, random);
     const auto plain = plainTree(records);
     auto fast = CoordinateQuadTree::treeWithPOIs(records);

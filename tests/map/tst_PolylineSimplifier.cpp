@@ -18,9 +18,9 @@ double distanceToSegment(const MapPoint &p, const MapPoint &a, const MapPoint &b
 }
 
 // A wandering line of n points, a few hundred map points per step.
-QList<MapPoint> wander(int n, quint32 seed)
+QList<MapPoint> wander(int n, quint32 randomStart)
 {
-    QRandomGenerator random(seed);
+    QRandomGenerator random(randomStart);
     QList<MapPoint> points;
     MapPoint p { 220000000, 110000000 };
     double heading = 0;
