@@ -185,14 +185,13 @@ void CarPasswordScreen::changePassword(QWidget *overlayHost)
         return;
     m_changeRunning = true;
     // Taken now: the session learns this password once the result has been shown.
-    const QString typedNewPassword = m_newField->text();
+    m_newPassword = m_newField->text();
     auto *overlay = new ProgressOverlay(overlayHost);
     overlay->setRemoveFromParentOnHide(true);
     overlay->setLabelText(QStringLiteral("修改密码..."));
     overlay->raise();
     overlay->showOverlay();
 
-    m_newPassword = typedNewPassword;
     const QString terminal = m_carMsg.TerminalID;
     const QString oldPassword = m_oldField->text();
     const QString newPassword = m_newPassword;
@@ -205,27 +204,27 @@ void CarPasswordScreen::changePassword(QWidget *overlayHost)
         [terminal, oldPassword, newPassword] {
             return SynchronousOperation::sharedInstance().updateCarPassword(terminal, oldPassword, newPassword);
         },
-        [self, shown, typedNewPassword, newPassword](bool ok) {
+        [self, shown, newPassword](bool ok) {
             qCInfo(lcControl) << "vehicle password change" << (ok ? "accepted" : "refused");
             if (self) {
-                self->changeAnswered(ok, shown, typedNewPassword);
+                self->changeAnswered(ok, shown, newPassword);
                 return;
             }
             if (ok) {
                 rememberPassword(newPassword);
-                setSessionPassword(typedNewPassword);
+                setSessionPassword(newPassword);
             }
             if (shown)
                 shown->hideOverlay();
         });
 }
 
-void CarPasswordScreen::changeAnswered(bool ok, ProgressOverlay *overlay, const QString &typedNewPassword)
+void CarPasswordScreen::changeAnswered(bool ok, ProgressOverlay *overlay, const QString &newPassword)
 {
     m_modifyPassIsSucc = ok;
     if (ok) {
-        rememberPassword(m_newPassword);
-        m_pendingSessionPassword = typedNewPassword;
+        rememberPassword(newPassword);
+        m_pendingSessionPassword = newPassword;
         m_oldField->clear();
         m_newField->clear();
     }

@@ -76,7 +76,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void changeAnswered(bool ok, ProgressOverlay *overlay, const QString &typedNewPassword);
+    void changeAnswered(bool ok, ProgressOverlay *overlay, const QString &newPassword);
     void changeFinished();
 
     CarMsgEntity m_carMsg;
