@@ -217,8 +217,7 @@ void VEMVehicleStatusView::clearData()
 
 void VEMVehicleStatusView::refreshUpdateTime()
 {
-    // The dispatch asks for the text only to refresh it; the row shows it.
-    updateTimeText();
+    // Nothing to do: the time row reads the held record at each reload.
 }
 
 QString VEMVehicleStatusView::updateTimeText() const
