@@ -10,8 +10,7 @@
 namespace {
 QString text(const QJsonObject &record, const char *key)
 {
-    const QString value = LooseValue::stringValue(record.value(QLatin1String(key)).toVariant());
-    return value.isNull() ? QString() : value;
+    return LooseValue::stringValue(record.value(QLatin1String(key)).toVariant());
 }
 
 // Odometers are read as 64-bit numbers; a difference beyond that range is held at its limit.
