@@ -11,17 +11,20 @@
 #include <cstring>
 #include <exception>
 #include <execinfo.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
 // Prepared at install time, so that the signal handler only writes bytes.
 constexpr char fatalLine[] = "quonda: fatal signal caught, ending the process\n";
 std::atomic<bool> handlingException { false };
+// A plain array: the signal handler walks it too.
+constexpr int fatalSignals[] { SIGABRT, SIGILL, SIGSEGV, SIGFPE, SIGBUS, SIGPIPE };
 
 void onFatalSignal(int signal)
 {
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, fatalLine, sizeof fatalLine - 1);
-    for (int handled : { SIGABRT, SIGILL, SIGSEGV, SIGFPE, SIGBUS, SIGPIPE })
+    for (int handled : fatalSignals)
         std::signal(handled, SIG_DFL);
     std::raise(signal);
 }
@@ -53,7 +56,7 @@ QString currentExceptionText()
 
 const QList<int> &UncaughtExceptionHandler::signalsHandled()
 {
-    static const QList<int> handled { SIGABRT, SIGILL, SIGSEGV, SIGFPE, SIGBUS, SIGPIPE };
+    static const QList<int> handled(std::begin(fatalSignals), std::end(fatalSignals));
     return handled;
 }
 

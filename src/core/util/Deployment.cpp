@@ -101,7 +101,7 @@ bool isUsable(Kind kind, const QString &value)
     return true;
 }
 
-QStringList defaultKeys();
+const QHash<QString, QString> &defaults();
 
 void report(State &s, const QString &problem)
 {
@@ -160,7 +160,7 @@ void loadLocked(State &s)
     }
     const QStringList keys = settings.allKeys();
     for (const QString &key : keys) {
-        if (!defaultKeys().contains(key)) {
+        if (!defaults().contains(key)) {
             report(
                 s,
                 QStringLiteral("deployment file %1: %2 is not a key of the deployment file; ignored").arg(s.file, key));
@@ -205,11 +205,6 @@ const QHash<QString, QString> &defaults()
         { QLatin1String(Deployment::SecretBackend), QStringLiteral("keychain") },
     };
     return values;
-}
-
-QStringList defaultKeys()
-{
-    return defaults().keys();
 }
 } // namespace
 
