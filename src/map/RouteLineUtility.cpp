@@ -2,8 +2,6 @@
 
 #include <QStringList>
 
-#include <cmath>
-
 namespace {
 std::nullopt_t refuse(QString *error, const char *reason)
 {
@@ -116,14 +114,7 @@ std::optional<MapRect> RouteLineUtility::minMapRectForMapPoints(const QList<MapP
 {
     if (points.size() < 2)
         return refuse(error, "fewer than two points");
-    double minX = points.first().x, maxX = minX, minY = points.first().y, maxY = minY;
-    for (const MapPoint &p : points) {
-        minX = qMin(minX, p.x);
-        maxX = qMax(maxX, p.x);
-        minY = qMin(minY, p.y);
-        maxY = qMax(maxY, p.y);
-    }
-    return MapRect { { minX, minY }, { std::fabs(maxX - minX), std::fabs(maxY - minY) } };
+    return MapGeometry::boundingMapRect(points);
 }
 
 std::optional<MapRect> RouteLineUtility::minMapRectForCoordinates(const QList<MapCoordinate> &coordinates,

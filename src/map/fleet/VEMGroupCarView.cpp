@@ -7,7 +7,8 @@
 #include "core/manager/AppMemoryData.h"
 #include "core/service/GetAddress.h"
 #include "core/service/SynchronousOperation.h"
-#include "core/terminal/ByteUtility.h"
+#include "core/terminal/PositionRecord.h"
+#include "core/terminal/TerminalFrame.h"
 #include "core/util/LooseValue.h"
 #include "core/util/NotificationNames.h"
 #include "map/ArrowAnnotationView.h"
@@ -32,7 +33,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QSet>
-#include <QtEndian>
 
 #include <cmath>
 
@@ -42,20 +42,8 @@ constexpr int buttonWidth = 75;
 constexpr int buttonHeight = 30;
 constexpr int buttonBottomGap = 80;
 constexpr int plateFontSize = 15;
-constexpr qsizetype headerSize = 13;
-constexpr qsizetype recordSize = 30;
 const QColor buttonColor = QColor::fromRgbF(0.106f, 0.51f, 0.82f);
 const QColor buttonSelectedColor = QColor::fromRgbF(0.627f, 0.067f, 0.843f);
-
-quint32 readU32(const char *p)
-{
-    return qFromBigEndian<quint32>(p);
-}
-
-quint16 readU16(const char *p)
-{
-    return qFromBigEndian<quint16>(p);
-}
 
 // A corrected position, or none when the correction says there is no usable one.
 std::optional<MapCoordinate> corrected(double latitude, double longitude)
@@ -182,28 +170,22 @@ void VEMGroupCarView::resizeEvent(QResizeEvent *event)
 
 std::shared_ptr<DetailAnnotation> VEMGroupCarView::markerFromFrame(const QByteArray &frame, const QString &plate)
 {
-    if (frame.size() < headerSize)
+    const std::optional<TerminalFrame> wrapped = TerminalFrame::borrow(frame);
+    if (!wrapped)
         return nullptr;
-    const qsizetype bodyLength = readU16(frame.constData() + 3) & 0x3FF;
-    if (frame.size() < headerSize + bodyLength || bodyLength < recordSize)
+    const std::optional<PositionRecord> record = PositionRecord::fromFrame(*wrapped);
+    if (!record)
         return nullptr;
-    const char *body = frame.constData() + headerSize;
-    const std::optional<MapCoordinate> position
-        = corrected(readU32(body + 10) / 1000000.0, readU32(body + 14) / 1000000.0);
+    const std::optional<MapCoordinate> position = corrected(record->latitude(), record->longitude());
     if (!position)
         return nullptr;
     auto marker = std::make_shared<DetailAnnotation>();
     marker->setCoordinate(*position);
-    const QString digits = ByteUtility::BCDToTerminalIDString(QByteArrayView(body + 24, 6));
-    QString time;
-    if (digits.size() == 12 && digits.toLongLong() != 0)
-        time = QStringLiteral("20%1-%2-%3 %4:%5:%6")
-                   .arg(digits.mid(0, 2), digits.mid(2, 2), digits.mid(4, 2), digits.mid(6, 2), digits.mid(8, 2),
-                        digits.mid(10, 2));
-    marker->setGPSTime(time);
-    const float speed = std::floor(readU16(body + 20) / 10.0f);
+    const QString digits = record->timeDigits();
+    marker->setGPSTime(digits.size() == 12 && digits.toLongLong() != 0 ? record->timeText() : QString());
+    const float speed = std::floor(record->speedTenths() / 10.0f);
     marker->setSpeed(speed);
-    marker->setDirection(qint32(readU16(body + 22)));
+    marker->setDirection(qint32(record->direction()));
     marker->setImageName(speed > 1 ? QStringLiteral("map_car_2.png") : QStringLiteral("map_car_3.png"));
     marker->setVehicleNO(plate);
     return marker;
