@@ -209,10 +209,7 @@ VehicleStatusRows::lookupPoint(const std::optional<PositionRecord> &record, cons
 
 QString VehicleStatusRows::lookUpAddress(const LookupPoint &point)
 {
-    const QString address = GetAddress::joinAddress(GetAddress::getCoordinatesAddress(point.longitude, point.latitude));
-    if (!address.isEmpty())
-        return address;
-    return GetAddress::getGoogleMap(point.latitude, point.longitude);
+    return GetAddress::addressOf(point.longitude, point.latitude);
 }
 
 QString VehicleStatusRows::staticValue(int row, const std::optional<VehicleStaticInfoEntity> &info,

@@ -153,3 +153,9 @@ void GetAddress::addHeaderParams(const QVariantMap &headerParams, HttpRequest &r
     for (auto it = headerParams.cbegin(); it != headerParams.cend(); ++it)
         request.setHeader(it.key().toUtf8(), LooseValue::stringValue(it.value()).toUtf8());
 }
+
+QString GetAddress::addressOf(const QString &longitude, const QString &latitude)
+{
+    const QString address = joinAddress(getCoordinatesAddress(longitude, latitude));
+    return address.isEmpty() ? getGoogleMap(latitude, longitude) : address;
+}

@@ -25,6 +25,10 @@ public:
     static QString joinAddress(const QVariantMap &record);
     // The fallback service's formatted address; empty on any failure.
     static QString getGoogleMap(const QString &latitude, const QString &longitude, ServiceError *error = nullptr);
+    // The address the screens show for a position ("%f" texts): the primary
+    // service's, else the fallback's; empty when neither answers. Blocking:
+    // workers only.
+    static QString addressOf(const QString &longitude, const QString &latitude);
     // The administrative area of the first valid entry.
     static QString joinSimpleAddress(const QVariantMap &record);
 

@@ -59,12 +59,7 @@ std::optional<MapCoordinate> corrected(double latitude, double longitude)
 
 QString lookUpAddress(const MapCoordinate &c)
 {
-    const QString lat = QString::asprintf("%f", c.latitude);
-    const QString lon = QString::asprintf("%f", c.longitude);
-    QString address = GetAddress::joinAddress(GetAddress::getCoordinatesAddress(lon, lat));
-    if (address.isEmpty())
-        address = GetAddress::getGoogleMap(lat, lon);
-    return address;
+    return GetAddress::addressOf(LooseValue::formatF(c.longitude), LooseValue::formatF(c.latitude));
 }
 
 // The screen height below which a marker counts as shown.

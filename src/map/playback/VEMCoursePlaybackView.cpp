@@ -946,13 +946,7 @@ void VEMCoursePlaybackView::didSelectAnnotationView(MapView *map, MapAnnotationV
         QPointer<VEMCoursePlaybackView> self(this);
         std::weak_ptr<DetailAnnotation> weakPoint = point;
         runInBackground(
-            this,
-            [lat, lon]() {
-                QString address = GetAddress::joinAddress(GetAddress::getCoordinatesAddress(lon, lat));
-                if (address.isEmpty())
-                    address = GetAddress::getGoogleMap(lat, lon);
-                return address;
-            },
+            this, [lat, lon]() { return GetAddress::addressOf(lon, lat); },
             [this, key, c, weakPoint](QString address) {
                 address_.insert(key, address);
                 if (const auto p = weakPoint.lock())

@@ -114,12 +114,7 @@ QString VEMRealTimePositionView::positionKey(const MapCoordinate &coordinate)
 
 QString VEMRealTimePositionView::lookUpAddress(const MapCoordinate &coordinate)
 {
-    const QString latitude = LooseValue::formatF(coordinate.latitude);
-    const QString longitude = LooseValue::formatF(coordinate.longitude);
-    QString address = GetAddress::joinAddress(GetAddress::getCoordinatesAddress(longitude, latitude));
-    if (address.isEmpty())
-        address = GetAddress::getGoogleMap(latitude, longitude);
-    return address;
+    return GetAddress::addressOf(LooseValue::formatF(coordinate.longitude), LooseValue::formatF(coordinate.latitude));
 }
 
 // Loading.

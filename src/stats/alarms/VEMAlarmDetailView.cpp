@@ -208,13 +208,7 @@ void VEMAlarmDetailView::lookUpAddress(double latitude, double longitude)
     const QString longitudeText = LooseValue::formatF(longitude);
     const QString latitudeText = LooseValue::formatF(latitude);
     runInBackground(
-        this,
-        [longitudeText, latitudeText] {
-            QString address = GetAddress::joinAddress(GetAddress::getCoordinatesAddress(longitudeText, latitudeText));
-            if (address.isEmpty())
-                address = GetAddress::getGoogleMap(latitudeText, longitudeText);
-            return address;
-        },
+        this, [longitudeText, latitudeText] { return GetAddress::addressOf(longitudeText, latitudeText); },
         [this, generation, longitudeText, latitudeText](const QString &address) {
             ++m_lookupsAnswered;
             // An older alarm's answer that comes late must not label the newer one.
