@@ -245,9 +245,6 @@ private:
     void layoutTab(int tag);
     void completePicture();
 
-    static void stopAndClear(Timer *&timer);
-    Timer *startRepeating(int intervalMs, void (VEMSingleUserMain::*tick)());
-
     // Receive dispatch, one unescaped frame each.
     void processPosition(const RelayEvent::Position &position);
     void processGeneralPesponse(const TerminalFrame &frame);
