@@ -43,10 +43,8 @@ class VEMGroupUserMain : public Screen, public RelayLinkEvents
 public:
     static constexpr int heartbeatIntervalMs = 5000;
     static constexpr int speedRefreshIntervalMs = 10000;
-    static constexpr int reconnectIntervalMs = 3000;
     static constexpr int refreshLockTickMs = 1000;
     static constexpr int refreshLockTicks = 30;
-    static constexpr long heartbeatTag = 520;
     static constexpr int maxChosenVehicles = 5;
     static constexpr int minChosenVehicles = 2;
 

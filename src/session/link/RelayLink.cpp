@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Timer.h"
 #include "session/link/LinkIdleCheck.h"
+#include "session/link/OwnedTimers.h"
 #include "session/link/RelayLinkEvents.h"
 
 #include <QLoggingCategory>
@@ -129,7 +130,7 @@ void RelayLink::disconnectServer()
     m_isReconnecting = false;
     if (m_kind == Kind::Vehicle) {
         m_hasLoggedIn = true;
-        stopAndClear(m_idleTimer);
+        OwnedTimers::stopAndClear(m_idleTimer);
     }
 }
 
@@ -164,47 +165,47 @@ void RelayLink::onLoginAnswerTimeout()
 void RelayLink::beginTimer()
 {
     cancelTimer();
-    m_heartbeatTimer = startRepeating(heartbeatTimerMs, &RelayLink::onSendHeartbeatTimer);
-    m_idleTimer = startRepeating(idleTimerMs, &RelayLink::onTimeoutTimer);
+    m_heartbeatTimer = OwnedTimers::startRepeating(this, heartbeatTimerMs, &RelayLink::onSendHeartbeatTimer);
+    m_idleTimer = OwnedTimers::startRepeating(this, idleTimerMs, &RelayLink::onTimeoutTimer);
 }
 
 void RelayLink::cancelTimer()
 {
-    stopAndClear(m_heartbeatTimer);
-    stopAndClear(m_idleTimer);
+    OwnedTimers::stopAndClear(m_heartbeatTimer);
+    OwnedTimers::stopAndClear(m_idleTimer);
 }
 
 void RelayLink::startLoginTimer()
 {
-    stopAndClear(m_loginTimer);
-    m_loginTimer = startRepeating(loginTimerMs, &RelayLink::onLoginTimer);
+    OwnedTimers::stopAndClear(m_loginTimer);
+    m_loginTimer = OwnedTimers::startRepeating(this, loginTimerMs, &RelayLink::onLoginTimer);
 }
 
 void RelayLink::stopLoginTimer()
 {
-    stopAndClear(m_loginTimer);
+    OwnedTimers::stopAndClear(m_loginTimer);
 }
 
 void RelayLink::startReconnectTimer()
 {
     if (!m_reconnectTimer)
-        m_reconnectTimer = startRepeating(reconnectTimerMs, &RelayLink::reconnectServer);
+        m_reconnectTimer = OwnedTimers::startRepeating(this, reconnectTimerMs, &RelayLink::reconnectServer);
 }
 
 void RelayLink::stopReconnectTimer()
 {
-    stopAndClear(m_reconnectTimer);
+    OwnedTimers::stopAndClear(m_reconnectTimer);
 }
 
 void RelayLink::startHeartbeat()
 {
     if (!m_heartbeatTimer)
-        m_heartbeatTimer = startRepeating(heartbeatTimerMs, &RelayLink::onSendHeartbeatTimer);
+        m_heartbeatTimer = OwnedTimers::startRepeating(this, heartbeatTimerMs, &RelayLink::onSendHeartbeatTimer);
 }
 
 void RelayLink::stopHeartbeat()
 {
-    stopAndClear(m_heartbeatTimer);
+    OwnedTimers::stopAndClear(m_heartbeatTimer);
 }
 
 void RelayLink::onSendHeartbeatTimer()
@@ -223,24 +224,6 @@ void RelayLink::onLoginTimer()
 {
     if (!m_hasLoggedIn)
         connectServer();
-}
-
-void RelayLink::stopAndClear(Timer *&timer)
-{
-    if (!timer)
-        return;
-    timer->stop();
-    // Later: the timer may be the one whose tick is running.
-    timer->deleteLater();
-    timer = nullptr;
-}
-
-Timer *RelayLink::startRepeating(int intervalMs, void (RelayLink::*tick)())
-{
-    auto *timer = new Timer(intervalMs, false, this);
-    connect(timer, &Timer::timeout, this, tick);
-    timer->start();
-    return timer;
 }
 
 // Link events. Only the current connection reports: a dropped one is detached first.

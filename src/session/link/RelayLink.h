@@ -138,8 +138,6 @@ public:
 private:
     void dispatch(const TerminalFrame &frame);
     void onLoginAnswerTimeout();
-    static void stopAndClear(Timer *&timer);
-    Timer *startRepeating(int intervalMs, void (RelayLink::*tick)());
 
     const Kind m_kind;
     RelayLinkEvents *const m_events;

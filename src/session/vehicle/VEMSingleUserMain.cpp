@@ -31,6 +31,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/TabBar.h"
+#include "session/link/OwnedTimers.h"
 #include "session/vehicle/PictureTransfer.h"
 #include "session/vehicle/PlaybackTab.h"
 #include "session/vehicle/RealtimeTab.h"
@@ -521,24 +522,6 @@ void VEMSingleUserMain::sendOnLineStateQuery()
               AppMemoryData::sharedInstance().socketTag());
 }
 
-void VEMSingleUserMain::stopAndClear(Timer *&timer)
-{
-    if (!timer)
-        return;
-    timer->stop();
-    // Later: the timer may be the one whose tick is running.
-    timer->deleteLater();
-    timer = nullptr;
-}
-
-Timer *VEMSingleUserMain::startRepeating(int intervalMs, void (VEMSingleUserMain::*tick)())
-{
-    auto *timer = new Timer(intervalMs, false, this);
-    connect(timer, &Timer::timeout, this, tick);
-    timer->start();
-    return timer;
-}
-
 void VEMSingleUserMain::didReadData(TcpLink *link, const QByteArray &data, long tag)
 {
     m_link->didReadData(link, data, tag);
@@ -833,7 +816,7 @@ void VEMSingleUserMain::getPicturesData(const TerminalFrame &frame)
         if (step.multimediaId)
             PictureImageManage::sharedInstance().setMultimediaId(*step.multimediaId);
         if (!m_fillPackageTimer)
-            m_fillPackageTimer = startRepeating(fillPackageTimerMs, &VEMSingleUserMain::fillPackage);
+            m_fillPackageTimer = OwnedTimers::startRepeating(this, fillPackageTimerMs, &VEMSingleUserMain::fillPackage);
         if (!m_timeOutTimer) {
             m_timeOutTimer = new Timer(pictureTimeOutMs, true, this);
             connect(m_timeOutTimer, &Timer::timeout, this, &VEMSingleUserMain::picImageTimeOut);
@@ -903,8 +886,8 @@ void VEMSingleUserMain::picImageTimeOut()
 
 void VEMSingleUserMain::stopPictureTimers()
 {
-    stopAndClear(m_fillPackageTimer);
-    stopAndClear(m_timeOutTimer);
+    OwnedTimers::stopAndClear(m_fillPackageTimer);
+    OwnedTimers::stopAndClear(m_timeOutTimer);
 }
 
 void VEMSingleUserMain::renewPictureStore()

@@ -56,14 +56,7 @@ public:
     static constexpr double loginTimeout = 20;
     static constexpr double heartbeatTimeout = 10;
     static constexpr double bindTimeout = 5;
-    static constexpr long loginTag = 0;
-    static constexpr long heartbeatTag = 520;
-    // Timers (milliseconds).
-    static constexpr int loginTimerMs = 30000;
-    static constexpr int reconnectTimerMs = 3000;
-    static constexpr int heartbeatTimerMs = 5000;
-    static constexpr int idleTimerMs = 20000;
-    static constexpr qint64 idleLimitMs = 60000;
+    // Timers (milliseconds); the link's own are RelayLink's.
     static constexpr int fillPackageTimerMs = 60000;
     static constexpr int pictureTimeOutMs = 480000;
     // Missing picture packages asked for again on one re-request tick.
@@ -244,9 +237,6 @@ private:
     void placeTab(int tag);
     void layoutTab(int tag);
     void completePicture();
-
-    static void stopAndClear(Timer *&timer);
-    Timer *startRepeating(int intervalMs, void (VEMSingleUserMain::*tick)());
 
     // Receive dispatch, one unescaped frame each.
     void processPosition(const RelayEvent::Position &position);
