@@ -431,6 +431,7 @@ void TestPictureTransfer::firstPackageLostOnceIsAskedForAgain()
     f.sendPicture(jpeg, 3, { 1 });
     QTRY_COMPARE(progressOf(f.progress), (QList<QList<int>> { { 1, 3 }, { 2, 3 } }));
     QVERIFY(f.screen->isReceiveImageData());
+    QVERIFY(f.screen->fillPackageTimer());
     QCOMPARE(f.screen->fillPackageTimer()->interval(), 60000);
 
     // The first tick asks for package 1 alone; its coming starts the picture
