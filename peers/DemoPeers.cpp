@@ -103,13 +103,16 @@ QString alarmName(quint32 alarmWord)
     return found.isEmpty() ? QStringLiteral("报警") : found.join(u'、');
 }
 
-// What the vehicle's camera sees: a road ahead, with the plate and the time
-// stamped on it as terminals do.
-QByteArray cameraPicture(const QString &plate, const QDateTime &time)
+// What one of the vehicle's cameras sees, at the size of the resolution asked
+// for: a road ahead, with the plate, the camera and the time stamped on it as
+// terminals do.
+QByteArray cameraPicture(const QString &plate, const QDateTime &time, int channel = 1, QSize size = QSize(320, 240))
 {
-    QImage image(320, 240, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    // Drawn on a 320 x 240 plan and scaled: every resolution shows the same scene.
+    painter.scale(size.width() / 320.0, size.height() / 240.0);
     QLinearGradient sky(0, 0, 0, 120);
     sky.setColorAt(0, QColor(0x7F, 0xB5, 0xE6));
     sky.setColorAt(1, QColor(0xD8, 0xE8, 0xF2));
@@ -124,7 +127,10 @@ QByteArray cameraPicture(const QString &plate, const QDateTime &time)
     QFont font = painter.font();
     font.setPixelSize(14);
     painter.setFont(font);
-    painter.drawText(QRect(8, 6, 304, 20), Qt::AlignLeft, plate + QStringLiteral("  通道1"));
+    painter.drawText(QRect(8, 6, 304, 20), Qt::AlignLeft,
+                     QStringLiteral("%1  摄像头%2").arg(plate).arg(qBound(1, channel, 4)));
+    painter.drawText(QRect(8, 6, 304, 20), Qt::AlignRight,
+                     QStringLiteral("%1*%2").arg(size.width()).arg(size.height()));
     painter.drawText(QRect(8, 214, 304, 20), Qt::AlignRight, time.toString(timeFormat));
     painter.end();
     QByteArray jpeg;
@@ -210,7 +216,7 @@ bool DemoPeers::start(QString *error)
     world.relayPort = m_relay->port();
     m_world = std::make_unique<DemoWorld>(world);
     m_statistics = std::make_unique<DemoStatistics>(*m_world, world.worldNumber);
-    m_statistics->setCamera(cameraPicture);
+    m_statistics->setCamera([](const QString &plate, const QDateTime &time) { return cameraPicture(plate, time); });
     m_web->setResponder(
         [this](FakeWebService::Dialect dialect, const QString &operation, const QHash<QString, QString> &arguments) {
             return m_statistics->answer(dialect, operation, arguments);
@@ -218,9 +224,8 @@ bool DemoPeers::start(QString *error)
     populate();
     connect(m_world.get(), &DemoWorld::positionReported, this, &DemoPeers::report);
     connect(m_world.get(), &DemoWorld::alarmRaised, this, &DemoPeers::raiseAlarm);
-    connect(m_relay.get(), &FakeRelay::frameReceived, this, [this](const FakeRelay::Frame &frame) {
-        if (frame.messageId == FakeRelay::TakePicture)
-            takePicture(frame.terminalId());
+    m_relay->setCamera([this](const QString &terminalId, int channel, int resolution) {
+        return takePicture(terminalId, channel, resolution);
     });
     m_world->start();
     m_recordsTimer->start();
@@ -377,13 +382,15 @@ void DemoPeers::raiseAlarm(const QString &terminalId, quint32 alarmWord)
         m_push->deliverMessageToAlias(alias, message);
 }
 
-void DemoPeers::takePicture(const QString &terminalId)
+QByteArray DemoPeers::takePicture(const QString &terminalId, int channel, int resolution)
 {
-    if (const DemoVehicle *v = m_world->vehicle(terminalId)) {
-        const QDateTime now = Clock::instance().now();
-        m_relay->terminal(terminalId).picture = cameraPicture(v->plate, now);
-        m_statistics->recordPicture(terminalId, now, m_relay->terminal(terminalId).picture);
-    }
+    const DemoVehicle *v = m_world->vehicle(terminalId);
+    if (!v)
+        return m_relay->terminal(terminalId).picture;
+    const QDateTime now = Clock::instance().now();
+    const QByteArray picture = cameraPicture(v->plate, now, channel, FakeRelay::pictureSize(resolution));
+    m_statistics->recordPicture(terminalId, now, picture);
+    return picture;
 }
 
 void DemoPeers::dropRecords()

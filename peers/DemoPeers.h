@@ -93,7 +93,8 @@ private:
     void syncVehicle(const QString &terminalId);
     void report(const QString &terminalId);
     void raiseAlarm(const QString &terminalId, quint32 alarmWord);
-    void takePicture(const QString &terminalId);
+    // The picture a vehicle's camera takes for a picture command.
+    QByteArray takePicture(const QString &terminalId, int channel, int resolution);
     void dropRecords();
 
     Settings m_settings;

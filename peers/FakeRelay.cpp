@@ -410,6 +410,12 @@ void FakeRelay::answer(Connection *connection, const Frame &frame)
         return;
     case TakePicture:
         general(terminal);
+        if (frame.body.size() >= 7) {
+            terminal.pictureChannel = quint8(frame.body.at(0));
+            terminal.pictureResolution = quint8(frame.body.at(6));
+        }
+        if (m_camera && !terminal.failsPictures)
+            terminal.picture = m_camera(frame.terminalId(), terminal.pictureChannel, terminal.pictureResolution);
         if (terminal.failsPictures)
             reply(PictureFailed, {});
         else if (!terminal.picture.isEmpty())
@@ -418,7 +424,7 @@ void FakeRelay::answer(Connection *connection, const Frame &frame)
     case PictureResend:
         if (frame.body.size() >= 4 && !terminal.picture.isEmpty()) {
             const int index = readU16(frame.body, 2);
-            if (index >= 1 && index <= packageCount(terminal))
+            if (index >= 1 && index <= packageCount(terminal) && !terminal.lostPackages.contains(index))
                 queue(connection, picturePackage(number, terminal, index));
         }
         return;
@@ -429,6 +435,20 @@ void FakeRelay::answer(Connection *connection, const Frame &frame)
         return;
     default:
         return;
+    }
+}
+
+QSize FakeRelay::pictureSize(int resolution)
+{
+    switch (resolution) {
+    case 2:
+        return { 640, 480 };
+    case 3:
+        return { 800, 600 };
+    case 4:
+        return { 1024, 768 };
+    default:
+        return { 320, 240 };
     }
 }
 
@@ -447,13 +467,14 @@ QByteArray FakeRelay::picturePackage(const QString &terminalNumber, const Termin
         body.append('\0'); // picture
         body.append('\0'); // JPEG
         body.append('\0'); // taken on command
-        body.append('\x01'); // channel
+        body.append(char(terminal.pictureChannel > 0 ? terminal.pictureChannel : 1)); // the camera that took it
         body.append(positionReport(terminal));
         Q_ASSERT(body.size() == MediaHeaderSize);
     }
     body.append(terminal.picture.mid(qsizetype(index - 1) * size, size));
-    return buildPackage(MultimediaData, terminalNumber, quint16(m_flow + index - 1), quint16(packageCount(terminal)),
-                        quint16(index), body);
+    const int total = terminal.claimedTotal > 0 ? terminal.claimedTotal : packageCount(terminal);
+    return buildPackage(MultimediaData, terminalNumber, quint16(m_flow + index - 1), quint16(total), quint16(index),
+                        body);
 }
 
 void FakeRelay::sendPicture(Connection *connection, const QString &terminalNumber, const Terminal &terminal,
@@ -461,7 +482,7 @@ void FakeRelay::sendPicture(Connection *connection, const QString &terminalNumbe
 {
     const int total = packageCount(terminal);
     for (int index = 1; index <= total; ++index) {
-        if (!skip.contains(index))
+        if (!skip.contains(index) && !terminal.lostPackages.contains(index))
             queue(connection, picturePackage(terminalNumber, terminal, index));
     }
     m_flow = quint16(m_flow + total);

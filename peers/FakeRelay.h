@@ -7,9 +7,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -112,12 +114,19 @@ public:
 
         // The picture it takes: JPEG bytes sent in packages of this size;
         // packages listed in skipPackages go missing on the first sending
-        // and come when asked for again.
+        // and come when asked for again; those in lostPackages never come.
+        // A claimedTotal above 0 is the total its packages say, whatever
+        // their real number (a picture too large to be taken in).
         QByteArray picture;
         int packageSize = 512;
         QSet<int> skipPackages;
+        QSet<int> lostPackages;
+        int claimedTotal = 0;
         bool failsPictures = false;
         quint32 multimediaId = 1;
+        // The camera (channel) and resolution code of the last picture command.
+        int pictureChannel = 0;
+        int pictureResolution = 0;
     };
 
     explicit FakeRelay(QObject *parent = nullptr);
@@ -130,6 +139,15 @@ public:
 
     // The terminal of that 11-digit ID, made with default values if new.
     Terminal &terminal(const QString &terminalId);
+
+    // What a terminal's camera sees, by terminal ID, channel and resolution
+    // code of the picture command; when set, each picture command takes its
+    // picture with it (the terminal's own picture otherwise).
+    using Camera = std::function<QByteArray(const QString &terminalId, int channel, int resolution)>;
+    void setCamera(Camera camera) { m_camera = std::move(camera); }
+    // The picture size of a resolution code of the picture command (an
+    // unknown code is taken as the smallest, as the builder writes it).
+    static QSize pictureSize(int resolution);
 
     // Recording.
     QList<Frame> received() const { return m_received; }
@@ -241,6 +259,7 @@ private:
     bool m_stalled = false;
     bool m_routes = false;
     QMap<quint32, QStringList> m_fleets;
+    Camera m_camera;
 };
 
 Q_DECLARE_METATYPE(FakeRelay::Frame)

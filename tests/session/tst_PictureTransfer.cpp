@@ -22,6 +22,9 @@
 using namespace MainTest;
 
 namespace {
+// What the transfer makes of a package.
+enum class Outcome { Ignored, Missing, Refused, Taken };
+
 // A real JPEG: a noisy picture, so that it takes some kilobytes.
 QByteArray makeJpeg(QSize size, quint32 variant = 1)
 {
@@ -143,6 +146,8 @@ struct PictureFixture : MainFixture
 };
 } // namespace
 
+Q_DECLARE_METATYPE(Outcome)
+
 class TestPictureTransfer : public QObject
 {
     Q_OBJECT
@@ -156,6 +161,9 @@ private Q_SLOTS:
     void packagesThatCannotBelong_data();
     void packagesThatCannotBelong();
     void shortFirstPackageIsAskedForAgain();
+    void firstPackageLostOnceIsAskedForAgain();
+    void firstPackageNeverSentGivesUpAtFourHundredEightySeconds();
+    void pictureTooLargeFailsAtOnce();
     void undecodablePictureIsNotReportedAsTaken();
     void pictureInOneFrame();
     void failedSaveIsNotReportedAsSuccess();
@@ -328,41 +336,62 @@ void TestPictureTransfer::atMostSixtyFourReRequestsATick()
 
 void TestPictureTransfer::packagesThatCannotBelong_data()
 {
+    QTest::addColumn<bool>("subPackaged");
     QTest::addColumn<int>("total");
     QTest::addColumn<int>("index");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<bool>("taken");
+    QTest::addColumn<Outcome>("outcome");
     const QByteArray first = mediaHeader(1) + "picture";
-    QTest::newRow("index 0") << 3 << 0 << QByteArray("data") << false;
-    QTest::newRow("index above the total") << 3 << 4 << QByteArray("data") << false;
-    QTest::newRow("total of 1025") << 1025 << 1 << first << false;
-    QTest::newRow("total of 1024") << 1024 << 1 << first << true;
-    QTest::newRow("total of 0") << 0 << 1 << first << false;
-    QTest::newRow("empty package") << 3 << 2 << QByteArray() << false;
-    QTest::newRow("package 1 shorter than its header") << 3 << 1 << QByteArray(35, 'h') << false;
-    QTest::newRow("package 1 of its header alone") << 3 << 1 << mediaHeader(1) << true;
-    QTest::newRow("package 2 of one byte") << 3 << 2 << QByteArray(1, 'b') << true;
+    QTest::newRow("index 0") << true << 3 << 0 << QByteArray("data") << Outcome::Ignored;
+    QTest::newRow("index above the total") << true << 3 << 4 << QByteArray("data") << Outcome::Ignored;
+    QTest::newRow("total of 1025") << true << 1025 << 1 << first << Outcome::Refused;
+    QTest::newRow("package 7 of 5000") << true << 5000 << 7 << QByteArray("data") << Outcome::Refused;
+    QTest::newRow("total of 1024") << true << 1024 << 1 << first << Outcome::Taken;
+    QTest::newRow("total of 0") << true << 0 << 1 << first << Outcome::Ignored;
+    QTest::newRow("empty package") << true << 3 << 2 << QByteArray() << Outcome::Missing;
+    QTest::newRow("package 1 shorter than its header") << true << 3 << 1 << QByteArray(35, 'h') << Outcome::Missing;
+    QTest::newRow("package 1 of its header alone") << true << 3 << 1 << mediaHeader(1) << Outcome::Taken;
+    QTest::newRow("package 2 of one byte") << true << 3 << 2 << QByteArray(1, 'b') << Outcome::Taken;
+    QTest::newRow("whole picture shorter than its header")
+        << false << 0 << 0 << QByteArray(20, 'h') << Outcome::Refused;
 }
 
 void TestPictureTransfer::packagesThatCannotBelong()
 {
+    QFETCH(bool, subPackaged);
     QFETCH(int, total);
     QFETCH(int, index);
     QFETCH(QByteArray, body);
-    QFETCH(bool, taken);
+    QFETCH(Outcome, outcome);
     PictureFixture f;
     f.open();
     f.takePicture();
-    f.relay.sendRaw(
-        FakeRelay::buildPackage(FakeRelay::MultimediaData, terminalNumber, 1, quint16(total), quint16(index), body));
+    f.relay.sendRaw(subPackaged ? FakeRelay::buildPackage(FakeRelay::MultimediaData, terminalNumber, 1, quint16(total),
+                                                          quint16(index), body)
+                                : FakeRelay::buildFrame(FakeRelay::MultimediaData, terminalNumber, 1, body));
     // A mark behind the package: the relay never sends "offline" by itself.
     f.relay.sendOnlineState(terminalId, 0);
     QTRY_VERIFY(f.log.calls.contains(QStringLiteral("status.setIsOnLine:0")));
-    QCOMPARE(f.progress.posts.size(), taken ? 1 : 0);
-    QCOMPARE(bool(f.screen->fillPackageTimer()), taken && index == 1);
-    QVERIFY(f.done.posts.isEmpty());
-    if (taken)
+    QCOMPARE(f.progress.posts.size(), outcome == Outcome::Taken ? 1 : 0);
+    if (outcome == Outcome::Taken)
         QCOMPARE(progressOf(f.progress).first(), (QList<int> { 1, total }));
+    QVERIFY(f.done.posts.isEmpty());
+    // Whatever belongs to the picture bounds the transfer in time; only that
+    // counts as data for the picture tab's watchdog.
+    const bool belongs = outcome == Outcome::Taken || outcome == Outcome::Missing;
+    QCOMPARE(bool(f.screen->fillPackageTimer()), belongs);
+    QCOMPARE(bool(f.screen->timeOutTimer()), belongs);
+    QCOMPARE(f.screen->isReceiveImageData(), belongs);
+    // A refused picture ends at once, as a failed one.
+    const bool refused = outcome == Outcome::Refused;
+    QCOMPARE(f.failed.posts.size(), refused ? 1 : 0);
+    QCOMPARE(f.screen->beginPicture(), !refused);
+    QCOMPARE(AppMemoryData::sharedInstance().isPictureProgress(), !refused);
+    if (refused) {
+        const AlertPresenter::Record alert = AlertPresenter::shared().history().last();
+        QCOMPARE(alert.title, u"温馨提示");
+        QCOMPARE(alert.message, u"拍照失败,请稍后重试");
+    }
 }
 
 void TestPictureTransfer::shortFirstPackageIsAskedForAgain()
@@ -381,10 +410,11 @@ void TestPictureTransfer::shortFirstPackageIsAskedForAgain()
     f.relay.sendRaw(package(jpeg, size, 3, 3));
     // Packages before package 1 are counted but cannot complete the picture.
     QTRY_COMPARE(progressOf(f.progress), (QList<QList<int>> { { 1, 3 }, { 2, 3 } }));
-    QVERIFY(!f.screen->fillPackageTimer());
+    QVERIFY(f.screen->fillPackageTimer());
 
-    // Package 1 was left missing; once it has come the others are asked for again.
-    f.screen->fillPackage();
+    // Package 1 was left missing and is asked for on the next tick; once it
+    // has come the others are asked for again.
+    f.advance(60000, 5000);
     QTRY_COMPARE(f.progress.posts.size(), 3);
     QTRY_COMPARE(reRequested(f.relay), QList<int> { 1 });
     QCOMPARE(progressOf(f.progress).last(), (QList<int> { 1, 3 }));
@@ -392,6 +422,76 @@ void TestPictureTransfer::shortFirstPackageIsAskedForAgain()
     QTRY_COMPARE(f.done.posts.size(), 1);
     QTRY_COMPARE(reRequested(f.relay), (QList<int> { 1, 2, 3 }));
     QCOMPARE(onlySavedPicture(), jpeg);
+}
+
+void TestPictureTransfer::firstPackageLostOnceIsAskedForAgain()
+{
+    PictureFixture f;
+    const QByteArray jpeg = makeJpeg(QSize(64, 48), 13);
+    f.sendPicture(jpeg, 3, { 1 });
+    QTRY_COMPARE(progressOf(f.progress), (QList<QList<int>> { { 1, 3 }, { 2, 3 } }));
+    QVERIFY(f.screen->isReceiveImageData());
+    QVERIFY(f.screen->fillPackageTimer());
+    QCOMPARE(f.screen->fillPackageTimer()->interval(), 60000);
+
+    // The first tick asks for package 1 alone; its coming starts the picture
+    // afresh, and the next tick asks for the rest.
+    f.advance(60000, 5000);
+    QTRY_COMPARE(reRequested(f.relay), QList<int> { 1 });
+    QTRY_COMPARE(progressOf(f.progress).last(), (QList<int> { 1, 3 }));
+    QVERIFY(f.done.posts.isEmpty());
+    f.advance(60000, 5000);
+    QTRY_COMPARE(f.done.posts.size(), 1);
+    QCOMPARE(reRequested(f.relay), (QList<int> { 1, 2, 3 }));
+    QCOMPARE(onlySavedPicture(), jpeg);
+    QVERIFY(f.failed.posts.isEmpty());
+    QVERIFY(!f.screen->fillPackageTimer());
+    QVERIFY(!f.screen->timeOutTimer());
+}
+
+void TestPictureTransfer::firstPackageNeverSentGivesUpAtFourHundredEightySeconds()
+{
+    PictureFixture f;
+    f.terminal().lostPackages = { 1 };
+    f.sendPicture(makeJpeg(QSize(64, 48), 14), 3);
+    QTRY_COMPARE(f.progress.posts.size(), 2);
+
+    f.advance(475000, 5000);
+    f.advance(4000);
+    QTRY_COMPARE(reRequested(f.relay), QList<int>(7, 1));
+    QVERIFY(f.failed.posts.isEmpty());
+    f.advance(1000);
+    QCOMPARE(f.failed.posts.size(), 1);
+    QVERIFY(f.done.posts.isEmpty());
+    const AlertPresenter::Record alert = AlertPresenter::shared().history().last();
+    QCOMPARE(alert.title, u"温馨提示");
+    QCOMPARE(alert.message, u"接收超时");
+    QVERIFY(!f.screen->beginPicture());
+    QVERIFY(!f.screen->isReceiveImageData());
+    QVERIFY(!AppMemoryData::sharedInstance().isPictureProgress());
+    QVERIFY(!f.screen->fillPackageTimer());
+    QVERIFY(!f.screen->timeOutTimer());
+}
+
+void TestPictureTransfer::pictureTooLargeFailsAtOnce()
+{
+    PictureFixture f;
+    // A terminal whose packages claim more than a transfer takes in.
+    f.terminal().claimedTotal = 1500;
+    f.sendPicture(makeJpeg(QSize(64, 48), 15), 3);
+    QTRY_COMPARE(f.failed.posts.size(), 1);
+    f.settle();
+    QCOMPARE(f.failed.posts.size(), 1);
+    QVERIFY(f.progress.posts.isEmpty());
+    QVERIFY(f.done.posts.isEmpty());
+    QCOMPARE(AlertPresenter::shared().history().size(), 1);
+    QCOMPARE(AlertPresenter::shared().history().last().message, u"拍照失败,请稍后重试");
+    QVERIFY(!f.screen->beginPicture());
+    QVERIFY(!AppMemoryData::sharedInstance().isPictureProgress());
+    QVERIFY(!f.screen->fillPackageTimer());
+    // Nothing of it is asked for again.
+    f.advance(120000, 5000);
+    QVERIFY(reRequested(f.relay).isEmpty());
 }
 
 void TestPictureTransfer::undecodablePictureIsNotReportedAsTaken()

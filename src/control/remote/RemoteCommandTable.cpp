@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 using Command = RemoteCommandTable::Command;
 using Rule = RemoteCommandTable::Rule;
@@ -151,6 +153,13 @@ QByteArray RemoteCommandTable::terminalQueryDatagram(const QString &terminalId)
 quint16 RemoteCommandTable::udpPort(const QString &text)
 {
     return quint16(quint64(LooseValue::intValue(text)) & 0xFFFF);
+}
+
+bool RemoteCommandTable::isPortNumber(const QString &text)
+{
+    const QString digits = text.trimmed();
+    return !digits.isEmpty()
+        && std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 std::optional<QString> RemoteCommandTable::firmwareVersion(const TerminalFrame &frame)

@@ -69,6 +69,8 @@ public:
     static QByteArray terminalQueryDatagram(const QString &terminalId);
     // The port typed for the upgrade server, kept to 16 bits (70000 is 4464).
     static quint16 udpPort(const QString &text);
+    // A port typed as a number: decimal digits only, blanks around them aside.
+    static bool isPortNumber(const QString &text);
     // The firmware version of an answer 0x0F0A: the ASCII text before the
     // first "20" (where the build date starts; all of it without one). Null
     // when the body is not ASCII; absent for an empty body.

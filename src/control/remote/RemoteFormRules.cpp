@@ -1,6 +1,11 @@
 #include "control/remote/RemoteFormRules.h"
 
+#include "control/remote/RemoteCommandTable.h"
+#include "core/terminal/DataBuilder.h"
+#include "core/util/Gb18030.h"
+
 #include <QCoreApplication>
+#include <QStringList>
 
 namespace {
 QString tr(const char *text)
@@ -16,6 +21,21 @@ int chosen(const RemoteFormRules::Checks &checks, int firstTag)
             return i + 1;
     }
     return 1;
+}
+
+// What the text message's body holds besides the text: its flag byte.
+constexpr qsizetype textLimit = DataBuilder::MaximumBodyLength - 1;
+// The question's length has one byte, and so has each answer's ID.
+constexpr qsizetype questionLimit = 255;
+constexpr qsizetype answersLimit = 255;
+
+// The body of a question with these answers, as the builder lays it out.
+qsizetype questionBodySize(const QString &question, const QString &answers)
+{
+    qsizetype size = 2 + Gb18030::encode(question).size();
+    for (const QString &line : answers.split(u'\n'))
+        size += 3 + Gb18030::encode(line.trimmed()).size();
+    return size;
 }
 
 int state(const RemoteFormRules::Checks &checks, int tag)
@@ -36,6 +56,8 @@ std::optional<RemoteFormRules::Refusal> RemoteFormRules::validate(int tag, const
     case 3:
         if (empty(1034) || empty(1035) || empty(1037))
             return Refusal { tr("服务器地址、UDP端口、固件版本输入不能为空"), QString(), tr("OK") };
+        if (!RemoteCommandTable::isPortNumber(texts.value(1035)))
+            return Refusal { tr("UDP端口必须是数字"), QString(), tr("OK") };
         break;
     case 7:
     case 8:
@@ -44,13 +66,30 @@ std::optional<RemoteFormRules::Refusal> RemoteFormRules::validate(int tag, const
         if (texts.value(1071).size() != 11)
             return Refusal { tr("错误"), tr("手机号格式不正确"), tr("好") };
         break;
-    case 5:
+    case 5: {
         if (empty(1051))
             return Refusal { notEmpty, QString(), tr("OK") };
+        // A frame carries no more; the message would not go out at all.
+        const qsizetype bytes = Gb18030::encode(texts.value(1051).trimmed()).size();
+        if (bytes > textLimit)
+            return Refusal {
+                tr("信息内容过长"),
+                tr("文本信息最多%1字节（约%2个汉字），现有%3字节").arg(textLimit).arg(textLimit / 2).arg(bytes),
+                tr("OK")
+            };
         break;
+    }
     case 6:
         if (empty(1062) || empty(1061))
             return Refusal { notEmpty, QString(), tr("OK") };
+        if (Gb18030::encode(texts.value(1061)).size() > questionLimit)
+            return Refusal { tr("提问信息过长"),
+                             tr("提问信息最多%1字节（约%2个汉字）").arg(questionLimit).arg(questionLimit / 2),
+                             tr("OK") };
+        if (texts.value(1062).count(u'\n') + 1 > answersLimit)
+            return Refusal { tr("答案过多"), tr("答案最多%1条").arg(answersLimit), tr("OK") };
+        if (questionBodySize(texts.value(1061), texts.value(1062)) > DataBuilder::MaximumBodyLength)
+            return Refusal { tr("答案过长"), tr("提问信息与答案合计过长，请减少答案或缩短文字"), tr("OK") };
         break;
     default:
         break;

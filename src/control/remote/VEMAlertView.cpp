@@ -14,7 +14,7 @@
 #include "platform/ui/TimedAnimation.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
+#include <QGraphicsEffect>
 #include <QInputMethod>
 #include <QLabel>
 #include <QPainter>
@@ -33,6 +33,12 @@ public:
         , m_dialog(dialog)
         , m_formHeight(formHeight)
     { }
+
+    void setFormHeight(int formHeight)
+    {
+        m_formHeight = formHeight;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -58,6 +64,46 @@ private:
     int m_formHeight;
 };
 
+// Draws the box scaled about its centre and faded, for its coming in.
+class GrowEffect : public QGraphicsEffect
+{
+public:
+    explicit GrowEffect(QObject *parent)
+        : QGraphicsEffect(parent)
+    { }
+
+    qreal scale() const { return m_scale; }
+    qreal opacity() const { return m_opacity; }
+    void setProgress(qreal scale, qreal opacity)
+    {
+        m_scale = scale;
+        m_opacity = opacity;
+        update();
+    }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        if (pixmap.isNull() || m_opacity <= 0)
+            return;
+        const QRectF area(offset, pixmap.deviceIndependentSize());
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->setOpacity(painter->opacity() * m_opacity);
+        painter->translate(area.center());
+        painter->scale(m_scale, m_scale);
+        painter->translate(-area.center());
+        painter->drawPixmap(offset, pixmap);
+        painter->restore();
+    }
+
+private:
+    qreal m_scale = 1;
+    qreal m_opacity = 1;
+};
+
 ImageButton *dialogButton(const QString &title, const QString &background, QWidget *parent)
 {
     auto *button = new ImageButton(title, parent);
@@ -81,7 +127,6 @@ VEMAlertView::VEMAlertView(VEMRemoteContentView *contentView, const QString &tit
     if (!host)
         resize(ScreenMetrics::screenSize());
     const int h = contentView->height();
-    m_box->resize(boxWidth, h + 80);
 
     m_titleLabel->setTextFormat(Qt::PlainText);
     m_titleLabel->setGeometry(40, 0, boxWidth, titleBarHeight);
@@ -94,9 +139,9 @@ VEMAlertView::VEMAlertView(VEMRemoteContentView *contentView, const QString &tit
     contentView->setParent(m_box);
     contentView->setGeometry(0, titleBarHeight, boxWidth, h);
     contentView->show();
-
-    m_okButton->setGeometry(60, h + 45, 90, 30);
-    m_cancelButton->setGeometry(180, h + 45, 90, 30);
+    // The upgrade form grows with a long answer of the upgrade server.
+    connect(contentView, &VEMRemoteContentView::formHeightChanged, this, &VEMAlertView::fitForm);
+    fitForm(h);
     connect(m_okButton, &ImageButton::clicked, this, &VEMAlertView::doneAction);
     connect(m_cancelButton, &ImageButton::clicked, this, &VEMAlertView::cancelAction);
 
@@ -129,6 +174,17 @@ VEMAlertView::VEMAlertView(VEMRemoteContentView *contentView, const QString &tit
 
 VEMAlertView::~VEMAlertView() = default;
 
+void VEMAlertView::fitForm(int formHeight)
+{
+    m_box->resize(boxWidth, formHeight + 80);
+    static_cast<DialogBox *>(m_box)->setFormHeight(formHeight);
+    if (m_contentView)
+        m_contentView->setGeometry(0, titleBarHeight, boxWidth, formHeight);
+    m_okButton->setGeometry(60, formHeight + 45, 90, 30);
+    m_cancelButton->setGeometry(180, formHeight + 45, 90, 30);
+    layoutBox();
+}
+
 QString VEMAlertView::title() const
 {
     return m_titleLabel->text();
@@ -138,21 +194,30 @@ void VEMAlertView::present()
 {
     show();
     raise();
-    auto *effect = new QGraphicsOpacityEffect(m_box);
-    effect->setOpacity(0);
+    auto *effect = new GrowEffect(m_box);
+    effect->setProgress(growFrom, 0);
     m_box->setGraphicsEffect(effect);
     QPointer<QWidget> box(m_box);
     TimedAnimation::run(
-        this, fadeInMs,
+        this, growInMs,
         [box](qreal progress) {
             if (box && box->graphicsEffect())
-                static_cast<QGraphicsOpacityEffect *>(box->graphicsEffect())->setOpacity(progress);
+                static_cast<GrowEffect *>(box->graphicsEffect())
+                    ->setProgress(growFrom + (1 - growFrom) * progress, progress);
         },
         [box] {
-            // Drawn directly once opaque: the effect would only cost repaints.
+            // Drawn directly once in place: the effect would only cost repaints.
             if (box)
                 box->setGraphicsEffect(nullptr);
         });
+}
+
+std::optional<std::pair<qreal, qreal>> VEMAlertView::growState() const
+{
+    const auto *effect = dynamic_cast<const GrowEffect *>(m_box->graphicsEffect());
+    if (!effect)
+        return std::nullopt;
+    return std::pair(effect->scale(), effect->opacity());
 }
 
 void VEMAlertView::layoutBox()

@@ -7,6 +7,9 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <optional>
+#include <utility>
+
 class ImageButton;
 class QLabel;
 
@@ -37,7 +40,9 @@ class VEMAlertView : public CoverWidget
 public:
     static constexpr int boxWidth = 302;
     static constexpr int titleBarHeight = 40;
-    static constexpr int fadeInMs = 200;
+    // It comes in growing from this scale, and from transparent, to its size.
+    static constexpr int growInMs = 200;
+    static constexpr qreal growFrom = 0.2;
     static constexpr int keyboardShiftMs = 300;
     static constexpr int pictureNoticeMs = 1000;
 
@@ -58,8 +63,10 @@ public:
     QWidget *box() const { return m_box; }
     bool isShow() const { return m_isShow; }
 
-    // Shows the dialog on top of its host.
+    // Shows the dialog on top of its host, growing in.
     void present();
+    // While it grows in: the box's scale and opacity; absent once in place.
+    std::optional<std::pair<qreal, qreal>> growState() const;
     bool isDismissed() const { return m_dismissed; }
 
     // Actions.
@@ -78,6 +85,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Lays the box out around a form of that height.
+    void fitForm(int formHeight);
     void enterReceivingState();
     void stopObservingKeyboard();
     void layoutBox();

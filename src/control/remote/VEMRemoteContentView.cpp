@@ -6,12 +6,14 @@
 #include "core/util/LooseValue.h"
 #include "core/util/NotificationNames.h"
 #include "platform/ui/ImageButton.h"
+#include "platform/ui/PlainTextView.h"
 #include "platform/ui/Spinner.h"
 #include "platform/ui/SystemFont.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 
 namespace {
 constexpr int fieldPoints = 15;
@@ -85,7 +87,7 @@ QLineEdit *VEMRemoteContentView::addTextField(int tag, const QRect &frame, const
 
 QPlainTextEdit *VEMRemoteContentView::addTextView(int tag, const QRect &frame)
 {
-    auto *view = new QPlainTextEdit(this);
+    auto *view = new PlainTextView(this);
     view->setGeometry(frame);
     view->setFont(SystemFont::ofSize(fieldPoints));
     view->setStyleSheet(inputStyle);
@@ -186,8 +188,20 @@ void VEMRemoteContentView::initUI3()
 void VEMRemoteContentView::initUI4()
 {
     const int w = width();
-    QLabel *status = addLabel(QRect(0, 5, w, 20), QString(), Qt::AlignRight);
+    // The upgrade server's answer can be longer than a line: it wraps, and
+    // the form grows to show it (scrolling past a few lines).
+    m_statusArea = new QScrollArea(this);
+    m_statusArea->setFrameShape(QFrame::NoFrame);
+    m_statusArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_statusArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_statusArea->setWidgetResizable(true);
+    m_statusArea->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_statusArea->viewport()->setAutoFillBackground(false);
+    QLabel *status = addLabel(QRect(0, 0, w, statusHeight), QString(), Qt::AlignRight);
     status->setFont(SystemFont::ofSize(13));
+    status->setWordWrap(true);
+    status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_statusArea->setWidget(status);
     remember(1041, status);
     struct Row
     {
@@ -207,16 +221,54 @@ void VEMRemoteContentView::initUI4()
         { tr("连接限时/分钟"), QStringLiteral("40") },
     };
     constexpr int labelWidth = 120;
-    constexpr int rowHeight = 25;
     for (int i = 0; i < rows.size(); ++i) {
-        const int y = 32 + i * 27;
-        addLabel(QRect(0, y, labelWidth, rowHeight), rows.at(i).label, Qt::AlignRight);
-        QLineEdit *field = addTextField(1031 + i, QRect(labelWidth, y, w - 5 - labelWidth, rowHeight), QString());
+        QLabel *label = addLabel(QRect(0, 0, labelWidth, upgradeRowHeight), rows.at(i).label, Qt::AlignRight);
+        QLineEdit *field
+            = addTextField(1031 + i, QRect(labelWidth, 0, w - 5 - labelWidth, upgradeRowHeight), QString());
         field->setText(rows.at(i).text);
         field->setFont(SystemFont::ofSize(14));
+        m_upgradeRows.append({ label, field });
     }
     // The dial-up password is typed as a secret.
     textField(1033)->setEchoMode(QLineEdit::Password);
+    m_baseHeight = height();
+    layoutUpgradeForm();
+}
+
+void VEMRemoteContentView::setStatusText(const QString &text)
+{
+    QLabel *status = label(1041);
+    if (!status)
+        return;
+    status->setFont(SystemFont::ofSize(13));
+    status->setText(text);
+    if (m_kind == Kind::Upgrade)
+        layoutUpgradeForm();
+}
+
+void VEMRemoteContentView::layoutUpgradeForm()
+{
+    QLabel *status = label(1041);
+    if (!m_statusArea || !status)
+        return;
+    const int w = width();
+    const int needed = status->text().isEmpty() ? statusHeight : status->heightForWidth(w);
+    const int lines = qMax(1, maximumStatusLines);
+    const int cap = status->fontMetrics().lineSpacing() * lines;
+    const int shown = qBound(statusHeight, needed, qMax(statusHeight, cap));
+    // The label is as wide as the area unless a scroll bar takes its room.
+    m_statusArea->setGeometry(0, statusTop, w, shown);
+    const int extra = shown - statusHeight;
+    for (int i = 0; i < m_upgradeRows.size(); ++i) {
+        const int y = 32 + extra + i * 27;
+        m_upgradeRows.at(i).first->move(0, y);
+        m_upgradeRows.at(i).second->move(m_upgradeRows.at(i).second->x(), y);
+    }
+    const int formHeight = m_baseHeight + extra;
+    if (formHeight != height()) {
+        resize(w, formHeight);
+        Q_EMIT formHeightChanged(formHeight);
+    }
 }
 
 void VEMRemoteContentView::addMessageFlags(int firstTag, int y)

@@ -5,6 +5,8 @@
 #include "core/util/NotificationCenter.h"
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
@@ -14,6 +16,7 @@ class ImageButton;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollArea;
 class Spinner;
 
 // The form of a command dialog, of one of seven kinds (confirm, phone,
@@ -56,6 +59,17 @@ public:
     // "picturesInProgress" with [received, total].
     void picturesInProgress(const Notification &notification);
 
+    // The upgrade form's status line (label 1041), in the 13-point font. A
+    // text longer than a line wraps and the form grows with it, up to
+    // maximumStatusLines; past that the status scrolls.
+    void setStatusText(const QString &text);
+    QScrollArea *statusArea() const { return m_statusArea; }
+    static constexpr int maximumStatusLines = 4;
+
+Q_SIGNALS:
+    // The form changed its height (the upgrade form's status grew or shrank).
+    void formHeightChanged(int height);
+
 private:
     void initUIWithTilte(const QString &title);
     void initUI1();
@@ -70,6 +84,7 @@ private:
     // Four check boxes at y of the text and question forms, from firstTag.
     void addMessageFlags(int firstTag, int y);
     QList<BECheckBox *> addRadioGroup(int firstTag, const QStringList &titles, int y);
+    void layoutUpgradeForm();
     void showHistoryImage();
     void showImage();
     void remember(int tag, QWidget *view);
@@ -80,5 +95,12 @@ private:
     QVariantMap m_info;
     QHash<int, QWidget *> m_views;
     QLabel *m_confirmLabel = nullptr;
+    // The upgrade form: the status area at its top, the rows below it.
+    static constexpr int statusTop = 5;
+    static constexpr int statusHeight = 20;
+    static constexpr int upgradeRowHeight = 25;
+    QScrollArea *m_statusArea = nullptr;
+    QList<QPair<QLabel *, QLineEdit *>> m_upgradeRows;
+    int m_baseHeight = 0;
     NotificationObserver m_progressObserver;
 };

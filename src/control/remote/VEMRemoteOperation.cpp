@@ -139,6 +139,10 @@ void VEMRemoteOperation::viewDidLoad()
                                                 [this](const Notification &) { stopPictures(); });
     m_picturesFailedObserver = center.addObserver(this, QLatin1String(NotificationNames::picturesInFailed),
                                                   [this](const Notification &) { picturesInFailed(); });
+    // A transfer the link ended as failed (given up, or refused by its
+    // checks) has been told to the user: the watchdog has nothing left to do.
+    m_pictureEndedObserver = center.addObserver(this, QLatin1String(NotificationNames::picturesInFail),
+                                                [this](const Notification &) { stopWatchdog(); });
     resizeEvent(nullptr);
 }
 
@@ -361,33 +365,31 @@ void VEMRemoteOperation::sendDateToSocket(const QStringList &values, int tag)
 
 void VEMRemoteOperation::onTimeOut()
 {
-    onToastWithMsg(tr("操作超时"));
-    if (ProgressOverlay *notice = ProgressOverlay::find(this))
-        notice->hideOverlay(commandTimedOutMs);
+    showNotice(tr("操作超时"), commandTimedOutMs);
 }
 
 void VEMRemoteOperation::onToastWithMsg(const QString &text)
 {
-    ProgressOverlay *notice = ProgressOverlay::find(this);
-    if (!notice)
-        notice = new ProgressOverlay(this);
-    notice->setMode(ProgressOverlay::Mode::Text);
-    notice->setLabelText(text);
-    notice->raise();
-    notice->showOverlay();
-    notice->hideOverlay(noticeMs);
+    // On the key window: the upgrade and picture dialogs stay open over this
+    // screen after OK, and what a command did must show above them.
+    showNotice(text, noticeMs);
 }
 
 void VEMRemoteOperation::showOutcome(bool succeeded)
 {
+    showNotice(succeeded ? tr("指令执行完毕") : tr("指令执行失败"), outcomeMs);
+}
+
+void VEMRemoteOperation::showNotice(const QString &text, int shownMs)
+{
     QWidget *key = keyWindow();
-    ProgressOverlay *overlay = ProgressOverlay::find(key);
-    if (!overlay)
-        overlay = new ProgressOverlay(key);
-    overlay->setLabelText(succeeded ? tr("指令执行完毕") : tr("指令执行失败"));
-    overlay->raise();
-    overlay->showOverlay();
-    overlay->hideOverlay(outcomeMs);
+    ProgressOverlay *notice = ProgressOverlay::find(key);
+    if (!notice)
+        notice = new ProgressOverlay(key);
+    notice->setMode(ProgressOverlay::Mode::Text);
+    notice->setLabelText(text);
+    notice->showOverlay();
+    notice->hideOverlay(shownMs);
 }
 
 // The link's reports.
@@ -444,16 +446,21 @@ void VEMRemoteOperation::forTakePictures(int camera, int resolution)
         connect(m_isReceiveDataTimer, &Timer::timeout, this, &VEMRemoteOperation::checkIsReceiveData);
         m_isReceiveDataTimer->start();
     }
-    const bool built
-        = keep(DataBuilder::buildImmediatelyTakePicturesWithTerminalID(m_carMsg.TerminalID, camera, 1, 1, resolution));
-    if (m_parentView)
-        m_parentView->setIsReceiveImageData(false);
-    if (!built) {
+    if (!onVehicleTakePictures(camera, resolution)) {
         stopWatchdog();
         givePictureUp();
         return;
     }
     onSendSocketData();
+}
+
+bool VEMRemoteOperation::onVehicleTakePictures(int camera, int resolution)
+{
+    const bool built
+        = keep(DataBuilder::buildImmediatelyTakePicturesWithTerminalID(m_carMsg.TerminalID, camera, 1, 1, resolution));
+    if (m_parentView)
+        m_parentView->setIsReceiveImageData(false);
+    return built;
 }
 
 void VEMRemoteOperation::stopWatchdog()
@@ -522,6 +529,11 @@ bool VEMRemoteOperation::setUdpIPAndPort()
         AlertPresenter::shared().show(tr("提示"), tr("服务器地址和端口不能为空"), { tr("取消") });
         return false;
     }
+    if (!RemoteCommandTable::isPortNumber(port)) {
+        // Read as a number it would be port 0: the query would go nowhere, unsaid.
+        AlertPresenter::shared().show(tr("提示"), tr("UDP端口必须是数字"), { tr("取消") });
+        return false;
+    }
     m_udpIp = address;
     m_udpport = RemoteCommandTable::udpPort(port);
     return true;
@@ -549,12 +561,8 @@ void VEMRemoteOperation::didReceiveData(UdpLink *link, const QByteArray &data, l
 
 void VEMRemoteOperation::setFirmTintValue(const QString &text)
 {
-    if (!m_remoteContentView)
-        return;
-    if (QLabel *status = m_remoteContentView->label(1041)) {
-        status->setFont(SystemFont::ofSize(13));
-        status->setText(text);
-    }
+    if (m_remoteContentView)
+        m_remoteContentView->setStatusText(text);
 }
 
 void VEMRemoteOperation::setFirmVersonValue()

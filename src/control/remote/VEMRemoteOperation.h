@@ -94,8 +94,10 @@ public:
     QByteArray instructionData() const { return m_instructionData; }
     VEMRemoteContentView *remoteContentView() const { return m_remoteContentView; }
 
-    // Pictures.
+    // Pictures: the start on OK of the picture form, and the frame it writes,
+    // built into instructionData (false when none could be built).
     void forTakePictures(int camera, int resolution);
+    bool onVehicleTakePictures(int camera, int resolution);
     void checkIsReceiveData();
     void picturesInFailed();
     void stopPictures();
@@ -141,6 +143,8 @@ private:
     void onToastWithMsg(const QString &text);
     // The outcome of a command on the key window.
     void showOutcome(bool succeeded);
+    // A text-only notice on the key window, hidden after shownMs.
+    void showNotice(const QString &text, int shownMs);
     void givePictureUp();
     void stopWatchdog();
     QWidget *keyWindow() const;
@@ -167,4 +171,5 @@ private:
     NotificationObserver m_onlineObserver;
     NotificationObserver m_stopPicturesObserver;
     NotificationObserver m_picturesFailedObserver;
+    NotificationObserver m_pictureEndedObserver;
 };

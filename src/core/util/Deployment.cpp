@@ -197,7 +197,7 @@ const QHash<QString, QString> &defaults()
         { QLatin1String(Deployment::MapKey), QString() },
         { QLatin1String(Deployment::PushEndpoint), QString() },
         { QLatin1String(Deployment::UpgradeHost), QStringLiteral("127.0.0.1") },
-        { QLatin1String(Deployment::UpgradePort), QStringLiteral("8673") },
+        { QLatin1String(Deployment::UpgradePort), QStringLiteral("9888") },
         { QLatin1String(Deployment::UpgradeManufacturerId), QStringLiteral("QUOND") },
         { QLatin1String(Deployment::TestRequestServer), QStringLiteral("http://127.0.0.1:8667") },
         { QLatin1String(Deployment::TestRequestPlate), QString() },

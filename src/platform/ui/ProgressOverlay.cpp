@@ -10,7 +10,25 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
+// Every overlay shown and not hidden since, in the order they were shown.
+std::vector<QPointer<ProgressOverlay>> &shownOverlays()
+{
+    static std::vector<QPointer<ProgressOverlay>> overlays;
+    return overlays;
+}
+
+void forget(ProgressOverlay *overlay)
+{
+    auto &overlays = shownOverlays();
+    overlays.erase(std::remove_if(overlays.begin(), overlays.end(),
+                                  [overlay](const QPointer<ProgressOverlay> &o) { return !o || o == overlay; }),
+                   overlays.end());
+}
+
 constexpr int margin = 20;
 constexpr int gap = 4;
 constexpr int minBox = 60;
@@ -107,22 +125,59 @@ void ProgressOverlay::showOverlay()
 {
     m_hideTimer->stop();
     m_showing = true;
+    m_givingWay = false;
+    forget(this);
+    shownOverlays().push_back(this);
     if (host())
         setGeometry(host()->rect());
     layoutBox();
+    standAlone();
     show();
     raise();
     if (m_mode == Mode::Spinner)
         m_spinner->startAnimating();
 }
 
+void ProgressOverlay::standAlone()
+{
+    QWidget *top = window();
+    for (const QPointer<ProgressOverlay> &other : std::as_const(shownOverlays())) {
+        if (!other || other == this || other->window() != top || !other->isVisible())
+            continue;
+        other->m_givingWay = true;
+        other->hide();
+    }
+}
+
+void ProgressOverlay::restoreLatest(QWidget *top)
+{
+    const auto &overlays = shownOverlays();
+    for (auto it = overlays.crbegin(); it != overlays.crend(); ++it) {
+        ProgressOverlay *overlay = *it;
+        if (!overlay || overlay->window() != top)
+            continue;
+        if (overlay->m_givingWay) {
+            overlay->m_givingWay = false;
+            overlay->show();
+            overlay->raise();
+        }
+        return;
+    }
+}
+
 void ProgressOverlay::hideOverlay()
 {
     m_hideTimer->stop();
     const bool wasShowing = m_showing;
+    const bool wasOnScreen = wasShowing && !m_givingWay;
+    QWidget *top = window();
     m_showing = false;
+    m_givingWay = false;
+    forget(this);
     m_spinner->stopAnimating();
     hide();
+    if (wasOnScreen)
+        restoreLatest(top);
     if (m_removeOnHide && parent()) {
         releaseHost();
         setParent(nullptr);
@@ -134,6 +189,8 @@ void ProgressOverlay::hideOverlay()
 
 void ProgressOverlay::hideOverlay(int delayMs)
 {
+    if (m_mode == Mode::Spinner)
+        setMode(Mode::Text);
     m_hideTimer->start(qMax(0, delayMs));
 }
 

@@ -19,6 +19,11 @@ class Timer;
 // task on a worker and then a completion on the main thread, and be found
 // again on its widget with find(). Unless told otherwise it removes itself
 // from its widget when hidden (and is destroyed from the event loop).
+//
+// A window shows one overlay at a time: the one shown last stands alone, and
+// those it covered give way until it hides (one that hid meanwhile stays
+// hidden; one still at work comes back). An overlay told to hide after a
+// delay shows a result, not work under way: it drops its spinner.
 class ProgressOverlay : public CoverWidget
 {
     Q_OBJECT
@@ -49,8 +54,12 @@ public:
     void showOverlay();
     void hideOverlay();
     // Hides after delayMs on the clock; a later call replaces an earlier one.
+    // The text stays, without a spinner.
     void hideOverlay(int delayMs);
+    // Shown, and not hidden since (it may be giving way to a newer overlay).
     bool isShowing() const { return m_showing; }
+    // Shown, but covered by an overlay shown later on the same window.
+    bool isGivingWay() const { return m_givingWay; }
 
     // Shows the overlay, runs task on a worker, then hides the overlay and
     // runs completion(result) on the main thread (completion() for a task
@@ -67,6 +76,10 @@ protected:
 
 private:
     void layoutBox();
+    // The overlays of the window that are on screen give way to this one.
+    void standAlone();
+    // The latest overlay of top that gave way comes back.
+    static void restoreLatest(QWidget *top);
     QRect boxRect() const;
 
     Mode m_mode = Mode::Spinner;
@@ -76,6 +89,7 @@ private:
     bool m_dim = false;
     bool m_removeOnHide = true;
     bool m_showing = false;
+    bool m_givingWay = false;
     Timer *m_hideTimer;
 };
 

@@ -1,5 +1,6 @@
 #include "session/more/SettingCell.h"
 
+#include "platform/ui/PlainTextView.h"
 #include "platform/ui/SystemFont.h"
 
 #include <QLabel>
@@ -15,7 +16,7 @@ constexpr int hintHeight = 24;
 SettingCell::SettingCell(QWidget *parent)
     : QWidget(parent)
     , m_hintLabel(new QLabel(this))
-    , m_valueTextView(new QPlainTextEdit(this))
+    , m_valueTextView(new PlainTextView(this))
 {
     setFixedHeight(rowHeight);
     m_hintLabel->setTextFormat(Qt::PlainText);

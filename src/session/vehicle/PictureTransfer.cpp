@@ -19,23 +19,41 @@ PictureTransfer::Step PictureTransfer::take(const TerminalFrame::MultimediaPacka
     if (package.subPackaged) {
         index = package.index;
         qCDebug(lcPicture, "contractNum---%d", index);
-        if (package.total > maximumPackages) {
-            qCWarning(lcPicture) << "picture of" << package.total << "packages refused";
-            return step;
-        }
         if (index == 0 || index > package.total) {
             qCWarning(lcPicture) << "package" << index << "of" << package.total << "ignored";
+            return step;
+        }
+        if (package.total > maximumPackages) {
+            // Only the picture under way can be refused; once one has begun,
+            // such a package is a stray of another.
+            if (hasBegun()) {
+                qCWarning(lcPicture) << "package of a picture of" << package.total << "packages ignored";
+                return step;
+            }
+            qCWarning(lcPicture) << "picture of" << package.total << "packages refused";
+            step.kind = Step::Kind::Refused;
             return step;
         }
         if (index != 1 && m_haveFirst && package.total != m_total) {
             qCWarning(lcPicture) << "package" << index << "of another picture ignored";
             return step;
         }
+        if (index != 1 && m_received.contains(index))
+            return step;
     }
     // An empty package, or a first one without its whole header, is left
-    // missing, so that it is asked for again.
+    // missing, so that it is asked for again. A picture sent whole cannot be
+    // asked for again: it is refused.
     if (package.data.isEmpty() || (index == 1 && package.data.size() < mediaHeaderSize)) {
         qCWarning(lcPicture) << "package" << index << "of" << package.data.size() << "bytes ignored";
+        if (!package.subPackaged) {
+            step.kind = Step::Kind::Refused;
+            return step;
+        }
+        if (!m_haveFirst)
+            m_total = package.total;
+        step.kind = Step::Kind::Missing;
+        step.total = m_total;
         return step;
     }
     if (package.subPackaged) {
@@ -43,8 +61,6 @@ PictureTransfer::Step PictureTransfer::take(const TerminalFrame::MultimediaPacka
         m_index = index;
         if (index == 1)
             m_received.clear();
-        if (m_received.contains(index))
-            return step;
         m_received.insert(index);
         qCDebug(lcPicture) << "contractNumArray---" << m_received.size() << "of" << m_total;
     } else {
@@ -71,6 +87,11 @@ PictureTransfer::Step PictureTransfer::take(const TerminalFrame::MultimediaPacka
     const bool complete = !package.subPackaged || (m_haveFirst && m_counter == m_total);
     step.kind = complete ? Step::Kind::Complete : Step::Kind::Progress;
     return step;
+}
+
+bool PictureTransfer::hasBegun() const
+{
+    return m_haveFirst || m_counter > 0;
 }
 
 void PictureTransfer::begin()

@@ -16,11 +16,13 @@
 // runs the re-request and give-up timers and shows the picture.
 //
 // Packages that cannot belong to the picture are ignored: an index of 0 or
-// above the total, a total above maximumPackages, a total that differs from
-// the one of package 1, a duplicate, an empty package, and a package 1 too
-// short for its multimedia header. A transfer completes only once its
-// package 1 has come, so packages left from an abandoned transfer never
-// complete the next one. Main thread only.
+// above the total, a total that differs from the one of package 1, and a
+// duplicate. A package that belongs but whose bytes cannot be used (empty, or
+// a package 1 too short for its multimedia header) is left missing, to be
+// asked for again. A picture of more than maximumPackages packages is refused
+// whole. A transfer completes only once its package 1 has come, so packages
+// left from an abandoned transfer never complete the next one. Main thread
+// only.
 class PictureTransfer
 {
 public:
@@ -33,7 +35,10 @@ public:
 
     struct Step
     {
-        enum class Kind { Ignored, Progress, Complete };
+        // Ignored: not a package of this picture. Missing: of this picture,
+        // but left to be asked for again. Refused: the picture cannot be
+        // taken in at all, the transfer must end.
+        enum class Kind { Ignored, Missing, Refused, Progress, Complete };
         Kind kind = Kind::Ignored;
         // Package 1: the transfer (re)starts with it.
         bool first = false;
@@ -59,6 +64,8 @@ public:
     void resetCounter() { m_counter = 0; }
     void resetForTest();
 
+    // A package of the picture under way has been taken in.
+    bool hasBegun() const;
     int total() const { return m_total; }
     int index() const { return m_index; }
     int counter() const { return m_counter; }

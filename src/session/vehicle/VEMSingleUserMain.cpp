@@ -803,28 +803,47 @@ void VEMSingleUserMain::takeOnlineState(QByteArrayView bytes)
 void VEMSingleUserMain::getPicturesData(const TerminalFrame &frame)
 {
     const std::optional<TerminalFrame::MultimediaPackage> package = frame.multimediaPackage();
-    if (!package)
+    const PictureTransfer::Step step = package ? PictureTransfer::shared().take(*package) : PictureTransfer::Step();
+    switch (step.kind) {
+    case PictureTransfer::Step::Kind::Ignored:
+        // Only a package of the picture answers the picture tab's watchdog:
+        // one that is not leaves it to give up, unless a transfer runs.
+        if (!m_timeOutTimer)
+            m_isReceiveImageData = false;
         return;
-    const PictureTransfer::Step step = PictureTransfer::shared().take(*package);
-    if (step.kind == PictureTransfer::Step::Kind::Ignored)
+    case PictureTransfer::Step::Kind::Refused:
+        pictureRefused();
         return;
+    case PictureTransfer::Step::Kind::Missing:
+        startPictureTimers();
+        return;
+    case PictureTransfer::Step::Kind::Progress:
+    case PictureTransfer::Step::Kind::Complete:
+        break;
+    }
     if (step.first)
         IdleInhibitor::setIdleTimerDisabled(true);
     NotificationCenter::defaultCenter().post(QLatin1String(NotificationNames::picturesInProgress),
                                              QVariantList { step.received, step.total });
-    if (step.first) {
-        if (step.multimediaId)
-            PictureImageManage::sharedInstance().setMultimediaId(*step.multimediaId);
-        if (!m_fillPackageTimer)
-            m_fillPackageTimer = OwnedTimers::startRepeating(this, fillPackageTimerMs, &VEMSingleUserMain::fillPackage);
-        if (!m_timeOutTimer) {
-            m_timeOutTimer = new Timer(pictureTimeOutMs, true, this);
-            connect(m_timeOutTimer, &Timer::timeout, this, &VEMSingleUserMain::picImageTimeOut);
-            m_timeOutTimer->start();
-        }
-    }
+    if (step.first && step.multimediaId)
+        PictureImageManage::sharedInstance().setMultimediaId(*step.multimediaId);
     if (step.kind == PictureTransfer::Step::Kind::Complete)
         completePicture();
+    else
+        startPictureTimers();
+}
+
+void VEMSingleUserMain::startPictureTimers()
+{
+    // From the first package of any index: every package carries the total,
+    // so a lost package 1 is asked for again, and the transfer always ends.
+    if (!m_fillPackageTimer)
+        m_fillPackageTimer = OwnedTimers::startRepeating(this, fillPackageTimerMs, &VEMSingleUserMain::fillPackage);
+    if (!m_timeOutTimer) {
+        m_timeOutTimer = new Timer(pictureTimeOutMs, true, this);
+        connect(m_timeOutTimer, &Timer::timeout, this, &VEMSingleUserMain::picImageTimeOut);
+        m_timeOutTimer->start();
+    }
 }
 
 void VEMSingleUserMain::completePicture()
@@ -874,6 +893,16 @@ void VEMSingleUserMain::fillPackage()
 
 void VEMSingleUserMain::picImageTimeOut()
 {
+    endPictureInFailure(tr("接收超时"));
+}
+
+void VEMSingleUserMain::pictureRefused()
+{
+    endPictureInFailure(tr("拍照失败,请稍后重试"));
+}
+
+void VEMSingleUserMain::endPictureInFailure(const QString &message)
+{
     m_isReceiveImageData = false;
     m_beginPicture = false;
     stopPictureTimers();
@@ -881,7 +910,7 @@ void VEMSingleUserMain::picImageTimeOut()
         m_remoteControlTab->setCurrentImageCount(PictureTransfer::shared().total());
     NotificationCenter::defaultCenter().post(QLatin1String(NotificationNames::picturesInFail));
     AppMemoryData::sharedInstance().setIsPictureProgress(false);
-    AlertPresenter::shared().show(tr("温馨提示"), tr("接收超时"), { tr("确定") });
+    AlertPresenter::shared().show(tr("温馨提示"), message, { tr("确定") });
 }
 
 void VEMSingleUserMain::stopPictureTimers()

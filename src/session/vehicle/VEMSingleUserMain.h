@@ -44,10 +44,11 @@ class Timer;
 // through PlaybackTab and StatisticsTab), found on the screens the factory
 // made or set by hand; a tab without one is skipped.
 //
-// It also collects the picture a terminal sends (PictureTransfer): package 1
-// starts a 60 s re-request of the missing packages and a 480 s give-up; the
-// finished picture is shown, kept in PictureImageManage and saved to the
-// photo album. Main thread only.
+// It also collects the picture a terminal sends (PictureTransfer): the first
+// package taken in, whatever its index, starts a 60 s re-request of the
+// missing packages and a 480 s give-up; a picture refused by the transfer's
+// checks ends at once; the finished picture is shown, kept in
+// PictureImageManage and saved to the photo album. Main thread only.
 class VEMSingleUserMain : public UniformViewController, public RelayLinkEvents, public VehicleTabHost
 {
     Q_OBJECT
@@ -151,7 +152,7 @@ public:
     void stopPictureTimers() override;
     // Writes one re-request per missing package, at most maximumReRequests.
     void fillPackage();
-    // No picture 480 s after package 1: the transfer ends with "接收超时".
+    // No picture 480 s after the first package: the transfer ends with "接收超时".
     void picImageTimeOut();
 
     // The link.
@@ -237,6 +238,11 @@ private:
     void placeTab(int tag);
     void layoutTab(int tag);
     void completePicture();
+    // The re-request and give-up timers, unless they run.
+    void startPictureTimers();
+    // A picture our checks cannot take in ends at once, as a failed one.
+    void pictureRefused();
+    void endPictureInFailure(const QString &message);
 
     // Receive dispatch, one unescaped frame each.
     void processPosition(const RelayEvent::Position &position);

@@ -172,7 +172,6 @@ struct RemoteFixture
         AppPaths::setRoot(home.path());
         Deployment::setValue(Deployment::SecretBackend, QStringLiteral("memory"));
         Deployment::setValue(Deployment::UpgradeHost, QStringLiteral("127.0.0.1"));
-        Deployment::setValue(Deployment::UpgradePort, QStringLiteral("9888"));
         Deployment::setValue(Deployment::UpgradeManufacturerId, QStringLiteral("QUOND"));
         resetSessionForTest();
         PictureImageManage::sharedInstance().resetForTest();

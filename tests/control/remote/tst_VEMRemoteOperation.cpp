@@ -2,6 +2,7 @@
 
 #include "RenderShot.h"
 #include "TestRegistry.h"
+#include "X11Child.h"
 
 #include "control/remote/BECheckBox.h"
 #include "core/util/Gb18030.h"
@@ -9,6 +10,8 @@
 #include "peers/FakeUpgradeServer.h"
 #include "platform/ui/Spinner.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUdpSocket>
 
 #include <functional>
@@ -36,6 +39,32 @@ QByteArray upgradeBody()
 }
 
 const QByteArray textFlags("\x0C"); // display and TTS on
+
+// The overlays on screen in the window.
+QList<ProgressOverlay *> overlaysOnScreen(QWidget *window)
+{
+    QList<ProgressOverlay *> shown;
+    for (ProgressOverlay *overlay : window->findChildren<ProgressOverlay *>()) {
+        if (overlay->isVisible())
+            shown << overlay;
+    }
+    return shown;
+}
+
+// Where a window's picture differs from an earlier one: the part that was
+// drawn over it since.
+QRect drawnOver(QWidget *window, const QImage &before)
+{
+    const QImage now = window->grab().toImage().convertToFormat(before.format());
+    QRect changed;
+    for (int y = 0; y < qMin(now.height(), before.height()); ++y) {
+        for (int x = 0; x < qMin(now.width(), before.width()); ++x) {
+            if (now.pixel(x, y) != before.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+        }
+    }
+    return changed;
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Fill)
@@ -64,6 +93,17 @@ private Q_SLOTS:
     void textAndQuestionValidation();
     void upgradeValidationKeepsTheDialogOpen();
     void frameThatCannotBeBuiltIsReportedAsFailed();
+    void messageTooLongForAFrameIsRefusedBeforeSending_data();
+    void messageTooLongForAFrameIsRefusedBeforeSending();
+    void upgradePortMustBeANumber_data();
+    void upgradePortMustBeANumber();
+    void upgradeFormShowsItsBuiltInPort();
+    void upgradeAnswerIsShownWhole();
+    void longUpgradeAnswerScrolls();
+    void resultStandsAloneWithoutSpinner();
+    void dialogGrowsIn();
+    void pasteIntoTheFormsWhereNoProgramOwnsTheClipboard();
+    void pasteIntoTheFormsOnAnX11Desktop();
     void confirmFormAsksForTheCommand();
     void checkBoxes();
     void dialogGoesWithTheTab();
@@ -78,6 +118,8 @@ private Q_SLOTS:
     void stopPicturesAbandonsTheTransfer();
     void cancelWhileTakingAPicture();
     void pictureFormReopensReceiving();
+    void pictureFrameIsBuiltByItsOwnStep();
+    void transferEndedByTheLinkSilencesTheWatchdog();
 
     void firmwareVersionReachesTheFormThroughTheTerminalQuery();
     void typedFirmwareVersionIsKept();
@@ -231,7 +273,7 @@ void TestVEMRemoteOperation::outcomeNotices()
     RemoteFixture f;
     f.tap(1, 4);
     f.pressOk();
-    QCOMPARE(overlayText(f.remote()), QStringLiteral("指令处理中"));
+    QCOMPARE(overlayText(f.window.get()), QStringLiteral("指令处理中"));
     QVERIFY(f.remote()->timeOutTimer()->isActive());
     QByteArray bytes = FakeRelay::buildFrame(0x0F01, terminalId, 1, QByteArray::fromHex("000100"));
     ByteUtility::dealByte7D(bytes);
@@ -252,11 +294,11 @@ void TestVEMRemoteOperation::commandTimeOutTellsTheUser()
     f.tap(1, 5);
     f.pressOk();
     f.clock.advance(VEMRemoteOperation::commandReplyTimeoutMs - 1);
-    QCOMPARE(overlayText(f.remote()), QString());
+    QCOMPARE(overlayText(f.window.get()), QString());
     f.clock.advance(1);
-    QCOMPARE(overlayText(f.remote()), QStringLiteral("操作超时"));
+    QCOMPARE(overlayText(f.window.get()), QStringLiteral("操作超时"));
     f.clock.advance(1500);
-    QCOMPARE(overlayText(f.remote()), QString());
+    QCOMPARE(overlayText(f.window.get()), QString());
 
     // The question and the call get their answers elsewhere: no time-out for them.
     f.tap(0, 5);
@@ -291,7 +333,7 @@ void TestVEMRemoteOperation::intervalInputs()
     f.pressOk();
     RemoteFixture::settle();
     QCOMPARE(alertsShown(), alert.isEmpty() ? QStringList() : QStringList { alert });
-    QCOMPARE(overlayText(f.remote()), notice);
+    QCOMPARE(overlayText(f.window.get()), notice);
     QCOMPARE(!f.host->writes.isEmpty(), sent);
     // Refused input keeps the dialog; any other OK closes it.
     QCOMPARE(bool(f.dialog()), !alert.isEmpty());
@@ -414,7 +456,7 @@ void TestVEMRemoteOperation::upgradeValidationKeepsTheDialogOpen()
     QVERIFY(f.dialog());
     QVERIFY(!f.dialog()->okButton()->isEnabled());
     QVERIFY(f.dialog()->cancelButton()->isEnabled());
-    QCOMPARE(overlayText(f.remote()), QStringLiteral("指令处理中"));
+    QCOMPARE(overlayText(f.window.get()), QStringLiteral("指令处理中"));
     // The hardware version travels as parameter 8, the firmware version as 9.
     const QList<QByteArray> items = f.lastWritten().body.mid(1).split(';');
     QCOMPARE(items.size(), 11);
@@ -425,33 +467,268 @@ void TestVEMRemoteOperation::upgradeValidationKeepsTheDialogOpen()
 void TestVEMRemoteOperation::frameThatCannotBeBuiltIsReportedAsFailed()
 {
     RemoteFixture f;
-    f.tap(0, 4);
-    // More than the 1022 bytes a text message can carry.
-    f.type(1051, QString(600, QChar(0x4E2D)));
-    f.pressOk();
-    QVERIFY(f.host->writes.isEmpty());
-    QCOMPARE(overlayText(f.remote()), QString());
-    QCOMPARE(overlayText(f.window.get()), QStringLiteral("指令执行失败"));
-    QVERIFY(f.remote()->instructionData().isEmpty());
-
     // An interval past 32 bits does not fit the parameter.
-    f.host->writes.clear();
-    f.clock.advance(2000);
     f.tap(0, 1);
     f.type(1020, QStringLiteral("4294967296"));
     f.pressOk();
     QVERIFY(f.host->writes.isEmpty());
-    QCOMPARE(overlayText(f.remote()), QString());
     QCOMPARE(overlayText(f.window.get()), QStringLiteral("指令执行失败"));
+    QVERIFY(f.remote()->instructionData().isEmpty());
 
     // A vehicle whose terminal ID cannot go into a frame.
-    f.host->writes.clear();
+    f.clock.advance(2000);
     f.remote()->setCarMsg(CarMsgEntity());
     f.tap(1, 4);
     f.pressOk();
     QVERIFY(f.host->writes.isEmpty());
-    QCOMPARE(overlayText(f.remote()), QString());
     QCOMPARE(overlayText(f.window.get()), QStringLiteral("指令执行失败"));
+}
+
+void TestVEMRemoteOperation::messageTooLongForAFrameIsRefusedBeforeSending_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<Fill>("fill");
+    QTest::addColumn<QString>("refusal");
+
+    const auto text = [](const QString &typed) { return Fill([typed](RemoteFixture &f) { f.type(1051, typed); }); };
+    const auto question = [](const QString &ask, const QString &answers) {
+        return Fill([ask, answers](RemoteFixture &f) {
+            f.type(1061, ask);
+            f.type(1062, answers);
+        });
+    };
+    const QString han = QStringLiteral("中"); // two bytes in GB 18030
+    QTest::newRow("text of 1022 bytes") << 4 << text(han.repeated(511)) << QString();
+    QTest::newRow("text of 1024 bytes") << 4 << text(han.repeated(512)) << QStringLiteral("信息内容过长");
+    QTest::newRow("text of 1022 bytes between blanks")
+        << 4 << text(QStringLiteral("  ") + QString(1022, u'a') + QStringLiteral("\n")) << QString();
+    QTest::newRow("question of 255 bytes") << 5 << question(QString(255, u'q'), QStringLiteral("是")) << QString();
+    QTest::newRow("question of 256 bytes")
+        << 5 << question(han.repeated(128), QStringLiteral("是")) << QStringLiteral("提问信息过长");
+    QTest::newRow("256 answers") << 5
+                                 << question(QStringLiteral("q"), QStringList(256, QStringLiteral("a")).join(u'\n'))
+                                 << QStringLiteral("答案过多");
+    QTest::newRow("answers past a frame")
+        << 5 << question(QStringLiteral("q"), QStringList(9, han.repeated(60)).join(u'\n'))
+        << QStringLiteral("答案过长");
+    QTest::newRow("answers filling a frame")
+        << 5 << question(QStringLiteral("q"), QStringList(8, han.repeated(60)).join(u'\n')) << QString();
+}
+
+void TestVEMRemoteOperation::messageTooLongForAFrameIsRefusedBeforeSending()
+{
+    QFETCH(int, row);
+    QFETCH(Fill, fill);
+    QFETCH(QString, refusal);
+    RemoteFixture f;
+    f.tap(0, row);
+    fill(f);
+    f.pressOk();
+    RemoteFixture::settle();
+    if (refusal.isEmpty()) {
+        QVERIFY(alertsShown().isEmpty());
+        QCOMPARE(f.host->writes.size(), 1);
+        QVERIFY(!f.dialog());
+        QVERIFY(overlayText(f.window.get()) != QStringLiteral("指令执行失败"));
+        return;
+    }
+    // Told before anything goes out, with the input kept for shortening.
+    QCOMPARE(AlertPresenter::shared().history().size(), 1);
+    QCOMPARE(AlertPresenter::shared().history().first().title, refusal);
+    QCOMPARE(AlertPresenter::shared().history().first().buttons, QStringList { QStringLiteral("OK") });
+    QVERIFY(f.host->writes.isEmpty());
+    QVERIFY(f.dialog());
+    QCOMPARE(overlayText(f.window.get()), QString());
+}
+
+void TestVEMRemoteOperation::upgradePortMustBeANumber_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("number");
+    QTest::newRow("letters") << QStringLiteral("abc") << false;
+    QTest::newRow("digits and a letter") << QStringLiteral("98x8") << false;
+    QTest::newRow("a sign") << QStringLiteral("-9888") << false;
+    QTest::newRow("digits") << QStringLiteral("9888") << true;
+    QTest::newRow("digits between blanks") << QStringLiteral(" 9888 ") << true;
+}
+
+void TestVEMRemoteOperation::upgradePortMustBeANumber()
+{
+    QFETCH(QString, port);
+    QFETCH(bool, number);
+    RemoteFixture f;
+    f.tap(0, 2);
+    const qsizetype written = f.host->writes.size();
+    f.type(1035, port);
+    f.type(1037, QStringLiteral("V1.0"));
+    // The terminal query.
+    f.pressQuery();
+    RemoteFixture::settle();
+    QCOMPARE(alertsShown(), number ? QStringList() : QStringList { QStringLiteral("提示/UDP端口必须是数字") });
+    QCOMPARE(bool(f.remote()->udpSocket()), number);
+    // The upgrade command.
+    AlertPresenter::shared().clearHistory();
+    f.pressOk();
+    RemoteFixture::settle();
+    QCOMPARE(alertsShown(), number ? QStringList() : QStringList { QStringLiteral("UDP端口必须是数字/") });
+    QCOMPARE(f.host->writes.size(), written + (number ? 1 : 0));
+    QCOMPARE(f.dialog()->okButton()->isEnabled(), !number);
+}
+
+void TestVEMRemoteOperation::upgradeFormShowsItsBuiltInPort()
+{
+    // No port configured: the form offers the upgrade server's own port.
+    RemoteFixture f;
+    f.tap(0, 2);
+    QCOMPARE(f.form()->textField(1035)->text(), QStringLiteral("9888"));
+}
+
+void TestVEMRemoteOperation::upgradeAnswerIsShownWhole()
+{
+    FakeUpgradeServer server;
+    QVERIFY(server.listen());
+    const QString answer = QStringLiteral("终端13800000001：当前固件QD-T1.2.3，服务器最新固件QD-T1.3.0，可以升级");
+    server.setAnswer(terminalId, answer);
+    RemoteFixture f;
+    f.tap(0, 2);
+    const int formHeight = f.form()->height();
+    const int fieldTop = f.form()->textField(1031)->y();
+    f.type(1034, server.host());
+    f.type(1035, QString::number(server.port()));
+    f.pressQuery();
+    QLabel *status = f.form()->label(1041);
+    QTRY_COMPARE(status->text(), answer);
+    QCoreApplication::processEvents();
+
+    // Every line of the answer lies inside what the label shows.
+    const QRect needed = status->fontMetrics().boundingRect(QRect(0, 0, status->width(), 1000),
+                                                            Qt::TextWordWrap | Qt::AlignRight, answer);
+    QVERIFY2(needed.width() <= status->width(), qPrintable(QString::number(needed.width())));
+    QVERIFY2(needed.height() <= status->height(), qPrintable(QString::number(needed.height())));
+    QCOMPARE(status->visibleRegion().boundingRect(), status->rect());
+    QVERIFY(status->wordWrap());
+    // The fields moved down to make room, and the dialog's buttons with them.
+    const int grown = f.form()->height() - formHeight;
+    QVERIFY(grown > 0);
+    QCOMPARE(f.form()->textField(1031)->y(), fieldTop + grown);
+    const QRect formOnBox = f.form()->geometry();
+    QVERIFY(f.dialog()->okButton()->y() > formOnBox.bottom());
+    QVERIFY(f.dialog()->box()->geometry().bottom() > f.dialog()->okButton()->mapTo(f.dialog(), QPoint(0, 30)).y());
+    QVERIFY(f.dialog()->box()->y() >= 0);
+}
+
+void TestVEMRemoteOperation::longUpgradeAnswerScrolls()
+{
+    FakeUpgradeServer server;
+    QVERIFY(server.listen());
+    const QString answer = QStringLiteral("服务器答复很长。").repeated(40);
+    server.setAnswer(terminalId, answer);
+    RemoteFixture f;
+    f.tap(0, 2);
+    const int formHeight = f.form()->height();
+    f.type(1034, server.host());
+    f.type(1035, QString::number(server.port()));
+    f.pressQuery();
+    QLabel *status = f.form()->label(1041);
+    QTRY_COMPARE(status->text(), answer);
+    // A few lines at most; the rest is reached by scrolling.
+    const int lines = VEMRemoteContentView::maximumStatusLines;
+    QVERIFY(f.form()->height() - formHeight <= status->fontMetrics().lineSpacing() * lines);
+    QVERIFY(f.form()->statusArea()->verticalScrollBar()->maximum() > 0);
+    QVERIFY(f.dialog()->box()->geometry().bottom() < f.window->height());
+}
+
+void TestVEMRemoteOperation::resultStandsAloneWithoutSpinner()
+{
+    RemoteFixture f;
+    f.tap(1, 4);
+    f.pressOk();
+    QCOMPARE(overlayText(f.window.get()), QStringLiteral("指令处理中"));
+    QByteArray bytes = FakeRelay::buildFrame(0x0F01, terminalId, 1, QByteArray::fromHex("000100"));
+    ByteUtility::dealByte7D(bytes);
+    const TerminalFrame reply = *TerminalFrame::fromBytes(bytes);
+    f.remote()->whetherReceived(true, &reply);
+    const QList<ProgressOverlay *> shown = overlaysOnScreen(f.window.get());
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first()->labelText(), QStringLiteral("指令执行完毕"));
+    QCOMPARE(shown.first()->mode(), ProgressOverlay::Mode::Text);
+    for (Spinner *spinner : shown.first()->findChildren<Spinner *>())
+        QVERIFY(!spinner->isVisible());
+
+    // The upgrade's notice shows above its dialog, which stays open.
+    f.clock.advance(2000);
+    f.tap(0, 2);
+    f.type(1037, QStringLiteral("V1.0"));
+    f.pressOk();
+    QVERIFY(f.dialog());
+    const QList<ProgressOverlay *> upgrade = overlaysOnScreen(f.window.get());
+    QCOMPARE(upgrade.size(), 1);
+    QCOMPARE(upgrade.first()->labelText(), QStringLiteral("指令处理中"));
+    QWidget *atCentre = f.window->childAt(f.window->rect().center());
+    QVERIFY(atCentre == upgrade.first() || upgrade.first()->isAncestorOf(atCentre));
+}
+
+void TestVEMRemoteOperation::dialogGrowsIn()
+{
+    RemoteFixture f;
+    TimedAnimation::setEnabled(true);
+    const QImage before = f.window->grab().toImage();
+    f.tap(1, 4);
+    QVERIFY(f.dialog());
+    auto state = f.dialog()->growState();
+    QVERIFY(state);
+    QCOMPARE(state->first, 0.2);
+    QCOMPARE(state->second, 0.0);
+    QVERIFY(drawnOver(f.window.get(), before).isEmpty());
+
+    // Half way (eased in and out): scale 0.6, half opaque, drawn smaller
+    // about the same centre.
+    f.clock.advance(VEMAlertView::growInMs / 2);
+    state = f.dialog()->growState();
+    QVERIFY(state);
+    QVERIFY2(qAbs(state->first - 0.6) < 0.05, qPrintable(QString::number(state->first)));
+    QVERIFY2(qAbs(state->second - 0.5) < 0.1, qPrintable(QString::number(state->second)));
+    const QRect halfWay = drawnOver(f.window.get(), before);
+    QVERIFY2(halfWay.width() > VEMAlertView::boxWidth / 3 && halfWay.width() < VEMAlertView::boxWidth * 3 / 4,
+             qPrintable(QString::number(halfWay.width())));
+
+    // Its frames come every 16 ms: the one at the end may be that late.
+    f.clock.advance(VEMAlertView::growInMs / 2 + 16);
+    QVERIFY(!f.dialog()->growState());
+    const QRect inPlace = drawnOver(f.window.get(), before);
+    QVERIFY2(qAbs(inPlace.width() - VEMAlertView::boxWidth) <= 2, qPrintable(QString::number(inPlace.width())));
+    QVERIFY(qAbs(inPlace.center().x() - halfWay.center().x()) <= 2);
+    QVERIFY(qAbs(inPlace.center().y() - halfWay.center().y()) <= 2);
+    TimedAnimation::setEnabled(false);
+}
+
+void TestVEMRemoteOperation::pasteIntoTheFormsWhereNoProgramOwnsTheClipboard()
+{
+    const X11Child::Outcome outcome
+        = X11Child::run(QStringLiteral("TestVEMRemoteOperation"), QStringLiteral("pasteIntoTheFormsOnAnX11Desktop"));
+    if (outcome.skipped)
+        QSKIP("no Xvfb on this machine");
+    QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
+}
+
+void TestVEMRemoteOperation::pasteIntoTheFormsOnAnX11Desktop()
+{
+    if (!X11Child::isChild())
+        QSKIP("run by pasteIntoTheFormsWhereNoProgramOwnsTheClipboard in a child on its own X server");
+    RemoteFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    // The text form and the question form's answers, each pasted into with
+    // the paste key, as a user does.
+    for (const auto &[row, tag] : { std::pair(4, 1051), std::pair(5, 1062) }) {
+        f.tap(0, row);
+        QPlainTextEdit *view = f.form()->textView(tag);
+        QVERIFY(view);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(view->toPlainText().isEmpty());
+        f.pressCancel();
+        RemoteFixture::settle();
+    }
 }
 
 void TestVEMRemoteOperation::confirmFormAsksForTheCommand()
@@ -674,6 +951,38 @@ void TestVEMRemoteOperation::pictureFormReopensReceiving()
     NotificationCenter::defaultCenter().post(QLatin1String(NotificationNames::picturesInProgress),
                                              QVariantList { 1, 4 });
     QCOMPARE(f.form()->label(1016)->text(), QStringLiteral("1/4   25%"));
+}
+
+void TestVEMRemoteOperation::pictureFrameIsBuiltByItsOwnStep()
+{
+    RemoteFixture f;
+    f.host->pictureDataReceived = true;
+    QVERIFY(f.remote()->onVehicleTakePictures(4, 2));
+    const Written built = readWritten(f.remote()->instructionData());
+    QCOMPARE(int(built.messageId), 0x8801);
+    QCOMPARE(quint8(built.body.at(0)), quint8(4));
+    QCOMPARE(quint8(built.body.at(6)), quint8(2));
+    QVERIFY(!f.host->pictureDataReceived);
+    // Built, not written: the start writes it.
+    QVERIFY(f.host->writes.isEmpty());
+    f.remote()->setCarMsg(CarMsgEntity());
+    QVERIFY(!f.remote()->onVehicleTakePictures(1, 1));
+    QVERIFY(f.remote()->instructionData().isEmpty());
+}
+
+void TestVEMRemoteOperation::transferEndedByTheLinkSilencesTheWatchdog()
+{
+    RemoteFixture f;
+    f.tap(0, 0);
+    f.pressOk();
+    QVERIFY(f.remote()->isReceiveDataTimer());
+    // The link refused the picture and said so.
+    NotificationCenter::defaultCenter().post(QLatin1String(NotificationNames::picturesInFail));
+    QVERIFY(!f.remote()->isReceiveDataTimer());
+    QVERIFY(f.dialog()->okButton()->isEnabled());
+    f.clock.advance(VEMRemoteOperation::pictureWatchdogMs);
+    RemoteFixture::settle();
+    QVERIFY(alertsShown().isEmpty());
 }
 
 namespace {

@@ -103,8 +103,8 @@ void TestDeployment::problemsAreReportedAndDefaultsStandIn_data()
                                   << QString::fromLatin1(Deployment::MobileSite)
                                   << Deployment::defaultValue(Deployment::MobileSite) << "web/mobileSite";
     QTest::newRow("port out of range") << QByteArray("[upgrade]\nport=70000\n")
-                                       << QString::fromLatin1(Deployment::UpgradePort) << "8673"
-                                       << "upgrade/port";
+                                       << QString::fromLatin1(Deployment::UpgradePort)
+                                       << Deployment::defaultValue(Deployment::UpgradePort) << "upgrade/port";
     QTest::newRow("unknown key") << QByteArray("[webservice]\nstandrad=http://10.1.2.3:8667\n") << standard
                                  << "http://127.0.0.1:8667"
                                  << "webservice/standrad";

@@ -12,6 +12,28 @@
 #include <QThread>
 
 namespace {
+// The overlays on screen in a window.
+QList<ProgressOverlay *> onScreen(QWidget *window)
+{
+    QList<ProgressOverlay *> shown;
+    for (ProgressOverlay *overlay : window->findChildren<ProgressOverlay *>()) {
+        if (overlay->isVisible())
+            shown << overlay;
+    }
+    return shown;
+}
+
+// The widgets of an overlay that are on screen, spinner or labels.
+QStringList visiblePartsOf(ProgressOverlay *overlay)
+{
+    QStringList parts;
+    for (QWidget *child : overlay->findChildren<QWidget *>()) {
+        if (child->isVisible())
+            parts << QString::fromLatin1(child->metaObject()->className());
+    }
+    return parts;
+}
+
 // Lets the workers finish and delivers their completions.
 void drainWorkers()
 {
@@ -32,6 +54,8 @@ private Q_SLOTS:
     void keptWhenAskedNotToRemoveItself();
     void completionDroppedWhenTheWidgetIsGone();
     void textModeShowsNoSpinner();
+    void oneOverlayAtATimeOnAWindow();
+    void resultShowsNoSpinner();
 
 private:
     std::unique_ptr<QWidget> m_host;
@@ -169,6 +193,53 @@ void TestProgressOverlay::textModeShowsNoSpinner()
         ++visibleLabels;
     }
     QCOMPARE(visibleLabels, 1);
+}
+
+void TestProgressOverlay::oneOverlayAtATimeOnAWindow()
+{
+    VirtualClock clock;
+    auto *screen = new QWidget(m_host.get());
+    screen->setGeometry(0, 0, 320, 400);
+    screen->show();
+    // Work under way on a screen, then a result on the window.
+    auto *busy = ProgressOverlay::showOn(screen, QStringLiteral("修改密码..."));
+    auto *result = ProgressOverlay::showOn(m_host.get(), QStringLiteral("绑定成功"), ProgressOverlay::Mode::Text);
+    result->hideOverlay(2000);
+    QCOMPARE(onScreen(m_host.get()), QList<ProgressOverlay *> { result });
+    QVERIFY(busy->isShowing());
+    QVERIFY(busy->isGivingWay());
+    QCOMPARE(m_host->childAt(160, 200), result);
+
+    // Once the result has gone, the work still under way shows again.
+    clock.advance(2000);
+    QCOMPARE(onScreen(m_host.get()), QList<ProgressOverlay *> { busy });
+    QVERIFY(!busy->isGivingWay());
+    QCOMPARE(visiblePartsOf(busy).count(QStringLiteral("Spinner")), 1);
+
+    // A notice that ran out while covered stays gone.
+    auto *notice = ProgressOverlay::showOn(screen, QStringLiteral("指令处理中"), ProgressOverlay::Mode::Text);
+    notice->hideOverlay(1000);
+    auto *outcome = ProgressOverlay::showOn(m_host.get(), QStringLiteral("指令执行完毕"), ProgressOverlay::Mode::Text);
+    outcome->hideOverlay(2000);
+    QCOMPARE(onScreen(m_host.get()), QList<ProgressOverlay *> { outcome });
+    clock.advance(1000);
+    QCOMPARE(onScreen(m_host.get()), QList<ProgressOverlay *> { outcome });
+    clock.advance(1000);
+    QCOMPARE(onScreen(m_host.get()), QList<ProgressOverlay *> { busy });
+    busy->hideOverlay();
+    QVERIFY(onScreen(m_host.get()).isEmpty());
+}
+
+void TestProgressOverlay::resultShowsNoSpinner()
+{
+    VirtualClock clock;
+    auto *overlay = ProgressOverlay::showOn(m_host.get(), QStringLiteral("修改密码..."));
+    QCOMPARE(visiblePartsOf(overlay).count(QStringLiteral("Spinner")), 1);
+    overlay->setLabelText(QStringLiteral("修改密码成功"));
+    overlay->hideOverlay(2000);
+    QCOMPARE(overlay->mode(), ProgressOverlay::Mode::Text);
+    QCOMPARE(visiblePartsOf(overlay), QStringList { QStringLiteral("QLabel") });
+    QCOMPARE(overlay->labelText(), QStringLiteral("修改密码成功"));
 }
 
 QUONDA_TEST(TestProgressOverlay)
