@@ -74,9 +74,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOptions
     m_window->show();
     m_lifecycle->watch(m_window.get());
 
+    // The delegate hears the service before it is set up: the token of an
+    // earlier run comes back during the set-up itself.
     PushService &push = PushService::sharedInstance();
-    push.registerForRemoteNotificationTypes(remoteNotificationTypes);
-    push.setupWithOption(launchOptions);
     connect(&push, &PushService::stateChanged, this, &AppDelegate::notificationResponder);
     connect(&push, &PushService::didReceiveMessage, this, &AppDelegate::receiveNotification);
     connect(&push, &PushService::didRegisterForRemoteNotificationsWithDeviceToken, this,
@@ -85,6 +85,12 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOptions
             &AppDelegate::didFailToRegisterForRemoteNotificationsWithError);
     connect(&push, &PushService::didReceiveRemoteNotification, this,
             [this](const QVariantMap &userInfo) { didReceiveRemoteNotification(userInfo, [](FetchResult) {}); });
+    // One token per installation: the saved one is presented, so that an
+    // alarm binding made with it still names this phone; without one the
+    // channel issues a new token.
+    push.registerDeviceToken(DeviceTokenManager::sharedInstance().deviceToken());
+    push.registerForRemoteNotificationTypes(remoteNotificationTypes);
+    push.setupWithOption(launchOptions);
     return true;
 }
 

@@ -34,6 +34,10 @@ void PushService::registerForRemoteNotificationTypes(int types)
 
 void PushService::setupWithOption(const QVariantMap &)
 {
+    // The token belongs to the installation, not to a connection: the
+    // application knows it before the channel answers, or when it never does.
+    if (!m_token.isEmpty())
+        Q_EMIT didRegisterForRemoteNotificationsWithDeviceToken(m_token);
     if (m_endpoint.isEmpty() || !m_endpoint.isValid()) {
         qCInfo(lcPush) << "no push endpoint configured: no pushes";
         return;

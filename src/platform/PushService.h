@@ -36,8 +36,14 @@ public:
     // The push endpoint (from the deployment configuration); empty: none.
     void setEndpoint(const QUrl &endpoint) { m_endpoint = endpoint; }
     // Connects to the endpoint, and again whenever the connection is lost.
+    // A token already known (see registerDeviceToken) is handed back at once
+    // through didRegisterForRemoteNotificationsWithDeviceToken, as a phone's
+    // push service hands an installation its token at every launch.
     void setupWithOption(const QVariantMap &launchOptions);
-    // The application hands the token back once it has taken it in.
+    // The installation's device token: the application presents the one it
+    // saved before setting the service up, and hands back each token it has
+    // taken in. It goes with every registration; a new one is asked for only
+    // while none is known.
     void registerDeviceToken(const QByteArray &token);
     QByteArray deviceToken() const { return m_token; }
     // The application hands over each remote notification it received.

@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -103,6 +104,7 @@ private Q_SLOTS:
     void customMessages_data();
     void customMessages();
     void pushChannelEndToEnd();
+    void deviceTokenIsKeptAcrossLaunches();
 
 private:
     QTemporaryDir m_home;
@@ -129,6 +131,9 @@ void TestAppDelegate::init()
 
 void TestAppDelegate::cleanup()
 {
+    // Each test starts as a fresh installation.
+    FileUtility::removeInDocumentPath(QLatin1String(DeviceTokenManager::kDeviceTokenFile));
+    DeviceTokenManager::sharedInstance().resetForTest();
     PushService &push = PushService::sharedInstance();
     push.close();
     push.setEndpoint(QUrl());
@@ -346,6 +351,45 @@ void TestAppDelegate::pushChannelEndToEnd()
     // The token never reaches the log, in either form.
     QVERIFY(!logs.text().contains(channel.tokens().first(), Qt::CaseInsensitive));
     QVERIFY(!logs.text().contains(AppMemoryData::sharedInstance().deviceTokenString()));
+}
+
+void TestAppDelegate::deviceTokenIsKeptAcrossLaunches()
+{
+    FakePushChannel channel;
+    QVERIFY(channel.listen());
+    PushService &push = PushService::sharedInstance();
+    push.setEndpoint(channel.url());
+    QString issued;
+    {
+        // A first launch: nothing saved, so the channel issues a token.
+        AppDelegate delegate(&loginScreen);
+        delegate.didFinishLaunchingWithOptions({});
+        QTRY_COMPARE(channel.tokens().size(), 1);
+        issued = channel.tokens().first();
+        QTRY_COMPARE(DeviceTokenManager::sharedInstance().deviceToken(), QByteArray::fromHex(issued.toLatin1()));
+    }
+    // The process ends: only the files stay.
+    push.close();
+    push.registerDeviceToken(QByteArray());
+    QTRY_COMPARE(channel.phoneCount(), 0);
+    AppMemoryData::sharedInstance().resetForTest();
+    DeviceTokenManager::sharedInstance().resetForTest();
+
+    // The next launch knows its token at once and presents it to the channel,
+    // which keeps it instead of issuing a new one.
+    AppDelegate delegate(&loginScreen);
+    delegate.didFinishLaunchingWithOptions({});
+    const QString hash
+        = AppMemoryData::MD5OfString(AppMemoryData::describeBytes(QByteArray::fromHex(issued.toLatin1())));
+    QCOMPARE(AppMemoryData::sharedInstance().deviceTokenString(), hash);
+    QTRY_COMPARE(channel.phoneCount(), 1);
+    QTRY_VERIFY(channel.received().size() >= 2);
+    const QJsonObject second = channel.received().last();
+    QCOMPARE(second.value(QLatin1String("type")).toString(), QStringLiteral("register"));
+    QCOMPARE(second.value(QLatin1String("token")).toString(), issued);
+    QCOMPARE(channel.tokens(), QStringList { issued });
+    QCOMPARE(AppMemoryData::sharedInstance().deviceTokenString(), hash);
+    QCOMPARE(DeviceTokenManager::sharedInstance().deviceToken(), QByteArray::fromHex(issued.toLatin1()));
 }
 
 QUONDA_TEST(TestAppDelegate)

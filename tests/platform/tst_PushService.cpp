@@ -46,6 +46,9 @@ private Q_SLOTS:
     void aliasIsSentNowOrOnConnect();
     void noEndpointNoConnection();
     void reconnectsAfterALostConnection();
+    void keptTokenIsHandedBackAtSetUp_data();
+    void keptTokenIsHandedBackAtSetUp();
+    void nothingIsHandedBackWithoutAToken();
 };
 
 void TestPushService::cleanup()
@@ -74,9 +77,11 @@ void TestPushService::registersAndDeliversPushes()
     QCOMPARE(peer.received[0].value("token").toString(), u"00112233");
     QCOMPARE(states.at(0).at(0).value<PushService::State>(), PushService::State::NetworkDidSetup);
 
+    // The token presented came back at set-up; the one the service issues follows.
+    QCOMPARE(tokens.at(0).at(0).toByteArray(), QByteArray::fromHex("00112233"));
     peer.send({ { "type", "registered" }, { "token", "a1b2c3d4" } });
-    QTRY_COMPARE(tokens.size(), 1);
-    QCOMPARE(tokens.at(0).at(0).toByteArray(), QByteArray::fromHex("a1b2c3d4"));
+    QTRY_COMPARE(tokens.size(), 2);
+    QCOMPARE(tokens.at(1).at(0).toByteArray(), QByteArray::fromHex("a1b2c3d4"));
     peer.send({ { "type", "login" } });
     peer.send({ { "type", "notification" }, { "payload", QVariantMap { { "Vehicle", "a12345" }, { "Speed", 605 } } } });
     peer.send({ { "type", "message" }, { "content", "紧急报警" }, { "extras", QVariantMap { { "Vehicle", "A1" } } } });
@@ -142,6 +147,46 @@ void TestPushService::reconnectsAfterALostConnection()
     clock.advance(1);
     QTRY_COMPARE(peer.received.size(), 1);
     QCOMPARE(peer.received[0].value("type").toString(), u"register");
+}
+
+void TestPushService::keptTokenIsHandedBackAtSetUp_data()
+{
+    QTest::addColumn<bool>("withEndpoint");
+    QTest::newRow("with a push endpoint") << true;
+    QTest::newRow("without one") << false;
+}
+
+void TestPushService::keptTokenIsHandedBackAtSetUp()
+{
+    QFETCH(bool, withEndpoint);
+    PushPeer peer;
+    PushService &push = PushService::sharedInstance();
+    QSignalSpy tokens(&push, &PushService::didRegisterForRemoteNotificationsWithDeviceToken);
+    const QByteArray kept = QByteArray::fromHex("0a1b2c3d4e5f");
+    push.registerDeviceToken(kept);
+    if (withEndpoint)
+        push.setEndpoint(peer.url());
+    // As a phone's push service does, the installation's token comes back at
+    // once, whether or not the channel can be reached.
+    push.setupWithOption({});
+    QCOMPARE(tokens.size(), 1);
+    QCOMPARE(tokens.at(0).at(0).toByteArray(), kept);
+    if (!withEndpoint)
+        return;
+    QTRY_COMPARE(peer.received.size(), 1);
+    QCOMPARE(peer.received[0].value("token").toString(), u"0a1b2c3d4e5f");
+}
+
+void TestPushService::nothingIsHandedBackWithoutAToken()
+{
+    PushPeer peer;
+    PushService &push = PushService::sharedInstance();
+    QSignalSpy tokens(&push, &PushService::didRegisterForRemoteNotificationsWithDeviceToken);
+    push.setEndpoint(peer.url());
+    push.setupWithOption({});
+    QTRY_COMPARE(peer.received.size(), 1);
+    QCOMPARE(peer.received[0].value("token").toString(), QString());
+    QCOMPARE(tokens.size(), 0);
 }
 
 QUONDA_TEST(TestPushService)
