@@ -9,6 +9,7 @@
 #include "core/util/NotificationCenter.h"
 #include "core/util/NotificationNames.h"
 #include "platform/Clock.h"
+#include "platform/DesktopNotifier.h"
 #include "platform/ui/AppLifecycle.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/Screen.h"
@@ -85,6 +86,12 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOptions
             &AppDelegate::didFailToRegisterForRemoteNotificationsWithError);
     connect(&push, &PushService::didReceiveRemoteNotification, this,
             [this](const QVariantMap &userInfo) { didReceiveRemoteNotification(userInfo, [](FetchResult) {}); });
+    connect(&push, &PushService::didOpenRemoteNotification, this, &AppDelegate::didOpenRemoteNotification);
+    // What the phone's system shows for an application registered for alerts
+    // while it is not in front: the desktop's notifications, under the name
+    // the screens carry.
+    push.setIsInFront([self = QPointer<AppDelegate>(this)] { return self && self->isInFront(); });
+    push.desktopNotifier().setApplicationName(tr("Quonda北斗"));
     // One token per installation: the saved one is presented, so that an
     // alarm binding made with it still names this phone; without one the
     // channel issues a new token.
@@ -120,6 +127,22 @@ void AppDelegate::didReceiveRemoteNotification(const QVariantMap &userInfo,
     PushService::sharedInstance().handleRemoteNotification(userInfo);
     if (completionHandler)
         completionHandler(FetchResult::NoData);
+}
+
+void AppDelegate::didOpenRemoteNotification(const QVariantMap &userInfo)
+{
+    if (m_window) {
+        m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+    }
+    AppMemoryData::sharedInstance().handlePush(userInfo);
+}
+
+bool AppDelegate::isInFront() const
+{
+    return m_window && m_window->isVisible() && !m_window->isMinimized() && m_window->isActiveWindow();
 }
 
 void AppDelegate::applicationWillResignActive() { }

@@ -2,6 +2,7 @@
 
 #include "app/ApplicationRoutes.h"
 
+#include "FakeNotificationService.h"
 #include "RenderShot.h"
 #include "SessionReset.h"
 #include "TestRegistry.h"
@@ -14,8 +15,10 @@
 #include "peers/FakeRelay.h"
 #include "peers/FakeWebService.h"
 #include "platform/Background.h"
+#include "platform/DesktopNotifier.h"
 #include "platform/PushService.h"
 #include "platform/ui/AlertPresenter.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/TabBar.h"
 #include "session/login/VEMLogin.h"
@@ -23,10 +26,13 @@
 #include "session/more/VEMMoreView.h"
 #include "session/vehicle/AlarmBanner.h"
 #include "session/vehicle/VEMSingleUserMain.h"
+#include "stats/alarms/VEMAlarmDetailView.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QTest>
+
+#include <cmath>
 
 // Alarm binding as a phone owner meets it across restarts of the application
 // against the demo peers on 127.0.0.1: bound once on the More tab, the phone
@@ -41,6 +47,7 @@ private Q_SLOTS:
 
     void bindingSurvivesARestart();
     void boundPhoneHearsAlarmsWithoutOpeningMore();
+    void alarmBehindTheWindowShowsOnTheDesktopAndOpensOnItsMap();
 
 private:
     // A first run: the vehicle logs in without being remembered, is bound on
@@ -67,6 +74,7 @@ void TestBindingRoad::init()
 
 void TestBindingRoad::cleanup()
 {
+    PushService::sharedInstance().desktopNotifier().setService(QLatin1String(DesktopNotifier::defaultService));
     tearDown();
 }
 
@@ -180,6 +188,50 @@ void TestBindingRoad::boundPhoneHearsAlarmsWithoutOpeningMore()
     QVERIFY(AlarmManager::globalAlarmManager().allAlarms().size() > archived);
     QCOMPARE(main->tabBar()->selectedTag(), 1);
     QVERIFY(RenderShot::save(m_delegate->window()->grab().toImage(), QStringLiteral("alarm_banner_after_restart.png")));
+}
+
+void TestBindingRoad::alarmBehindTheWindowShowsOnTheDesktopAndOpensOnItsMap()
+{
+    FakeNotificationService desktop;
+    QVERIFY(desktop.isServing());
+    PushService::sharedInstance().desktopNotifier().setService(desktop.serviceName());
+    QVERIFY(!bindInAFirstRun().isEmpty());
+    auto *main = qobject_cast<VEMSingleUserMain *>(topScreen());
+    QVERIFY(main);
+
+    // The user minimises the window; the vehicle raises an alarm.
+    m_delegate->window()->showMinimized();
+    QTRY_VERIFY(!m_delegate->isInFront());
+    const qsizetype archived = AlarmManager::globalAlarmManager().allAlarms().size();
+    QVERIFY(m_peers->world()->raiseAlarm(m_vehicle.terminalId, 1u << 1));
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.shown().size(), 1, patienceMs);
+    const FakeNotificationService::Shown shown = desktop.shown().first();
+    QCOMPARE(shown.summary, QStringLiteral("Quonda北斗"));
+    QCOMPARE(shown.body, m_vehicle.plate + QStringLiteral(" 超速报警"));
+    QCOMPARE(shown.hints.value(QStringLiteral("sound-name")).toString(), QStringLiteral("message-new-instant"));
+    // The custom message of the same alarm is archived, as always.
+    QTRY_VERIFY_WITH_TIMEOUT(AlarmManager::globalAlarmManager().allAlarms().size() > archived, patienceMs);
+    QVERIFY(m_delegate->window()->isMinimized());
+
+    // Opening the notification brings the window back with the alarm on its map.
+    desktop.open(shown.id);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMAlarmDetailView *>(topScreen()), patienceMs);
+    QVERIFY(!m_delegate->window()->isMinimized());
+    QVERIFY(m_delegate->window()->isVisible());
+    auto *detail = qobject_cast<VEMAlarmDetailView *>(topScreen());
+    QCOMPARE(detail->data()->vehicle, m_vehicle.plate.toUpper());
+    QCOMPARE(detail->alarmContentLabel()->text(), QStringLiteral("报警类型:%1 超速报警").arg(m_vehicle.plate));
+    const DemoVehicle *now = m_peers->world()->vehicle(m_vehicle.terminalId);
+    QCOMPARE(detail->alarmSpeedLabel()->text(),
+             QStringLiteral("报警速度:%1公里/小时").arg(int(std::lround(now->speedKmh * 10) / 10)));
+    // Beneath it, the vehicle it belongs to.
+    const QList<Screen *> stack = m_delegate->window()->navigationController()->viewControllers();
+    QCOMPARE(stack.at(stack.size() - 2), static_cast<Screen *>(main));
+    QVERIFY(!AppMemoryData::sharedInstance().pushAlarm());
+    QTRY_COMPARE_WITH_TIMEOUT(detail->lookupsAnswered(), detail->lookupsStarted(), patienceMs);
+    QVERIFY2(detail->alarmAddressLabel()->text().size() > QStringLiteral("报警位置:").size(),
+             qPrintable(detail->alarmAddressLabel()->text()));
+    QVERIFY(RenderShot::save(m_delegate->window()->grab().toImage(), QStringLiteral("pushed_alarm_opened.png")));
 }
 
 QUONDA_TEST(TestBindingRoad)
