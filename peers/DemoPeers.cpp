@@ -376,10 +376,19 @@ void DemoPeers::raiseAlarm(const QString &terminalId, quint32 alarmWord)
                                                { QStringLiteral("Lon"), micro(v->longitude) } } },
                                { QStringLiteral("Speed"), int(std::lround(v->speedKmh * 10)) },
                                { QStringLiteral("Vehicle"), v->plate } };
-    const QVariantMap message { { QStringLiteral("content"), v->plate + u' ' + alarmName(alarmWord) },
-                                { QStringLiteral("extras"), extras } };
-    for (const QString &alias : std::as_const(phones))
+    const QString content = v->plate + u' ' + alarmName(alarmWord);
+    const QVariantMap message { { QStringLiteral("content"), content }, { QStringLiteral("extras"), extras } };
+    // Also as a remote notification, which the phone's system shows while the
+    // application is not in front: the same fields beside the "aps" alert.
+    QVariantMap notification = extras;
+    notification.insert(QStringLiteral("aps"),
+                        QVariantMap { { QStringLiteral("alert"), content },
+                                      { QStringLiteral("sound"), QStringLiteral("default") },
+                                      { QStringLiteral("badge"), 1 } });
+    for (const QString &alias : std::as_const(phones)) {
         m_push->deliverMessageToAlias(alias, message);
+        m_push->deliverNotificationToAlias(alias, notification);
+    }
 }
 
 QByteArray DemoPeers::takePicture(const QString &terminalId, int channel, int resolution)

@@ -9,6 +9,7 @@
 #include "core/util/NotificationCenter.h"
 #include "core/util/NotificationNames.h"
 #include "platform/Clock.h"
+#include "platform/DesktopNotifier.h"
 #include "platform/ui/AppLifecycle.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/Screen.h"
@@ -74,9 +75,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOptions
     m_window->show();
     m_lifecycle->watch(m_window.get());
 
+    // The delegate hears the service before it is set up: the token of an
+    // earlier run comes back during the set-up itself.
     PushService &push = PushService::sharedInstance();
-    push.registerForRemoteNotificationTypes(remoteNotificationTypes);
-    push.setupWithOption(launchOptions);
     connect(&push, &PushService::stateChanged, this, &AppDelegate::notificationResponder);
     connect(&push, &PushService::didReceiveMessage, this, &AppDelegate::receiveNotification);
     connect(&push, &PushService::didRegisterForRemoteNotificationsWithDeviceToken, this,
@@ -85,6 +86,18 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOptions
             &AppDelegate::didFailToRegisterForRemoteNotificationsWithError);
     connect(&push, &PushService::didReceiveRemoteNotification, this,
             [this](const QVariantMap &userInfo) { didReceiveRemoteNotification(userInfo, [](FetchResult) {}); });
+    connect(&push, &PushService::didOpenRemoteNotification, this, &AppDelegate::didOpenRemoteNotification);
+    // What the phone's system shows for an application registered for alerts
+    // while it is not in front: the desktop's notifications, under the name
+    // the screens carry.
+    push.setIsInFront([self = QPointer<AppDelegate>(this)] { return self && self->isInFront(); });
+    push.desktopNotifier().setApplicationName(tr("Quonda北斗"));
+    // One token per installation: the saved one is presented, so that an
+    // alarm binding made with it still names this phone; without one the
+    // channel issues a new token.
+    push.registerDeviceToken(DeviceTokenManager::sharedInstance().deviceToken());
+    push.registerForRemoteNotificationTypes(remoteNotificationTypes);
+    push.setupWithOption(launchOptions);
     return true;
 }
 
@@ -114,6 +127,22 @@ void AppDelegate::didReceiveRemoteNotification(const QVariantMap &userInfo,
     PushService::sharedInstance().handleRemoteNotification(userInfo);
     if (completionHandler)
         completionHandler(FetchResult::NoData);
+}
+
+void AppDelegate::didOpenRemoteNotification(const QVariantMap &userInfo)
+{
+    if (m_window) {
+        m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+    }
+    AppMemoryData::sharedInstance().handlePush(userInfo);
+}
+
+bool AppDelegate::isInFront() const
+{
+    return m_window && m_window->isVisible() && !m_window->isMinimized() && m_window->isActiveWindow();
 }
 
 void AppDelegate::applicationWillResignActive() { }

@@ -61,6 +61,13 @@ public:
     void applicationDidBecomeActive();
     void applicationWillTerminate();
 
+    // The user opened the desktop notification of a remote notification: the
+    // window comes forward and the payload is taken in as a push that opened
+    // the application, so that its alarm opens.
+    void didOpenRemoteNotification(const QVariantMap &userInfo);
+    // The window is shown, not minimised, and has the focus: the user sees it.
+    bool isInFront() const;
+
     // The push service's state changes.
     void notificationResponder(PushService::State state);
     // A custom message of the push service.

@@ -1,5 +1,6 @@
 #include "platform/PushService.h"
 
+#include "platform/DesktopNotifier.h"
 #include "platform/Timer.h"
 
 #include <QJsonDocument>
@@ -23,8 +24,10 @@ PushService &PushService::sharedInstance()
 PushService::PushService(QObject *parent)
     : QObject(parent)
     , m_retry(new Timer(RetryMs, true, this))
+    , m_notifier(new DesktopNotifier(this))
 {
     connect(m_retry, &Timer::timeout, this, &PushService::connectToEndpoint);
+    connect(m_notifier, &DesktopNotifier::opened, this, &PushService::didOpenRemoteNotification);
 }
 
 void PushService::registerForRemoteNotificationTypes(int types)
@@ -34,6 +37,10 @@ void PushService::registerForRemoteNotificationTypes(int types)
 
 void PushService::setupWithOption(const QVariantMap &)
 {
+    // The token belongs to the installation, not to a connection: the
+    // application knows it before the channel answers, or when it never does.
+    if (!m_token.isEmpty())
+        Q_EMIT didRegisterForRemoteNotificationsWithDeviceToken(m_token);
     if (m_endpoint.isEmpty() || !m_endpoint.isValid()) {
         qCInfo(lcPush) << "no push endpoint configured: no pushes";
         return;
@@ -118,7 +125,9 @@ void PushService::onTextMessage(const QString &text)
     } else if (type == QLatin1String("login")) {
         Q_EMIT stateChanged(State::DidLogin);
     } else if (type == QLatin1String("notification")) {
-        Q_EMIT didReceiveRemoteNotification(message.value(QLatin1String("payload")).toObject().toVariantMap());
+        const QVariantMap payload = message.value(QLatin1String("payload")).toObject().toVariantMap();
+        Q_EMIT didReceiveRemoteNotification(payload);
+        present(payload);
     } else if (type == QLatin1String("message")) {
         QVariantMap userInfo = message.toVariantMap();
         userInfo.remove(QStringLiteral("type"));
@@ -136,6 +145,20 @@ void PushService::send(const QVariantMap &message)
     if (isConnected())
         m_socket->sendTextMessage(
             QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(message)).toJson(QJsonDocument::Compact)));
+}
+
+void PushService::present(const QVariantMap &payload)
+{
+    if (!(m_types & Alert) || !m_isInFront || m_isInFront())
+        return;
+    // The alert is a text, or a dictionary whose "body" is the text.
+    const QVariant alert = payload.value(QStringLiteral("aps")).toMap().value(QStringLiteral("alert"));
+    const QString text = alert.typeId() == QMetaType::QVariantMap
+        ? alert.toMap().value(QStringLiteral("body")).toString()
+        : alert.toString();
+    if (text.trimmed().isEmpty())
+        return;
+    m_notifier->notify(text, m_types & Sound, payload);
 }
 
 void PushService::sendAlias()

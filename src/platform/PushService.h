@@ -6,6 +6,9 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <functional>
+
+class DesktopNotifier;
 class QWebSocket;
 class Timer;
 
@@ -31,13 +34,25 @@ public:
 
     static PushService &sharedInstance();
 
-    // Types as a mask (badge 1, sound 2, alert 4); kept for the record.
+    enum NotificationType { Badge = 1, Sound = 2, Alert = 4 };
+    // Types as a mask of NotificationType: alert shows remote notifications
+    // on the desktop, sound gives them the desktop's message sound.
     void registerForRemoteNotificationTypes(int types);
+    // Whether the application is in front now; until one is given it counts
+    // as in front, so nothing is shown.
+    void setIsInFront(std::function<bool()> isInFront) { m_isInFront = std::move(isInFront); }
+    DesktopNotifier &desktopNotifier() { return *m_notifier; }
     // The push endpoint (from the deployment configuration); empty: none.
     void setEndpoint(const QUrl &endpoint) { m_endpoint = endpoint; }
     // Connects to the endpoint, and again whenever the connection is lost.
+    // A token already known (see registerDeviceToken) is handed back at once
+    // through didRegisterForRemoteNotificationsWithDeviceToken, as a phone's
+    // push service hands an installation its token at every launch.
     void setupWithOption(const QVariantMap &launchOptions);
-    // The application hands the token back once it has taken it in.
+    // The installation's device token: the application presents the one it
+    // saved before setting the service up, and hands back each token it has
+    // taken in. It goes with every registration; a new one is asked for only
+    // while none is known.
     void registerDeviceToken(const QByteArray &token);
     QByteArray deviceToken() const { return m_token; }
     // The application hands over each remote notification it received.
@@ -57,6 +72,8 @@ Q_SIGNALS:
     void didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &token);
     void didFailToRegisterForRemoteNotificationsWithError(const QString &error);
     void didReceiveRemoteNotification(const QVariantMap &payload);
+    // The user opened the desktop notification of a remote notification.
+    void didOpenRemoteNotification(const QVariantMap &payload);
     void didReceiveMessage(const QVariantMap &userInfo);
     void stateChanged(PushService::State state);
 
@@ -68,9 +85,12 @@ private:
     void onTextMessage(const QString &text);
     void send(const QVariantMap &message);
     void sendAlias();
+    void present(const QVariantMap &payload);
 
     QWebSocket *m_socket = nullptr;
     Timer *m_retry = nullptr;
+    DesktopNotifier *m_notifier = nullptr;
+    std::function<bool()> m_isInFront;
     QUrl m_endpoint;
     QByteArray m_token;
     QString m_alias;

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "FakeNotificationService.h"
 #include "TestRegistry.h"
 
 #include "core/entities/Alarm.h"
@@ -12,6 +13,7 @@
 #include "core/util/NotificationNames.h"
 #include "peers/FakePushChannel.h"
 #include "platform/AppPaths.h"
+#include "platform/DesktopNotifier.h"
 #include "platform/PushService.h"
 #include "platform/VirtualClock.h"
 #include "platform/ui/KeyWindow.h"
@@ -21,6 +23,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -103,6 +106,8 @@ private Q_SLOTS:
     void customMessages_data();
     void customMessages();
     void pushChannelEndToEnd();
+    void deviceTokenIsKeptAcrossLaunches();
+    void alarmPushedBehindTheWindowShowsOnTheDesktopAndOpens();
 
 private:
     QTemporaryDir m_home;
@@ -129,10 +134,14 @@ void TestAppDelegate::init()
 
 void TestAppDelegate::cleanup()
 {
+    // Each test starts as a fresh installation.
+    FileUtility::removeInDocumentPath(QLatin1String(DeviceTokenManager::kDeviceTokenFile));
+    DeviceTokenManager::sharedInstance().resetForTest();
     PushService &push = PushService::sharedInstance();
     push.close();
     push.setEndpoint(QUrl());
     push.registerDeviceToken(QByteArray());
+    push.desktopNotifier().setService(QLatin1String(DesktopNotifier::defaultService));
     QTest::qWait(1);
 }
 
@@ -346,6 +355,103 @@ void TestAppDelegate::pushChannelEndToEnd()
     // The token never reaches the log, in either form.
     QVERIFY(!logs.text().contains(channel.tokens().first(), Qt::CaseInsensitive));
     QVERIFY(!logs.text().contains(AppMemoryData::sharedInstance().deviceTokenString()));
+}
+
+void TestAppDelegate::deviceTokenIsKeptAcrossLaunches()
+{
+    FakePushChannel channel;
+    QVERIFY(channel.listen());
+    PushService &push = PushService::sharedInstance();
+    push.setEndpoint(channel.url());
+    QString issued;
+    {
+        // A first launch: nothing saved, so the channel issues a token.
+        AppDelegate delegate(&loginScreen);
+        delegate.didFinishLaunchingWithOptions({});
+        QTRY_COMPARE(channel.tokens().size(), 1);
+        issued = channel.tokens().first();
+        QTRY_COMPARE(DeviceTokenManager::sharedInstance().deviceToken(), QByteArray::fromHex(issued.toLatin1()));
+    }
+    // The process ends: only the files stay.
+    push.close();
+    push.registerDeviceToken(QByteArray());
+    QTRY_COMPARE(channel.phoneCount(), 0);
+    AppMemoryData::sharedInstance().resetForTest();
+    DeviceTokenManager::sharedInstance().resetForTest();
+
+    // The next launch knows its token at once and presents it to the channel,
+    // which keeps it instead of issuing a new one.
+    AppDelegate delegate(&loginScreen);
+    delegate.didFinishLaunchingWithOptions({});
+    const QString hash
+        = AppMemoryData::MD5OfString(AppMemoryData::describeBytes(QByteArray::fromHex(issued.toLatin1())));
+    QCOMPARE(AppMemoryData::sharedInstance().deviceTokenString(), hash);
+    QTRY_COMPARE(channel.phoneCount(), 1);
+    QTRY_VERIFY(channel.received().size() >= 2);
+    const QJsonObject second = channel.received().last();
+    QCOMPARE(second.value(QLatin1String("type")).toString(), QStringLiteral("register"));
+    QCOMPARE(second.value(QLatin1String("token")).toString(), issued);
+    QCOMPARE(channel.tokens(), QStringList { issued });
+    QCOMPARE(AppMemoryData::sharedInstance().deviceTokenString(), hash);
+    QCOMPARE(DeviceTokenManager::sharedInstance().deviceToken(), QByteArray::fromHex(issued.toLatin1()));
+}
+
+void TestAppDelegate::alarmPushedBehindTheWindowShowsOnTheDesktopAndOpens()
+{
+    FakePushChannel channel;
+    QVERIFY(channel.listen());
+    FakeNotificationService desktop({ QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("sound") });
+    QVERIFY(desktop.isServing());
+    PushService &push = PushService::sharedInstance();
+    push.setEndpoint(channel.url());
+    push.desktopNotifier().setService(desktop.serviceName());
+    AppDelegate delegate(&loginScreen);
+    delegate.didFinishLaunchingWithOptions({});
+    QTRY_COMPARE(channel.tokens().size(), 1);
+    const auto payload = [](const QString &plate, const QString &alert) {
+        return QVariantMap { { QStringLiteral("aps"), QVariantMap { { QStringLiteral("alert"), alert } } },
+                             { QStringLiteral("LonLat"),
+                               QVariantMap { { QStringLiteral("Lat"), 31859612 },
+                                             { QStringLiteral("Lon"), 117271034 } } },
+                             { QStringLiteral("Speed"), 605 },
+                             { QStringLiteral("Vehicle"), plate } };
+    };
+
+    // In front, as on the phone, nothing is shown.
+    delegate.window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(delegate.window()));
+    QVERIFY(delegate.isInFront());
+    QSignalSpy received(&push, &PushService::didReceiveRemoteNotification);
+    channel.deliverNotification(payload(QStringLiteral("皖a00001"), QStringLiteral("皖A00001 紧急报警")));
+    QTRY_COMPARE(received.size(), 1);
+    // Minimised, the next one is shown with the desktop's message sound.
+    delegate.window()->showMinimized();
+    QTRY_VERIFY(!delegate.isInFront());
+    channel.deliverNotification(payload(QStringLiteral("皖a12345"), QStringLiteral("皖A12345 超速报警")));
+    QTRY_COMPARE(desktop.shown().size(), 1);
+    const FakeNotificationService::Shown shown = desktop.shown().first();
+    QCOMPARE(shown.body, QStringLiteral("皖A12345 超速报警"));
+    QCOMPARE(shown.summary, QStringLiteral("Quonda北斗"));
+    QCOMPARE(shown.hints.value(QStringLiteral("sound-name")).toString(), QStringLiteral("message-new-instant"));
+    // Shown is not opened: no alarm waits yet.
+    QVERIFY(!AppMemoryData::sharedInstance().pushAlarm());
+
+    // Opening it brings the window back (the links come back first) and
+    // opens its alarm as a push that started the application does.
+    PostRecorder posts(
+        { QLatin1String(NotificationNames::viewWillAppear), QLatin1String(NotificationNames::goAlarmDetailView) });
+    desktop.open(shown.id);
+    QTRY_COMPARE(posts.names.size(), 2);
+    QCOMPARE(posts.names, (QStringList { QStringLiteral("viewWillAppear"), QStringLiteral("goAlarmDetailView") }));
+    QVERIFY(!delegate.window()->isMinimized());
+    QVERIFY(delegate.window()->isVisible());
+    const AlarmPtr alarm = AppMemoryData::sharedInstance().pushAlarm();
+    QVERIFY(alarm);
+    QCOMPARE(alarm->vehicle, QStringLiteral("皖A12345"));
+    QCOMPARE(alarm->content, QStringLiteral("皖A12345 超速报警"));
+    QCOMPARE(alarm->speed, 60.5f);
+    QCOMPARE(alarm->latitude, float(31859612) / 1000000.0f);
+    QTRY_VERIFY(delegate.isInFront());
 }
 
 QUONDA_TEST(TestAppDelegate)

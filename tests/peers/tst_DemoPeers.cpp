@@ -299,6 +299,22 @@ void TestDemoPeers::vehiclesReachTheirLinksAndBoundPhones()
     const QJsonObject extras = message[QLatin1String("extras")].toObject();
     QCOMPARE(extras[QLatin1String("Vehicle")].toString(), single.plate);
     QCOMPARE(extras[QLatin1String("LonLat")][QLatin1String("Lat")].toInteger(), std::llround(single.latitude * 1e6));
+    // The same alarm as a remote notification: its alert, and the fields read into an alarm beside it.
+    const auto alarmNotification = [&pushed] {
+        for (const QString &text : std::as_const(pushed)) {
+            const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+            if (object[QLatin1String("type")].toString() == QLatin1String("notification"))
+                return object[QLatin1String("payload")].toObject();
+        }
+        return QJsonObject();
+    };
+    QTRY_VERIFY(!alarmNotification().isEmpty());
+    const QJsonObject notification = alarmNotification();
+    QCOMPARE(notification[QLatin1String("aps")][QLatin1String("alert")].toString(),
+             single.plate + QStringLiteral(" 紧急报警"));
+    QCOMPARE(notification[QLatin1String("Vehicle")].toString(), single.plate);
+    QCOMPARE(notification[QLatin1String("Speed")], extras[QLatin1String("Speed")]);
+    QCOMPARE(notification[QLatin1String("LonLat")], extras[QLatin1String("LonLat")]);
     QTRY_VERIFY(singleLink.frames().size() >= 4);
     const RelayPhone::Frame alarm = singleLink.frames().last();
     QCOMPARE(alarm.messageId, quint16(FakeRelay::PositionReport));

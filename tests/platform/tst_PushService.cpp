@@ -1,6 +1,8 @@
+#include "platform/DesktopNotifier.h"
 #include "platform/PushService.h"
 #include "platform/VirtualClock.h"
 
+#include "FakeNotificationService.h"
 #include "TestRegistry.h"
 
 #include <QJsonDocument>
@@ -46,11 +48,21 @@ private Q_SLOTS:
     void aliasIsSentNowOrOnConnect();
     void noEndpointNoConnection();
     void reconnectsAfterALostConnection();
+    void keptTokenIsHandedBackAtSetUp_data();
+    void keptTokenIsHandedBackAtSetUp();
+    void nothingIsHandedBackWithoutAToken();
+    void remoteNotificationsAreShownOnlyOutOfFront_data();
+    void remoteNotificationsAreShownOnlyOutOfFront();
+    void openingTheNotificationHandsThePayloadBack();
+    void withoutANotificationServicePushesStillArrive();
 };
 
 void TestPushService::cleanup()
 {
     PushService &push = PushService::sharedInstance();
+    push.setIsInFront({});
+    push.registerForRemoteNotificationTypes(0);
+    push.desktopNotifier().setService(QLatin1String(DesktopNotifier::defaultService));
     push.close();
     push.setEndpoint(QUrl());
     push.setTagsAndAlias({}, QString());
@@ -74,9 +86,11 @@ void TestPushService::registersAndDeliversPushes()
     QCOMPARE(peer.received[0].value("token").toString(), u"00112233");
     QCOMPARE(states.at(0).at(0).value<PushService::State>(), PushService::State::NetworkDidSetup);
 
+    // The token presented came back at set-up; the one the service issues follows.
+    QCOMPARE(tokens.at(0).at(0).toByteArray(), QByteArray::fromHex("00112233"));
     peer.send({ { "type", "registered" }, { "token", "a1b2c3d4" } });
-    QTRY_COMPARE(tokens.size(), 1);
-    QCOMPARE(tokens.at(0).at(0).toByteArray(), QByteArray::fromHex("a1b2c3d4"));
+    QTRY_COMPARE(tokens.size(), 2);
+    QCOMPARE(tokens.at(1).at(0).toByteArray(), QByteArray::fromHex("a1b2c3d4"));
     peer.send({ { "type", "login" } });
     peer.send({ { "type", "notification" }, { "payload", QVariantMap { { "Vehicle", "a12345" }, { "Speed", 605 } } } });
     peer.send({ { "type", "message" }, { "content", "紧急报警" }, { "extras", QVariantMap { { "Vehicle", "A1" } } } });
@@ -142,6 +156,165 @@ void TestPushService::reconnectsAfterALostConnection()
     clock.advance(1);
     QTRY_COMPARE(peer.received.size(), 1);
     QCOMPARE(peer.received[0].value("type").toString(), u"register");
+}
+
+void TestPushService::keptTokenIsHandedBackAtSetUp_data()
+{
+    QTest::addColumn<bool>("withEndpoint");
+    QTest::newRow("with a push endpoint") << true;
+    QTest::newRow("without one") << false;
+}
+
+void TestPushService::keptTokenIsHandedBackAtSetUp()
+{
+    QFETCH(bool, withEndpoint);
+    PushPeer peer;
+    PushService &push = PushService::sharedInstance();
+    QSignalSpy tokens(&push, &PushService::didRegisterForRemoteNotificationsWithDeviceToken);
+    const QByteArray kept = QByteArray::fromHex("0a1b2c3d4e5f");
+    push.registerDeviceToken(kept);
+    if (withEndpoint)
+        push.setEndpoint(peer.url());
+    // As a phone's push service does, the installation's token comes back at
+    // once, whether or not the channel can be reached.
+    push.setupWithOption({});
+    QCOMPARE(tokens.size(), 1);
+    QCOMPARE(tokens.at(0).at(0).toByteArray(), kept);
+    if (!withEndpoint)
+        return;
+    QTRY_COMPARE(peer.received.size(), 1);
+    QCOMPARE(peer.received[0].value("token").toString(), u"0a1b2c3d4e5f");
+}
+
+void TestPushService::nothingIsHandedBackWithoutAToken()
+{
+    PushPeer peer;
+    PushService &push = PushService::sharedInstance();
+    QSignalSpy tokens(&push, &PushService::didRegisterForRemoteNotificationsWithDeviceToken);
+    push.setEndpoint(peer.url());
+    push.setupWithOption({});
+    QTRY_COMPARE(peer.received.size(), 1);
+    QCOMPARE(peer.received[0].value("token").toString(), QString());
+    QCOMPARE(tokens.size(), 0);
+}
+
+namespace {
+QVariantMap alarmPayload(const QVariant &alert)
+{
+    QVariantMap payload { { "Vehicle", "皖A12345" }, { "Speed", 605 } };
+    if (alert.isValid())
+        payload.insert("aps", QVariantMap { { "alert", alert }, { "sound", "default" } });
+    return payload;
+}
+
+// A push channel and a notification service, with the push service
+// connected to the one and showing on the other.
+struct PresentationRig
+{
+    PushPeer peer;
+    FakeNotificationService desktop;
+
+    bool connect()
+    {
+        PushService &push = PushService::sharedInstance();
+        push.desktopNotifier().setService(desktop.serviceName());
+        push.desktopNotifier().setApplicationName(QStringLiteral("Quonda北斗"));
+        push.setEndpoint(peer.url());
+        push.setupWithOption({});
+        return desktop.isServing() && QTest::qWaitFor([this] { return peer.client && peer.received.size() == 1; });
+    }
+};
+} // namespace
+
+void TestPushService::remoteNotificationsAreShownOnlyOutOfFront_data()
+{
+    QTest::addColumn<int>("types");
+    QTest::addColumn<bool>("inFront");
+    QTest::addColumn<QVariantMap>("payload");
+    // Empty: nothing is shown.
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("sound");
+    const QString text = QStringLiteral("皖A12345 紧急报警");
+    QTest::newRow("behind, badge sound and alert") << 7 << false << alarmPayload(text) << text << true;
+    QTest::newRow("in front") << 7 << true << alarmPayload(text) << QString() << false;
+    QTest::newRow("behind, alerts only") << 4 << false << alarmPayload(text) << text << false;
+    QTest::newRow("behind, not registered for alerts") << 3 << false << alarmPayload(text) << QString() << false;
+    QTest::newRow("behind, the alert as a dictionary")
+        << 7 << false << alarmPayload(QVariantMap { { "body", text } }) << text << true;
+    QTest::newRow("behind, no alert") << 7 << false << alarmPayload(QVariant()) << QString() << false;
+    QTest::newRow("behind, an empty alert") << 7 << false << alarmPayload(QStringLiteral(" ")) << QString() << false;
+}
+
+void TestPushService::remoteNotificationsAreShownOnlyOutOfFront()
+{
+    QFETCH(int, types);
+    QFETCH(bool, inFront);
+    QFETCH(QVariantMap, payload);
+    QFETCH(QString, shown);
+    QFETCH(bool, sound);
+    PresentationRig rig;
+    PushService &push = PushService::sharedInstance();
+    bool front = inFront;
+    push.setIsInFront([&front] { return front; });
+    push.registerForRemoteNotificationTypes(types);
+    QVERIFY(rig.connect());
+    QSignalSpy received(&push, &PushService::didReceiveRemoteNotification);
+
+    rig.peer.send({ { "type", "notification" }, { "payload", payload } });
+    QTRY_COMPARE(received.size(), 1);
+    QCOMPARE(received.at(0).at(0).toMap(), payload);
+    // A notification shown behind the window tells what the row's one did:
+    // the service hears them in the order they were sent.
+    front = false;
+    push.registerForRemoteNotificationTypes(7);
+    rig.peer.send({ { "type", "notification" }, { "payload", alarmPayload(QStringLiteral("探针")) } });
+    QTRY_VERIFY(!rig.desktop.shown().isEmpty() && rig.desktop.shown().last().body == QStringLiteral("探针"));
+
+    const QList<FakeNotificationService::Shown> all = rig.desktop.shown();
+    QCOMPARE(all.size(), shown.isEmpty() ? 1 : 2);
+    if (shown.isEmpty())
+        return;
+    QCOMPARE(all.first().body, shown);
+    QCOMPARE(all.first().summary, QStringLiteral("Quonda北斗"));
+    QCOMPARE(all.first().hints.contains(QStringLiteral("sound-name")), sound);
+}
+
+void TestPushService::openingTheNotificationHandsThePayloadBack()
+{
+    PresentationRig rig;
+    PushService &push = PushService::sharedInstance();
+    push.setIsInFront([] { return false; });
+    push.registerForRemoteNotificationTypes(7);
+    QVERIFY(rig.connect());
+    QSignalSpy opened(&push, &PushService::didOpenRemoteNotification);
+    const QVariantMap payload = alarmPayload(QStringLiteral("超速报警"));
+    rig.peer.send({ { "type", "notification" }, { "payload", payload } });
+    QTRY_COMPARE(rig.desktop.shown().size(), 1);
+    QCOMPARE(opened.size(), 0);
+    rig.desktop.open(rig.desktop.shown().first().id);
+    QTRY_COMPARE(opened.size(), 1);
+    QCOMPARE(opened.at(0).at(0).toMap(), payload);
+}
+
+void TestPushService::withoutANotificationServicePushesStillArrive()
+{
+    PushPeer peer;
+    PushService &push = PushService::sharedInstance();
+    push.desktopNotifier().setService(QStringLiteral("org.quonda.test.NoNotifications"));
+    push.setIsInFront([] { return false; });
+    push.registerForRemoteNotificationTypes(7);
+    push.setEndpoint(peer.url());
+    push.setupWithOption({});
+    QTRY_COMPARE(peer.received.size(), 1);
+    QSignalSpy received(&push, &PushService::didReceiveRemoteNotification);
+    QSignalSpy messages(&push, &PushService::didReceiveMessage);
+    QSignalSpy notShown(&push.desktopNotifier(), &DesktopNotifier::notShown);
+    peer.send({ { "type", "notification" }, { "payload", alarmPayload(QStringLiteral("紧急报警")) } });
+    peer.send({ { "type", "message" }, { "content", "紧急报警" }, { "extras", QVariantMap { { "Vehicle", "A1" } } } });
+    QTRY_COMPARE(notShown.size(), 1);
+    QCOMPARE(received.size(), 1);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(push.isConnected());
 }
 
 QUONDA_TEST(TestPushService)

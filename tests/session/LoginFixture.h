@@ -25,6 +25,8 @@ struct OpenedScreen
     AlarmPtr alarm;
     QPointer<Screen> screen;
     QString loginUserAtCreation;
+    // TerminalIDManager's alarm binding when the screen was made.
+    bool bindAtCreation = false;
 };
 
 // The login screen in a phone window, against the fake web service on

@@ -91,8 +91,13 @@ void LoginFixture::show()
     LoginRoutes routes;
     routes.singleUserMain = [this](const CarMsgEntity &car) {
         Screen *screen = LoginRoutes::placeholder(QStringLiteral("VEMSingleUserMain"), QStringLiteral("Quonda北斗"));
-        m_opened.append(
-            { QStringLiteral("VEMSingleUserMain"), car, {}, {}, screen, AppMemoryData::sharedInstance().loginUser() });
+        m_opened.append({ QStringLiteral("VEMSingleUserMain"),
+                          car,
+                          {},
+                          {},
+                          screen,
+                          AppMemoryData::sharedInstance().loginUser(),
+                          TerminalIDManager::sharedInstance().isBind() });
         return screen;
     };
     routes.groupUserMain = [this](const GroupMsgEntity &group) {

@@ -129,6 +129,8 @@ private Q_SLOTS:
     void emptyNameIsRefusedWithoutACall();
     void singleLoginOpensTheVehicle_data();
     void singleLoginOpensTheVehicle();
+    void singleLoginTakesTheAlarmBindingFromTheAnswer_data();
+    void singleLoginTakesTheAlarmBindingFromTheAnswer();
     void fleetLoginOpensTheFleet_data();
     void fleetLoginOpensTheFleet();
     void returningLogsInAgainOnlyWhenRemembered_data();
@@ -444,6 +446,50 @@ void TestVEMLogin::singleLoginOpensTheVehicle()
     } else {
         QVERIFY(history.isEmpty());
     }
+}
+
+void TestVEMLogin::singleLoginTakesTheAlarmBindingFromTheAnswer_data()
+{
+    addDialects();
+    // The phone's token as the push service handed it over; empty: none yet.
+    QTest::addColumn<QByteArray>("token");
+    // The answer's "PhoneId": "token" stands for this phone's hash.
+    QTest::addColumn<QString>("phoneId");
+    QTest::addColumn<bool>("boundBefore");
+    QTest::addColumn<bool>("bound");
+    const QByteArray token = QByteArray::fromHex("a1b2c3d4e5f60718");
+    QTest::newRow("http bound to this phone") << Dialect::Http << token << QStringLiteral("token") << false << true;
+    QTest::newRow("soap bound to this phone") << Dialect::Soap << token << QStringLiteral("token") << false << true;
+    QTest::newRow("bound to another phone")
+        << Dialect::Http << token << QStringLiteral("0123456789abcdef0123456789abcdef") << true << false;
+    QTest::newRow("bound to no phone") << Dialect::Http << token << QString() << true << false;
+    QTest::newRow("no token yet, no phone") << Dialect::Soap << QByteArray() << QString() << true << false;
+}
+
+void TestVEMLogin::singleLoginTakesTheAlarmBindingFromTheAnswer()
+{
+    QFETCH(Dialect, dialect);
+    QFETCH(QByteArray, token);
+    QFETCH(QString, phoneId);
+    QFETCH(bool, boundBefore);
+    QFETCH(bool, bound);
+    AppMemoryData &memory = AppMemoryData::sharedInstance();
+    if (!token.isEmpty())
+        memory.processDeviceToken(token);
+    f->fake().vehicle(LoginFixture::terminal)->phoneId
+        = phoneId == QLatin1String("token") ? memory.deviceTokenString() : phoneId;
+    // What an earlier session left behind is not what this login finds.
+    TerminalIDManager::sharedInstance().setIsBind(boundBefore);
+    f->useDialect(dialect);
+    f->show();
+    f->type(LoginFixture::plate, LoginFixture::vehiclePassword);
+    f->pressLogin();
+    QVERIFY(f->waitForOutcome());
+    QCOMPARE(f->lastAlertMessage(), QString());
+    QCOMPARE(f->opened().size(), 1);
+    // Set before the vehicle screen exists, so its first report is judged by it.
+    QCOMPARE(f->opened().constFirst().bindAtCreation, bound);
+    QCOMPARE(TerminalIDManager::sharedInstance().isBind(), bound);
 }
 
 void TestVEMLogin::fleetLoginOpensTheFleet_data()

@@ -5,6 +5,7 @@
 
 #include "core/manager/AlarmManager.h"
 #include "core/manager/AppMemoryData.h"
+#include "core/manager/DeviceTokenManager.h"
 #include "core/manager/SettingManager.h"
 #include "core/manager/TerminalIDManager.h"
 #include "core/util/AlertSink.h"
@@ -29,6 +30,7 @@ inline void resetSessionForTest()
     SettingManager::secretStore().resetForTest(SecretStore::Backend::Memory);
     SettingManager::sharedInstance().resetForTest();
     AppMemoryData::sharedInstance().resetForTest();
+    DeviceTokenManager::sharedInstance().resetForTest();
     TerminalIDManager::sharedInstance().resetForTest();
     AlarmManager::globalAlarmManager().resetForTest();
 }

@@ -22,6 +22,13 @@ public:
     // Alarm push bound to this phone for the current vehicle: alarm bits are acted on only then.
     bool isBind() const { return m_fields.get(&Fields::isBind); }
     void setIsBind(bool value) { m_fields.set(&Fields::isBind, value); }
+    // The binding rule: the vehicle's login answer names this phone ("PhoneId"
+    // equal to the device-token hash). Without a token the phone cannot be the
+    // one bound, whatever the answer holds (an empty "PhoneId" included).
+    static bool isPhoneBound(const QString &phoneId, const QString &deviceTokenString)
+    {
+        return !deviceTokenString.isEmpty() && phoneId == deviceTokenString;
+    }
 
 private:
     TerminalIDManager() = default;

@@ -558,6 +558,11 @@ void VEMLogin::singleUserAnswered(const LoginAnswer &answer)
         saveLoginInfo(m_username, m_password, QStringLiteral("0"));
     AlarmManager::globalAlarmManager();
     memory.setLoginUser(m_username);
+    // The answer already tells whether alarm pushes are bound to this phone:
+    // taken now, a bound phone acts on the alarms of the link's first reports
+    // instead of dropping them until the More tab checks the binding again.
+    TerminalIDManager::sharedInstance().setIsBind(
+        TerminalIDManager::isPhoneBound(car.PhoneId, memory.deviceTokenString()));
     CommUtility::hiddenKeyBoard();
 
     Screen *main = m_routes.makeSingleUserMain(car);

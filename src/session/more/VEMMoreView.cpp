@@ -241,10 +241,8 @@ void VEMMoreView::applyBindState(const std::optional<QVariantMap> &answer)
     } else {
         m_info = memory.bindInfo();
     }
-    // Without a device token the phone cannot be the one bound, whatever the
-    // answer holds (an empty "PhoneId" included).
-    const QString token = memory.deviceTokenString();
-    const bool bound = !token.isEmpty() && LooseValue::stringValue(m_info.value(QStringLiteral("PhoneId"))) == token;
+    const bool bound = TerminalIDManager::isPhoneBound(LooseValue::stringValue(m_info.value(QStringLiteral("PhoneId"))),
+                                                       memory.deviceTokenString());
     TerminalIDManager::sharedInstance().setIsBind(bound);
     SettingManager::sharedInstance().setIsBind(bound,
                                                LooseValue::stringValue(m_info.value(QStringLiteral("TerminalID"))));
