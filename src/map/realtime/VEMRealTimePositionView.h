@@ -229,6 +229,8 @@ private:
     std::optional<TerminalFrame> m_data;
     // A frame handed over and not yet drawn; the next address then belongs to it.
     bool m_dataPending = false;
+    // The address handed over for that frame before the tab had loaded.
+    std::optional<QString> m_pendingAddress;
     // The last frame drawn gave a usable position.
     bool m_lastFrameUsable = false;
     std::optional<QVariantMap> m_realTimeDic;
