@@ -148,9 +148,95 @@ class TestVehicleTabs : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void remoteTabAppearsByAClick_data();
+    void remoteTabAppearsByAClick();
+    void moreTabFirstVisitFetchesTheBindState_data();
+    void moreTabFirstVisitFetchesTheBindState();
     void frameBeforeTheRealtimeTabLoadsIsShownWhenItLoads_data();
     void frameBeforeTheRealtimeTabLoadsIsShownWhenItLoads();
 };
+
+void TestVehicleTabs::remoteTabAppearsByAClick_data()
+{
+    QTest::addColumn<bool>("network");
+    QTest::addColumn<QStringList>("alerts");
+    QTest::newRow("network up") << true << QStringList();
+    QTest::newRow("network down") << false << QStringList { QStringLiteral("网络状态/网络不存在,请检查网络") };
+}
+
+void TestVehicleTabs::remoteTabAppearsByAClick()
+{
+    QFETCH(bool, network);
+    QFETCH(QStringList, alerts);
+    TabsFixture f;
+    f.relay.setSilent(true);
+    VEMSingleUserMain *main = f.open(false, false);
+    QVERIFY(main->tabScreen(4));
+    main->backBtn()->hide();
+    Reachability::setOverride(network);
+    AlertPresenter::shared().clearHistory();
+
+    TabsFixture::click(main, 4);
+    auto *remote = qobject_cast<VEMRemoteOperation *>(main->tabScreen(4));
+    QVERIFY(remote);
+    QVERIFY(remote->isVisible());
+    // Its own steps: the network check with its alert, then the back button.
+    QVERIFY(main->backBtn()->isVisible());
+    if (!alerts.isEmpty())
+        QTRY_COMPARE(shownAlerts(), alerts);
+    QTest::qWait(1);
+    QCOMPARE(shownAlerts(), alerts);
+}
+
+void TestVehicleTabs::moreTabFirstVisitFetchesTheBindState_data()
+{
+    QTest::addColumn<bool>("bound");
+    QTest::addColumn<QString>("bindValue");
+    QTest::addColumn<QString>("unbindValue");
+    QTest::newRow("bound") << true << QStringLiteral("已绑定") << QString();
+    QTest::newRow("not bound") << false << QString() << QStringLiteral("未绑定");
+}
+
+void TestVehicleTabs::moreTabFirstVisitFetchesTheBindState()
+{
+    QFETCH(bool, bound);
+    QFETCH(QString, bindValue);
+    QFETCH(QString, unbindValue);
+    TabsFixture f;
+    f.relay.setSilent(true);
+    f.web.vehicle(terminalId)->phoneId
+        = bound ? AppMemoryData::sharedInstance().deviceTokenString() : QStringLiteral("another phone");
+    // What the phone believed before: the opposite.
+    TerminalIDManager::sharedInstance().setIsBind(!bound);
+    VEMSingleUserMain *main = f.open(false, false);
+    // The fake web service answers on this thread.
+    while (!Background::pool().waitForDone(10))
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    f.web.clearCalls();
+
+    TabsFixture::click(main, 6);
+    auto *more = qobject_cast<VEMMoreView *>(main->tabScreen(6));
+    QVERIFY(more);
+    QVERIFY(more->isVisible());
+    // The first visit asks the web service for the binding and shows it.
+    const auto bindStateAsked = [&f] {
+        for (const FakeWebService::Call &call : f.web.calls()) {
+            if (call.operation == u"getLoginCar")
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY(bindStateAsked());
+    QTRY_COMPARE(TerminalIDManager::sharedInstance().isBind(), bound);
+    QCOMPARE(valueOf(more, 2, 0), bindValue);
+    QCOMPARE(valueOf(more, 2, 1), unbindValue);
+
+    // From that visit on, the header follows the link's online state.
+    QCOMPARE(more->curCarInfoLabel()->text(), QStringLiteral("当前车辆:%1 (不在线)").arg(plate));
+    f.relay.sendOnlineState(terminalId, 1);
+    QTRY_COMPARE(more->curCarInfoLabel()->text(), QStringLiteral("当前车辆：%1 (在线)").arg(plate));
+}
 
 void TestVehicleTabs::frameBeforeTheRealtimeTabLoadsIsShownWhenItLoads_data()
 {

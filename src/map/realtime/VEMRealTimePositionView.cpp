@@ -33,10 +33,8 @@
 #include "platform/ui/TimedAnimation.h"
 #include "session/vehicle/VehicleTabHost.h"
 
-#include <QHideEvent>
 #include <QJsonObject>
 #include <QLabel>
-#include <QShowEvent>
 
 #include <cmath>
 #include <utility>
@@ -239,27 +237,7 @@ QString VEMRealTimePositionView::calloutVehicleNO(const DetailAnnotation &) cons
     return m_carMsg.VehicleNO;
 }
 
-// Appearance. The vehicle screen shows the tab by showing its widget.
-
-void VEMRealTimePositionView::showEvent(QShowEvent *event)
-{
-    BaseMapViewController::showEvent(event);
-    // A window the desktop maps again is not the tab coming back.
-    if (event->spontaneous())
-        return;
-    loadViewIfNeeded();
-    viewWillAppear(false);
-    viewDidAppear(false);
-}
-
-void VEMRealTimePositionView::hideEvent(QHideEvent *event)
-{
-    BaseMapViewController::hideEvent(event);
-    if (event->spontaneous() || !isViewLoaded() || m_isLeaveView)
-        return;
-    viewWillDisappear(false);
-    viewDidDisappear(false);
-}
+// Appearance: the vehicle screen runs these steps as it shows and leaves the tab.
 
 void VEMRealTimePositionView::viewWillAppear(bool animated)
 {
