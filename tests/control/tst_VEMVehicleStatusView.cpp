@@ -2,6 +2,7 @@
 
 #include "ControlTestSupport.h"
 #include "RenderShot.h"
+#include "TabDisplay.h"
 #include "TestRegistry.h"
 
 #include "control/status/VehicleStatusViewCell.h"
@@ -191,6 +192,8 @@ void TestVEMVehicleStatusView::makeTab()
     m_status->setCarMsg(m_host->carMsg());
     m_status->setParentView(m_host);
     m_status->hide();
+    // Showing and hiding it run its appearance steps, as the vehicle screen does.
+    new TabDisplay(m_status);
     // The content area of the tall screen.
     m_status->setGeometry(0, 0, 320, 472);
     m_status->loadViewIfNeeded();

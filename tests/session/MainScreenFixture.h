@@ -20,8 +20,44 @@
 namespace MainTest {
 using namespace LinkTest;
 
+// A tab screen that records its appearance steps as "name.step", in order.
+class RecordingScreen : public Screen
+{
+public:
+    QStringList *steps = nullptr;
+    QString name;
+
+    void viewWillAppear(bool animated) override
+    {
+        Screen::viewWillAppear(animated);
+        record("willAppear");
+    }
+    void viewDidAppear(bool animated) override
+    {
+        Screen::viewDidAppear(animated);
+        record("didAppear");
+    }
+    void viewWillDisappear(bool animated) override
+    {
+        Screen::viewWillDisappear(animated);
+        record("willDisappear");
+    }
+    void viewDidDisappear(bool animated) override
+    {
+        Screen::viewDidDisappear(animated);
+        record("didDisappear");
+    }
+
+private:
+    void record(const char *step)
+    {
+        if (steps)
+            steps->append(name + QLatin1Char('.') + QLatin1String(step));
+    }
+};
+
 // Tab screens that serve the main screen's hooks and record what they are asked.
-class RealtimeScreen : public Screen, public FakeRealtimeTab
+class RealtimeScreen : public RecordingScreen, public FakeRealtimeTab
 {
 public:
     explicit RealtimeScreen(TabLog *log)
@@ -34,7 +70,7 @@ private:
     TabLog *m_log;
 };
 
-class PlaybackScreen : public Screen, public PlaybackTab
+class PlaybackScreen : public RecordingScreen, public PlaybackTab
 {
 public:
     bool playing = false;
@@ -47,32 +83,32 @@ public:
     }
 };
 
-class StatusScreen : public Screen, public FakeStatusTab
+class StatusScreen : public RecordingScreen, public FakeStatusTab
 {
 public:
     using FakeStatusTab::FakeStatusTab;
 };
 
-class RemoteScreen : public Screen, public FakeRemoteTab
+class RemoteScreen : public RecordingScreen, public FakeRemoteTab
 {
 public:
     using FakeRemoteTab::FakeRemoteTab;
 };
 
-class StatisticsScreen : public Screen, public StatisticsTab
+class StatisticsScreen : public RecordingScreen, public StatisticsTab
 {
 public:
     int releases = 0;
     void releaseTableView() override { ++releases; }
 };
 
-class MoreScreen : public Screen
+class MoreScreen : public RecordingScreen
 {
 public:
     int appearances = 0;
     void viewWillAppear(bool animated) override
     {
-        Screen::viewWillAppear(animated);
+        RecordingScreen::viewWillAppear(animated);
         ++appearances;
     }
 };
@@ -131,14 +167,28 @@ struct MainFixture : LinkFixture
         MoreScreen *more = nullptr;
     };
     Tabs tabs;
+    // The appearance steps of the recording tabs, in order ("realtime.willAppear", ...).
+    QStringList steps;
+    template<class T> T *recording(T *screen, const char *name)
+    {
+        screen->steps = &steps;
+        screen->name = QLatin1String(name);
+        return screen;
+    }
     void registerTabs()
     {
-        TabScreenFactory::setMaker(1, [this](VehicleTabHost &) { return tabs.realtime = new RealtimeScreen(&log); });
-        TabScreenFactory::setMaker(2, [this](VehicleTabHost &) { return tabs.playback = new PlaybackScreen; });
-        TabScreenFactory::setMaker(3, [this](VehicleTabHost &) { return tabs.status = new StatusScreen(&log); });
-        TabScreenFactory::setMaker(4, [this](VehicleTabHost &) { return tabs.remote = new RemoteScreen(&log); });
-        TabScreenFactory::setMaker(5, [this](VehicleTabHost &) { return tabs.statistics = new StatisticsScreen; });
-        TabScreenFactory::setMaker(6, [this](VehicleTabHost &) { return tabs.more = new MoreScreen; });
+        TabScreenFactory::setMaker(
+            1, [this](VehicleTabHost &) { return tabs.realtime = recording(new RealtimeScreen(&log), "realtime"); });
+        TabScreenFactory::setMaker(
+            2, [this](VehicleTabHost &) { return tabs.playback = recording(new PlaybackScreen, "playback"); });
+        TabScreenFactory::setMaker(
+            3, [this](VehicleTabHost &) { return tabs.status = recording(new StatusScreen(&log), "status"); });
+        TabScreenFactory::setMaker(
+            4, [this](VehicleTabHost &) { return tabs.remote = recording(new RemoteScreen(&log), "remote"); });
+        TabScreenFactory::setMaker(
+            5, [this](VehicleTabHost &) { return tabs.statistics = recording(new StatisticsScreen, "statistics"); });
+        TabScreenFactory::setMaker(6,
+                                   [this](VehicleTabHost &) { return tabs.more = recording(new MoreScreen, "more"); });
     }
 };
 

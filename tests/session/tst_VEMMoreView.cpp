@@ -154,6 +154,8 @@ private Q_SLOTS:
     void bindStateIsFetchedOnAppearance();
     void bindingOutcomes_data();
     void bindingOutcomes();
+    void lateBindStateDoesNotUndoAChange_data();
+    void lateBindStateDoesNotUndoAChange();
     void otherGroupBindsWithTheStoredPassword();
     void noNetworkNoBinding();
     void storeCheck_data();
@@ -500,6 +502,40 @@ void TestVEMMoreView::bindStateIsFetchedOnAppearance()
         QCOMPARE(AppMemoryData::sharedInstance().bindInfo().value(QStringLiteral("TerminalID")).toString(), terminal);
         QCOMPARE(m_more->info(), AppMemoryData::sharedInstance().bindInfo());
     }
+}
+
+void TestVEMMoreView::lateBindStateDoesNotUndoAChange_data()
+{
+    QTest::addColumn<bool>("binding");
+    QTest::newRow("bind") << true;
+    QTest::newRow("unbind") << false;
+}
+
+void TestVEMMoreView::lateBindStateDoesNotUndoAChange()
+{
+    QFETCH(bool, binding);
+    const bool startBound = !binding;
+    m_service.vehicle(terminal)->phoneId = startBound ? m_token : QString();
+    TerminalIDManager::sharedInstance().setIsBind(startBound);
+    m_more->reloadData();
+    // The bind state asked for as the tab appears is answered late, after
+    // the user's change has been answered.
+    m_service.script(FakeWebService::Dialect::Http, QStringLiteral("getLoginCar")).delayMs = 100;
+    m_more->viewWillAppear(false);
+    m_more->viewDidAppear(false);
+    tap(2, binding ? 0 : 1);
+    QTRY_COMPARE(TerminalIDManager::sharedInstance().isBind(), binding);
+
+    while (!Background::pool().waitForDone(10))
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QStringList operations;
+    for (const FakeWebService::Call &call : m_service.calls())
+        operations << call.operation;
+    QVERIFY2(operations.contains(QStringLiteral("getLoginCar")), qPrintable(operations.join(u' ')));
+    QCOMPARE(TerminalIDManager::sharedInstance().isBind(), binding);
+    QCOMPARE(SettingManager::sharedInstance().isBindFor(terminal), binding);
+    QCOMPARE(valueOf(m_more, 2, 0), binding ? QStringLiteral("已绑定") : QString());
 }
 
 void TestVEMMoreView::bindingOutcomes_data()

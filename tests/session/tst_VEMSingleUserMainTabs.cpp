@@ -62,6 +62,7 @@ private Q_SLOTS:
     void tabRules_data();
     void tabRules();
     void leavingThePlaybackStopsIt();
+    void appearanceStepsFollowTheShownTab();
     void tabNotificationsAndTheMoreTab();
     void pushedAlarmOpensItsDetail();
     void backButtonLeavesTheVehicleInOrder();
@@ -230,6 +231,65 @@ void TestVEMSingleUserMainTabs::leavingThePlaybackStopsIt()
     QCOMPARE(f.tabs.playback->stops, 1);
 }
 
+void TestVEMSingleUserMainTabs::appearanceStepsFollowTheShownTab()
+{
+    MainFixture f;
+    f.relay.setSilent(true);
+    f.registerTabs();
+    VEMSingleUserMain *main = f.push();
+    const auto steps = [](const QString &tab, std::initializer_list<const char *> names) {
+        QStringList out;
+        for (const char *name : names)
+            out << tab + QLatin1Char('.') + QLatin1String(name);
+        return out;
+    };
+    const QStringList names { QStringLiteral("realtime"), QStringLiteral("playback"),   QStringLiteral("status"),
+                              QStringLiteral("remote"),   QStringLiteral("statistics"), QStringLiteral("more") };
+
+    // The first appearance shows the real-time tab, which appears.
+    QCOMPARE(f.steps, steps(names[0], { "willAppear", "didAppear" }));
+
+    // Each tab button: the tab left hears that it disappears, the one chosen
+    // that it appears, interleaved as a tab bar does.
+    int shown = 1;
+    for (const int tag : { 2, 3, 4, 5, 6, 1 }) {
+        f.steps.clear();
+        QTest::mouseClick(button(main, tag), Qt::LeftButton);
+        const QString left = names[shown - 1];
+        const QString chosen = names[tag - 1];
+        QCOMPARE(f.steps,
+                 (QStringList { left + QStringLiteral(".willDisappear"), chosen + QStringLiteral(".willAppear"),
+                                left + QStringLiteral(".didDisappear"), chosen + QStringLiteral(".didAppear") }));
+        QVERIFY(main->tabScreen(tag)->isVisible());
+        shown = tag;
+    }
+
+    // The tab shown, chosen again, stays on display: it acts, it does not appear anew.
+    f.steps.clear();
+    QTest::mouseClick(button(main, 1), Qt::LeftButton);
+    QCOMPARE(f.log.calls.count(QStringLiteral("realtime.focus")), 3);
+    QVERIFY(f.steps.isEmpty());
+
+    // Covered by a screen pushed above and uncovered again.
+    f.navigation()->pushViewController(new Screen, false);
+    QCOMPARE(f.steps, steps(names[0], { "willDisappear", "didDisappear" }));
+    f.steps.clear();
+    // Coming back from the background is the link's affair, covered or not.
+    NotificationCenter::defaultCenter().post(QLatin1String(NotificationNames::viewWillAppear));
+    QVERIFY(f.steps.isEmpty());
+    f.navigation()->popViewControllerAnimated(false);
+    QCOMPARE(f.navigation()->topViewController(), main);
+    QCOMPARE(f.steps, steps(names[0], { "willAppear", "didAppear" }));
+    f.steps.clear();
+    NotificationCenter::defaultCenter().post(QLatin1String(NotificationNames::viewWillAppear));
+    QVERIFY(f.steps.isEmpty());
+
+    // Left by its back button.
+    main->backBtn()->click();
+    QCOMPARE(f.steps, steps(names[0], { "willDisappear", "didDisappear" }));
+    QTRY_VERIFY(!f.main);
+}
+
 void TestVEMSingleUserMainTabs::tabNotificationsAndTheMoreTab()
 {
     MainFixture f;
@@ -241,9 +301,15 @@ void TestVEMSingleUserMainTabs::tabNotificationsAndTheMoreTab()
     center.post(QLatin1String(NotificationNames::releaseStatisticTableView));
     QCOMPARE(f.tabs.statistics->releases, 1);
 
-    // The More tab refreshes each time the main screen comes back, not at first.
+    // The More tab refreshes when it is chosen, and each time the main screen
+    // comes back while it is the tab shown; not while another tab is.
     QCOMPARE(f.tabs.more->appearances, 0);
-    for (int round = 1; round <= 2; ++round) {
+    f.navigation()->pushViewController(new Screen, false);
+    f.navigation()->popViewControllerAnimated(false);
+    QCOMPARE(f.tabs.more->appearances, 0);
+    QTest::mouseClick(button(main, 6), Qt::LeftButton);
+    QCOMPARE(f.tabs.more->appearances, 1);
+    for (int round = 2; round <= 3; ++round) {
         f.navigation()->pushViewController(new Screen, false);
         f.navigation()->popViewControllerAnimated(false);
         QCOMPARE(f.navigation()->topViewController(), main);

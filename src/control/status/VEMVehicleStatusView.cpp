@@ -23,7 +23,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShowEvent>
 
 namespace {
 constexpr int groupInset = 10;
@@ -159,15 +158,6 @@ void VEMVehicleStatusView::viewDidAppear(bool)
 {
     if (m_parentView && m_parentView->backBtn())
         m_parentView->backBtn()->show();
-}
-
-void VEMVehicleStatusView::showEvent(QShowEvent *event)
-{
-    Screen::showEvent(event);
-    if (event->spontaneous() || !isViewLoaded())
-        return;
-    viewWillAppear(false);
-    viewDidAppear(false);
 }
 
 void VEMVehicleStatusView::startStaticQuery()

@@ -81,9 +81,6 @@ public:
     bool isStaticQueryRunning() const { return m_staticQueryRunning; }
 
 protected:
-    // The vehicle screen puts its tabs on show without calling their
-    // appearance hooks: showing the tab is its appearance.
-    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

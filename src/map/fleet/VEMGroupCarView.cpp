@@ -96,6 +96,11 @@ VEMGroupCarView::VEMGroupCarView(const QList<CarMsgEntity> &carMsgs, const QVari
     palette.setColor(QPalette::Window, Qt::white);
     setPalette(palette);
     setAutoFillBackground(true);
+    // From the start, not from the load: the fleet's reports that come before
+    // the map has loaded are kept for it (updateMuticarInfo).
+    m_updateObserver = NotificationCenter::defaultCenter().addObserver(
+        this, QString::fromLatin1(NotificationNames::updateMuticarInfo),
+        [this](const Notification &n) { updateMuticarInfo(LooseValue::mapValue(n.object)); });
 }
 
 VEMGroupCarView::VEMGroupCarView(QWidget *parent)
@@ -123,9 +128,6 @@ void VEMGroupCarView::viewDidLoad()
     makeButtons();
     showCars();
     AppMemoryData::sharedInstance().setIsForMutiCar(false);
-    m_updateObserver = NotificationCenter::defaultCenter().addObserver(
-        this, QString::fromLatin1(NotificationNames::updateMuticarInfo),
-        [this](const Notification &n) { updateMuticarInfo(LooseValue::mapValue(n.object)); });
 }
 
 void VEMGroupCarView::initMapView()
@@ -560,6 +562,11 @@ void VEMGroupCarView::updateMuticarInfo(const QVariantMap &datas)
 {
     const QVariantMap own = ownFrames(datas);
     AppMemoryData::sharedInstance().setIsForMutiCar(false);
+    // Not loaded yet: the frames are kept, and the load draws them.
+    if (!isViewLoaded()) {
+        m_datas = own;
+        return;
+    }
     // Every report of the fleet comes here; one about other vehicles would
     // only draw the same map again (and ask the web service again for
     // vehicles without a frame).

@@ -22,8 +22,8 @@ class MapTypeLongPress;
 // The fleet map: the two to five vehicles a fleet user chose, each as an
 // arrow marker with its plate, vehicles close together on the screen merged
 // into a cluster marker with their number. Positions come from the fleet
-// screen's last frames ("updateMuticarInfo") or, for a vehicle without one,
-// from the web service.
+// screen's last frames ("updateMuticarInfo", also those that come before the
+// map has loaded) or, for a vehicle without one, from the web service.
 //
 // The records are made and the tree built on a worker; the tree is shared
 // immutable, so region changes cluster it on a worker too. Every build and

@@ -33,10 +33,8 @@
 #include "platform/ui/TimedAnimation.h"
 #include "session/vehicle/VehicleTabHost.h"
 
-#include <QHideEvent>
 #include <QJsonObject>
 #include <QLabel>
-#include <QShowEvent>
 
 #include <cmath>
 #include <utility>
@@ -95,6 +93,13 @@ VEMRealTimePositionView::VEMRealTimePositionView(QWidget *parent)
     if (const std::optional<QByteArray> placeholder
         = DataBuilder::buildDefaultPositionInformationResponseWithTerminalID(QStringLiteral("000000000000")))
         m_data = TerminalFrame::fromBytes(*placeholder);
+    // From the start, not from the load: the vehicle screen's link may learn
+    // the state before this tab is first shown, and the tab must know it then.
+    m_onlineObserver = NotificationCenter::defaultCenter().addObserver(
+        this, QLatin1String(NotificationNames::online_state_change), [this](const Notification &notification) {
+            updateRealtimeOnLineState(
+                LooseValue::boolValue(notification.userInfo.value(QLatin1String(NotificationKeys::isOnLine))));
+        });
 }
 
 VEMRealTimePositionView::~VEMRealTimePositionView()
@@ -135,14 +140,14 @@ void VEMRealTimePositionView::viewDidLoad()
     addControlButton();
     getLastDic();
 
-    NotificationCenter &center = NotificationCenter::defaultCenter();
-    m_onlineObserver = center.addObserver(
-        this, QLatin1String(NotificationNames::online_state_change), [this](const Notification &notification) {
-            updateRealtimeOnLineState(
-                LooseValue::boolValue(notification.userInfo.value(QLatin1String(NotificationKeys::isOnLine))));
-        });
-    m_allButtonObserver = center.addObserver(this, QLatin1String(NotificationNames::allButtonAction),
-                                             [this](const Notification &) { allButtonAction2(); });
+    m_allButtonObserver = NotificationCenter::defaultCenter().addObserver(
+        this, QLatin1String(NotificationNames::allButtonAction), [this](const Notification &) { allButtonAction2(); });
+
+    // A frame handed over before the tab had loaded is shown now.
+    if (m_dataPending && m_pendingAddress) {
+        const QString address = *std::exchange(m_pendingAddress, std::nullopt);
+        refreshWithAddress(address);
+    }
 }
 
 void VEMRealTimePositionView::initPopInfoView()
@@ -232,27 +237,7 @@ QString VEMRealTimePositionView::calloutVehicleNO(const DetailAnnotation &) cons
     return m_carMsg.VehicleNO;
 }
 
-// Appearance. The vehicle screen shows the tab by showing its widget.
-
-void VEMRealTimePositionView::showEvent(QShowEvent *event)
-{
-    BaseMapViewController::showEvent(event);
-    // A window the desktop maps again is not the tab coming back.
-    if (event->spontaneous())
-        return;
-    loadViewIfNeeded();
-    viewWillAppear(false);
-    viewDidAppear(false);
-}
-
-void VEMRealTimePositionView::hideEvent(QHideEvent *event)
-{
-    BaseMapViewController::hideEvent(event);
-    if (event->spontaneous() || !isViewLoaded() || m_isLeaveView)
-        return;
-    viewWillDisappear(false);
-    viewDidDisappear(false);
-}
+// Appearance: the vehicle screen runs these steps as it shows and leaves the tab.
 
 void VEMRealTimePositionView::viewWillAppear(bool animated)
 {
@@ -450,10 +435,18 @@ void VEMRealTimePositionView::setData(const TerminalFrame &frame)
 {
     m_data = frame.owned();
     m_dataPending = true;
+    m_pendingAddress.reset();
 }
 
 void VEMRealTimePositionView::refreshWithAddress(const QString &address)
 {
+    if (!isViewLoaded()) {
+        // No panel and no map yet: the frame waits for the load, with the
+        // address handed over for it (a late one replaces an empty one).
+        if (m_dataPending && (!m_pendingAddress || !address.isEmpty()))
+            m_pendingAddress = address;
+        return;
+    }
     if (!m_dataPending) {
         // The status tab's lookup for the frame drawn last has ended: the
         // address of the current position, and only that.

@@ -42,9 +42,10 @@ class VehicleTabHost;
 //    map on both, on the phone or on the vehicle. The phone's position is asked
 //    for only while the tab is on display.
 //
-// The tab is on display while its widget is shown: the vehicle screen shows
-// and hides it as tabs are switched and as screens are pushed above it, and
-// the appearance hooks follow those show and hide events.
+// The vehicle screen runs the tab's appearance steps as a tab bar does: when
+// the tab is chosen or left, and when the vehicle screen itself appears or is
+// covered. A frame handed over before the tab has loaded is kept and drawn
+// when it loads.
 //
 // Blocking calls (the last position, address lookups) run on workers; their
 // results are taken in only while the tab is still on display and the position
@@ -189,8 +190,6 @@ Q_SIGNALS:
 
 protected:
     QString calloutVehicleNO(const DetailAnnotation &annotation) const override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -229,6 +228,8 @@ private:
     std::optional<TerminalFrame> m_data;
     // A frame handed over and not yet drawn; the next address then belongs to it.
     bool m_dataPending = false;
+    // The address handed over for that frame before the tab had loaded.
+    std::optional<QString> m_pendingAddress;
     // The last frame drawn gave a usable position.
     bool m_lastFrameUsable = false;
     std::optional<QVariantMap> m_realTimeDic;

@@ -220,6 +220,7 @@ void VEMMoreView::fetchBindState()
 {
     const QString userName = AppMemoryData::sharedInstance().userName();
     const QString password = AppMemoryData::sharedInstance().password();
+    const quint64 changesBefore = m_bindChanges;
     runInBackground(
         this,
         [userName, password]() -> std::optional<QVariantMap> {
@@ -229,7 +230,12 @@ void VEMMoreView::fetchBindState()
                 return std::nullopt;
             return answer->toVariantMap();
         },
-        [this](const std::optional<QVariantMap> &answer) { applyBindState(answer); });
+        [this, changesBefore](const std::optional<QVariantMap> &answer) {
+            // A bind or unbind started meanwhile knows better than an answer
+            // asked for before it: that answer is dropped.
+            if (changesBefore == m_bindChanges)
+                applyBindState(answer);
+        });
 }
 
 void VEMMoreView::applyBindState(const std::optional<QVariantMap> &answer)
@@ -533,6 +539,7 @@ void VEMMoreView::changeBinding(bool binding)
 {
     if (!NetworkState::isNetworkEnabled())
         return;
+    ++m_bindChanges;
     auto *overlay = new ProgressOverlay(this);
     overlay->setRemoveFromParentOnHide(true);
     overlay->setLabelText(binding ? QStringLiteral("绑定中...") : QStringLiteral("解除绑定中..."));

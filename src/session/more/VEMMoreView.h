@@ -126,5 +126,8 @@ private:
     QPointer<AlertView> m_exitAlert;
     bool m_isBubiao = false;
     QVariantMap m_info;
+    // Binds and unbinds started, so that a bind state asked for before one of
+    // them is not applied after it.
+    quint64 m_bindChanges = 0;
     NotificationObserver m_onlineObserver;
 };

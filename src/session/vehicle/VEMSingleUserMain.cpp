@@ -160,8 +160,10 @@ void VEMSingleUserMain::viewDidLoad()
                                               [this](const Notification &) { disconnectServer(); });
     m_positionQueryObserver = center.addObserver(this, QLatin1String(NotificationNames::sendPositionInformationQuery),
                                                  [this](const Notification &) { sendPositionInformationQuery(); });
+    // Coming back to the foreground: the link and the banner, not the tabs,
+    // which have not left the display.
     m_appearObserver = center.addObserver(this, QLatin1String(NotificationNames::viewWillAppear),
-                                          [this](const Notification &) { viewWillAppear(false); });
+                                          [this](const Notification &) { linkWillAppear(false); });
     m_remoteTableObserver = center.addObserver(this, QLatin1String(NotificationNames::remoteControlTableView),
                                                [this](const Notification &) { releaseRemoteControlTableView(); });
     m_statisticTableObserver = center.addObserver(this, QLatin1String(NotificationNames::releaseStatisticTableView),
@@ -169,6 +171,15 @@ void VEMSingleUserMain::viewDidLoad()
 }
 
 void VEMSingleUserMain::viewWillAppear(bool animated)
+{
+    linkWillAppear(animated);
+    if (m_appearance == Appearance::Appearing || m_appearance == Appearance::Shown)
+        return;
+    m_appearance = Appearance::Appearing;
+    tabWillAppear(tabScreen(m_shownTag), animated);
+}
+
+void VEMSingleUserMain::linkWillAppear(bool animated)
 {
     UniformViewController::viewWillAppear(animated);
     if (!NetworkState::isNetworkEnabled2())
@@ -187,16 +198,73 @@ void VEMSingleUserMain::viewDidAppear(bool animated)
 
     // The tabs must exist before the first appearance selects one.
     finishInitView();
-    if (!m_isBackGroupView) {
-        if (Screen *more = tabScreen(6))
-            more->viewWillAppear(false);
-    }
-    m_isBackGroupView = false;
+    if (m_appearance != Appearance::Appearing && m_appearance != Appearance::Shown)
+        tabWillAppear(tabScreen(m_shownTag), animated);
+    m_appearance = Appearance::Shown;
     if (m_firstIn && m_tabsMade) {
         onRealtimePosition(m_tabBar->button(1));
         m_firstIn = false;
+    } else {
+        tabDidAppear(tabScreen(m_shownTag), animated);
     }
     goAlarmDetailView();
+}
+
+void VEMSingleUserMain::viewWillDisappear(bool animated)
+{
+    UniformViewController::viewWillDisappear(animated);
+    if (m_appearance == Appearance::Gone || m_appearance == Appearance::Leaving)
+        return;
+    m_appearance = Appearance::Leaving;
+    tabWillDisappear(m_tabOnDisplay, animated);
+}
+
+void VEMSingleUserMain::viewDidDisappear(bool animated)
+{
+    UniformViewController::viewDidDisappear(animated);
+    if (m_appearance == Appearance::Gone)
+        return;
+    if (m_appearance != Appearance::Leaving)
+        tabWillDisappear(m_tabOnDisplay, animated);
+    m_appearance = Appearance::Gone;
+    tabDidDisappear(m_tabLeaving, animated);
+}
+
+// A tab's appearance steps, each once per display and in their order.
+
+void VEMSingleUserMain::tabWillAppear(Screen *tab, bool animated)
+{
+    if (!tab || tab == m_tabOnDisplay)
+        return;
+    m_tabOnDisplay = tab;
+    m_tabAppeared = false;
+    tab->viewWillAppear(animated);
+}
+
+void VEMSingleUserMain::tabDidAppear(Screen *tab, bool animated)
+{
+    if (!tab || tab != m_tabOnDisplay || m_tabAppeared)
+        return;
+    m_tabAppeared = true;
+    tab->viewDidAppear(animated);
+}
+
+void VEMSingleUserMain::tabWillDisappear(Screen *tab, bool animated)
+{
+    if (!tab || tab != m_tabOnDisplay)
+        return;
+    m_tabOnDisplay = nullptr;
+    m_tabAppeared = false;
+    m_tabLeaving = tab;
+    tab->viewWillDisappear(animated);
+}
+
+void VEMSingleUserMain::tabDidDisappear(Screen *tab, bool animated)
+{
+    if (!tab || tab != m_tabLeaving)
+        return;
+    m_tabLeaving = nullptr;
+    tab->viewDidDisappear(animated);
 }
 
 void VEMSingleUserMain::resizeEvent(QResizeEvent *event)
@@ -294,8 +362,13 @@ void VEMSingleUserMain::tabAction(int tag, ImageButton *sender)
     if (tag != 1 && tag != 3 && sender && sender == m_lastSelectedBtn)
         return;
     setButtonStatus(tag);
+    Screen *leaving = m_tabOnDisplay != tabScreen(tag) ? m_tabOnDisplay.data() : nullptr;
+    tabWillDisappear(leaving, false);
     removeAllSubviewsWithSender(sender);
     placeTab(tag);
+    tabDidDisappear(leaving, false);
+    if (m_appearance == Appearance::Shown)
+        tabDidAppear(tabScreen(tag), false);
     switch (tag) {
     case 1:
         if (m_realtimeTab)
@@ -349,6 +422,10 @@ void VEMSingleUserMain::placeTab(int tag)
     m_shownTag = tag;
     layoutTab(tag);
     tab->loadViewIfNeeded();
+    // As a tab bar does: the tab hears that it is about to appear before it
+    // shows, when the vehicle screen itself is on display or on its way.
+    if (m_appearance == Appearance::Appearing || m_appearance == Appearance::Shown)
+        tabWillAppear(tab, false);
     tab->show();
     tab->raise();
     keepBannerOnTop();

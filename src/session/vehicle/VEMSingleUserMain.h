@@ -198,11 +198,19 @@ public:
     Timer *sendHeartbeatTimer() const { return m_link->heartbeatTimer(); }
     Timer *timeoutTimer() const { return m_link->idleTimer(); }
 
-    // Screen.
+    // Screen. Besides the link handling, the appearance steps run the shown
+    // tab's own, as a tab bar does: a tab hears that it appears when it is
+    // chosen while this screen is on display and when this screen appears, and
+    // that it disappears when another tab is chosen and when this screen is
+    // covered or left.
     void viewDidLoad() override;
-    // Also run on "viewWillAppear" when the application comes back.
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    // The link handling and the banner of the about-to-appear step, alone;
+    // also run on "viewWillAppear" when the application comes back.
+    void linkWillAppear(bool animated);
 
     // A read of the link, as the connection hands it over (the link's receive loop).
     void didReadData(TcpLink *link, const QByteArray &data, long tag);
@@ -235,6 +243,10 @@ protected:
 private:
     void finishInitView();
     void createTabs();
+    void tabWillAppear(Screen *tab, bool animated);
+    void tabDidAppear(Screen *tab, bool animated);
+    void tabWillDisappear(Screen *tab, bool animated);
+    void tabDidDisappear(Screen *tab, bool animated);
     void placeTab(int tag);
     void layoutTab(int tag);
     void completePicture();
@@ -282,7 +294,14 @@ private:
     QPointer<ImageButton> m_lastSelectedBtn;
     int m_shownTag = 0;
     bool m_firstIn = true;
-    bool m_isBackGroupView = true;
+    // This screen's own appearance, as its navigation runs it.
+    enum class Appearance { Gone, Appearing, Shown, Leaving };
+    Appearance m_appearance = Appearance::Gone;
+    // The tab whose about-to-appear step has run (and whether its appeared
+    // step has), and the one between its two disappearance steps.
+    QPointer<Screen> m_tabOnDisplay;
+    bool m_tabAppeared = false;
+    QPointer<Screen> m_tabLeaving;
     bool m_initPending = false;
     bool m_tabsMade = false;
 

@@ -16,7 +16,6 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QShowEvent>
 
 namespace {
 constexpr int groupInset = 10;
@@ -127,7 +126,6 @@ void VEMStatisticsManagerView::showCarInfo(bool online)
 
 void VEMStatisticsManagerView::viewWillAppear(bool animated)
 {
-    m_appeared = true;
     VEMStatisticsContentView::viewWillAppear(animated);
     if (!NetworkState::isNetworkEnabled())
         return;
@@ -144,23 +142,6 @@ void VEMStatisticsManagerView::viewDidAppear(bool)
         if (ImageButton *back = parentView()->backBtn())
             back->setVisible(true);
     }
-}
-
-void VEMStatisticsManagerView::showEvent(QShowEvent *event)
-{
-    VEMStatisticsContentView::showEvent(event);
-    // The main screen shows its tabs without the appearance hooks: showing is the appearance.
-    if (!m_appeared && isViewLoaded()) {
-        viewWillAppear(false);
-        viewDidAppear(false);
-    }
-}
-
-void VEMStatisticsManagerView::hideEvent(QHideEvent *event)
-{
-    VEMStatisticsContentView::hideEvent(event);
-    if (!event->spontaneous())
-        m_appeared = false;
 }
 
 void VEMStatisticsManagerView::updateOnLineState(const Notification &notification)

@@ -53,8 +53,6 @@ public:
 
 protected:
     void setMenuInteraction(bool enabled) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -69,6 +67,5 @@ private:
     bool m_isBubiao = false;
     bool _isOnLine = false;
     bool m_tableEnabled = true;
-    bool m_appeared = false;
     NotificationObserver m_onlineObserver;
 };

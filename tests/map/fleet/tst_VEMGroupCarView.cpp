@@ -165,6 +165,7 @@ private Q_SLOTS:
     void rollCallAsksEveryVehicleInOrder();
     void showCarsReturnsToTheFirstZoom();
     void liveUpdateRebuilds();
+    void reportBeforeTheLoadIsDrawnAtTheLoad();
     void staleClusteringIsDropped();
     void vehicleWithoutPositionIsLeftOut();
     void vehicleWithoutFrameFromTheWebService();
@@ -445,6 +446,39 @@ void TestVEMGroupCarView::liveUpdateRebuilds()
             QCOMPARE(d->imageName().value(), QStringLiteral("map_car_2.png"));
             QCOMPARE(d->direction(), 45);
         }
+    }
+    QVERIFY(found);
+}
+
+void TestVEMGroupCarView::reportBeforeTheLoadIsDrawnAtTheLoad()
+{
+    // The fleet screen reports on while the map it made waits to be pushed
+    // (its own slide still running): those frames are the ones to draw.
+    Fleet fleet;
+    auto screen = std::make_unique<VEMGroupCarView>(fleet.cars.mid(0, 2), fleet.frames);
+    AppMemoryData::sharedInstance().setIsForMutiCar(true);
+    QVariantMap moved = fleet.frames;
+    moved.insert(QStringLiteral("13900000002"),
+                 positionFrame(QStringLiteral("13900000002"), 31.8600, 117.2702, 600, 45));
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(NotificationNames::updateMuticarInfo),
+                                             QVariant(moved));
+    QVERIFY(!screen->isViewLoaded());
+    QVERIFY(!AppMemoryData::sharedInstance().isForMutiCar());
+    QCOMPARE(screen->datas().value(QStringLiteral("13900000002")), moved.value(QStringLiteral("13900000002")));
+
+    screen->resize(320, 504);
+    screen->show();
+    screen->loadViewIfNeeded();
+    settle(*screen);
+    QCOMPARE(screen->coordinateQuadTree()->pointCount(), 2);
+    const MapCoordinate c = corrected(31.8600, 117.2702);
+    bool found = false;
+    for (const VEMPioPtr &record : screen->coordinateQuadTree()->records()) {
+        if (record->vehicleNO() != QStringLiteral("皖A00002"))
+            continue;
+        found = true;
+        QCOMPARE(record->coordinate().longitude, c.longitude);
+        QCOMPARE(record->fdirection(), 45);
     }
     QVERIFY(found);
 }

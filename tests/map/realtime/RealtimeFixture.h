@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SessionReset.h"
+#include "TabDisplay.h"
 
 #include "core/geo/MapAdjustClass.h"
 #include "core/manager/AppMemoryData.h"
@@ -200,7 +201,8 @@ struct Fixture
     }
 
     // Makes the tab as the vehicle screen does (hidden, in its window) and
-    // loads it; show() then puts it on display.
+    // loads it; show() then puts it on display, and hide() takes it off, with
+    // the appearance steps the vehicle screen runs.
     VEMRealTimePositionView *make(bool online)
     {
         window = std::make_unique<QWidget>();
@@ -217,6 +219,7 @@ struct Fixture
         screen->setRealTimeParentView(&host);
         host.tab = screen;
         screen->hide();
+        new TabDisplay(screen);
         window->show();
         lastPositions = std::make_unique<QSignalSpy>(screen.data(), &VEMRealTimePositionView::lastPositionTaken);
         addresses = std::make_unique<QSignalSpy>(screen.data(), &VEMRealTimePositionView::addressTaken);

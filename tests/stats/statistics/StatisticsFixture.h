@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SessionReset.h"
+#include "TabDisplay.h"
 
 #include "core/entities/CarMsgEntity.h"
 #include "core/manager/MoreManager.h"
@@ -44,6 +45,8 @@ public:
         m_back->hide();
         tab->setCarMsg(car);
         tab->setParentView(this);
+        // Showing and hiding the tab run its appearance steps, as the vehicle screen does.
+        new TabDisplay(tab);
         m_release = NotificationCenter::defaultCenter().addObserver(
             this, QLatin1String(NotificationNames::releaseStatisticTableView),
             [this](const Notification &) { tab->releaseTableView(); });
