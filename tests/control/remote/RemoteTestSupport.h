@@ -26,6 +26,7 @@
 #include "platform/ui/TimedAnimation.h"
 #include "session/vehicle/VehicleTabHost.h"
 
+#include "FakeVehicleTabHost.h"
 #include "SessionReset.h"
 
 #include <QAbstractButton>
@@ -44,34 +45,22 @@ inline const QString otherGroup = QStringLiteral("C 组");
 
 // The vehicle's main screen as the remote-control tab sees it: it records the
 // frames written on its link and the picture switches the tab turns.
-class FakeVehicleHost : public Screen, public VehicleTabHost
+// The vehicle screen as the remote-control tab sees it; the online state is
+// the session's, as the link keeps it.
+class FakeVehicleHost : public FakeVehicleTabHost
 {
 public:
-    struct Write
-    {
-        QByteArray data;
-        double timeoutSeconds = 0;
-        long tag = 0;
-    };
-
     explicit FakeVehicleHost(const CarMsgEntity &car)
-        : m_car(car)
-        , m_back(new ImageButton(QStringLiteral("返回"), this))
-    {
-        m_back->hide();
-    }
+        : FakeVehicleTabHost(car)
+    { }
 
     VEMRemoteOperation *remote = nullptr;
-    QList<Write> writes;
-    bool picturesBegun = false;
-    bool pictureDataReceived = false;
-    int pictureTimerStops = 0;
 
     // Makes the tab as the application's maker does and loads it.
     VEMRemoteOperation *makeTab()
     {
         remote = new VEMRemoteOperation(this);
-        remote->setCarMsg(m_car);
+        remote->setCarMsg(car);
         remote->setParentView(this);
         remote->loadViewIfNeeded();
         remote->setGeometry(rect());
@@ -79,26 +68,7 @@ public:
         return remote;
     }
 
-    const CarMsgEntity &carMsg() const override { return m_car; }
     bool isOnLine() const override { return AppMemoryData::sharedInstance().isOnLine(); }
-    QWidget *hostView() override { return this; }
-    ImageButton *backBtn() const override { return m_back; }
-    QString locationString() const override { return QString(); }
-    void setLocationString(const QString &) override { }
-    RealtimeTab *realtimeTab() const override { return nullptr; }
-    void sendPositionInformationQuery() override { }
-    bool beginPicture() const override { return picturesBegun; }
-    void setBeginPicture(bool begin) override { picturesBegun = begin; }
-    bool isReceiveImageData() const override { return pictureDataReceived; }
-    void setIsReceiveImageData(bool received) override { pictureDataReceived = received; }
-    void stopPictureTimers() override { ++pictureTimerStops; }
-    void writeData(const QByteArray &data, double timeoutSeconds, long tag) override
-    {
-        writes.append({ data, timeoutSeconds, tag });
-    }
-    NavigationController *navigationController() const override { return Screen::navigationController(); }
-    void cancelTimer() override { }
-    void disconnectServer() override { }
 
 protected:
     void resizeEvent(QResizeEvent *) override
@@ -106,10 +76,6 @@ protected:
         if (remote)
             remote->setGeometry(rect());
     }
-
-private:
-    CarMsgEntity m_car;
-    ImageButton *m_back;
 };
 
 // A written frame, unescaped and read.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeVehicleTabHost.h"
 #include "SessionReset.h"
 #include "TabDisplay.h"
 
@@ -16,7 +17,6 @@
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/TimedAnimation.h"
-#include "session/vehicle/VehicleTabHost.h"
 #include "stats/statistics/VEMStatisticsManagerView.h"
 
 #include "peers/FakeWebService.h"
@@ -33,16 +33,14 @@ inline const QString testHost = QStringLiteral("10.1.2.3");
 
 // The vehicle screen as the statistics tab sees it: the tab fills it, and it
 // hands the dialog's closing back to the tab as the main screen does.
-class FakeStatisticsHost : public Screen, public VehicleTabHost
+class FakeStatisticsHost : public FakeVehicleTabHost
 {
 public:
     explicit FakeStatisticsHost(const CarMsgEntity &car)
-        : m_car(car)
-        , m_back(new ImageButton(this))
+        : FakeVehicleTabHost(car)
         , tab(new VEMStatisticsManagerView(this))
     {
         setObjectName(QStringLiteral("FakeStatisticsHost"));
-        m_back->hide();
         tab->setCarMsg(car);
         tab->setParentView(this);
         // Showing and hiding the tab run its appearance steps, as the vehicle screen does.
@@ -54,33 +52,12 @@ public:
 
     void viewDidLoad() override { tab->loadViewIfNeeded(); }
 
-    void writeData(const QByteArray &, double, long) override { }
-    NavigationController *navigationController() const override { return Screen::navigationController(); }
-    void cancelTimer() override { }
-    void disconnectServer() override { }
-    const CarMsgEntity &carMsg() const override { return m_car; }
-    bool isOnLine() const override { return online; }
-    QWidget *hostView() override { return this; }
-    ImageButton *backBtn() const override { return m_back; }
-    QString locationString() const override { return {}; }
-    void setLocationString(const QString &) override { }
-    RealtimeTab *realtimeTab() const override { return nullptr; }
-    void sendPositionInformationQuery() override { }
-    bool beginPicture() const override { return false; }
-    void setBeginPicture(bool) override { }
-    bool isReceiveImageData() const override { return false; }
-    void setIsReceiveImageData(bool) override { }
-    void stopPictureTimers() override { }
-
-    bool online = true;
     VEMStatisticsManagerView *tab;
 
 protected:
     void resizeEvent(QResizeEvent *) override { tab->setGeometry(0, 0, width(), height() - 49); }
 
 private:
-    CarMsgEntity m_car;
-    ImageButton *m_back;
     NotificationObserver m_release;
 };
 
