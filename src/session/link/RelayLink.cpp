@@ -356,8 +356,13 @@ void RelayLink::dispatch(const TerminalFrame &frame)
     case MessageId::FirmwareVersionAnswer:
         m_events->firmwareVersionReceived({ frame });
         break;
-    case MessageId::FleetLogin:
     case MessageId::SingleVehicleLogin:
+        // The fleet login is answered by its own ID; on a fleet link this one
+        // answers nothing, as no other relay-session ID does.
+        if (m_kind == Kind::Fleet)
+            break;
+        [[fallthrough]];
+    case MessageId::FleetLogin:
         m_awaitingLoginAnswer = false;
         if (m_loginAnswerTimer)
             m_loginAnswerTimer->stop();
