@@ -131,6 +131,7 @@ private Q_SLOTS:
     void tapsThatOpenNothing();
     void listWithoutTouchesIgnoresTaps();
     void multiSelectionLimits();
+    void countBadgeIsDrawnRed();
     void chosenVehiclesSurviveAResort();
     void renderedList();
 };
@@ -375,6 +376,36 @@ void TestVEMGroupUserMainList::multiSelectionLimits()
     flushDeletes();
     QVERIFY(!f.screen->doneButton());
     QVERIFY(!f.screen->cancelButton());
+}
+
+void TestVEMGroupUserMainList::countBadgeIsDrawnRed()
+{
+    FleetScreen f(offlineFleet({ "皖a00001", "皖a00002", "皖a00003" }));
+    for (int n = 1; n <= 3; ++n)
+        setState(*f.screen, n, true);
+    f.screen->tableviewReload();
+    longPressRow(f, 0);
+    tapRow(f, 1);
+    QLabel *badge = f.screen->countBadge();
+    QVERIFY(badge);
+    QCOMPARE(badge->text(), QStringLiteral("2"));
+    QCOMPARE(badge->size(), QSize(20, 20));
+    QCOMPARE(badge->geometry().center(), QPoint(qRound(f.screen->doneButton()->width() * 0.75) - 1, 21));
+
+    // What the window shows where the badge stands: its digit in red.
+    const QRect onWindow(badge->mapTo(f.window.get(), QPoint(0, 0)), badge->size());
+    const QImage shown = f.window->grab(onWindow).toImage();
+    int red = 0;
+    int dark = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            red += c.red() > 180 && c.green() < 70 && c.blue() < 70 ? 1 : 0;
+            dark += c.red() < 60 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
+        }
+    }
+    QVERIFY2(red >= 8, qPrintable(QStringLiteral("%1 red pixels").arg(red)));
+    QCOMPARE(dark, 0);
 }
 
 void TestVEMGroupUserMainList::chosenVehiclesSurviveAResort()

@@ -828,6 +828,8 @@ void VEMGroupUserMain::mutiAction(int row)
     m_countBadge->setAlignment(Qt::AlignCenter);
     m_countBadge->setAttribute(Qt::WA_TranslucentBackground);
     m_countBadge->setFont(SystemFont::ofSize(15));
+    // Inside a button a label would take the button's text role and draw black.
+    m_countBadge->setForegroundRole(QPalette::WindowText);
     QPalette badgePalette = m_countBadge->palette();
     badgePalette.setColor(QPalette::WindowText, Qt::red);
     m_countBadge->setPalette(badgePalette);
