@@ -10,11 +10,13 @@
 #include "platform/ui/TimedAnimation.h"
 #include "platform/ui/Toast.h"
 
+#include "ScrollBarProbe.h"
 #include "TestRegistry.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -133,6 +135,7 @@ private Q_SLOTS:
     void multiSelectionLimits();
     void countBadgeIsDrawnRed();
     void chosenVehiclesSurviveAResort();
+    void scrollBarThumbShowsWhereTheListIs();
     void renderedList();
 };
 
@@ -444,6 +447,52 @@ void TestVEMGroupUserMainList::chosenVehiclesSurviveAResort()
     QCOMPARE(f.routes->mapData.first().size(), 4);
     QCOMPARE(f.navigation()->topViewController()->objectName(), QStringLiteral("map"));
     QVERIFY(!f.screen->isMutiAction());
+}
+
+void TestVEMGroupUserMainList::scrollBarThumbShowsWhereTheListIs()
+{
+    QStringList plates;
+    for (int n = 1; n <= 20; ++n)
+        plates << QStringLiteral("皖a000%1").arg(n, 2, 10, QLatin1Char('0'));
+    FleetScreen f(offlineFleet(plates));
+    for (int n = 1; n <= 20; ++n)
+        setState(*f.screen, n, true);
+    f.screen->tableviewReload();
+    QScrollBar *bar = f.screen->table()->verticalScrollBar();
+    QVERIFY(bar->isVisible());
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), 0);
+    const auto [trackTop, trackBottom] = ScrollBarProbe::track(bar);
+
+    // The list at its top: the thumb is drawn at the top of its track.
+    const auto atTop = ScrollBarProbe::drawnThumb(bar);
+    QVERIFY(atTop);
+    QVERIFY2(atTop->first - trackTop <= 3, qPrintable(QStringLiteral("thumb from %1").arg(atTop->first)));
+    QVERIFY(trackBottom - atTop->second > 20);
+
+    // Dragging the thumb down scrolls the list down, and the thumb follows.
+    ScrollBarProbe::dragThumb(bar, *atTop, 80);
+    const int down = bar->value();
+    QVERIFY(down > 0);
+    QVERIFY(f.screen->table()->rowAt(0) > 0);
+    const auto lower = ScrollBarProbe::drawnThumb(bar);
+    QVERIFY(lower);
+    QVERIFY(lower->first > atTop->first + 40);
+
+    // Dragging it up scrolls back up.
+    ScrollBarProbe::dragThumb(bar, *lower, -40);
+    QVERIFY(bar->value() < down);
+    QVERIFY(bar->value() > 0);
+
+    // The wheel turned towards the user goes to the end; the thumb is drawn at the bottom.
+    ScrollBarProbe::turnWheel(f.screen->table()->viewport(), -20);
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(f.screen->table()->rowAt(f.screen->table()->viewport()->height() - 1), 19);
+    const auto atEnd = ScrollBarProbe::drawnThumb(bar);
+    QVERIFY(atEnd);
+    QVERIFY2(trackBottom - atEnd->second <= 3, qPrintable(QStringLiteral("thumb to %1").arg(atEnd->second)));
+    ScrollBarProbe::turnWheel(f.screen->table()->viewport(), 20);
+    QCOMPARE(bar->value(), 0);
 }
 
 void TestVEMGroupUserMainList::renderedList()
