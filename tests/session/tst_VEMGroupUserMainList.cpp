@@ -135,6 +135,8 @@ private Q_SLOTS:
     void multiSelectionLimits();
     void countBadgeIsDrawnRed();
     void chosenVehiclesSurviveAResort();
+    void touchDuringAResortActsOnThePressedVehicle_data();
+    void touchDuringAResortActsOnThePressedVehicle();
     void scrollBarThumbShowsWhereTheListIs();
     void renderedList();
 };
@@ -447,6 +449,61 @@ void TestVEMGroupUserMainList::chosenVehiclesSurviveAResort()
     QCOMPARE(f.routes->mapData.first().size(), 4);
     QCOMPARE(f.navigation()->topViewController()->objectName(), QStringLiteral("map"));
     QVERIFY(!f.screen->isMutiAction());
+}
+
+void TestVEMGroupUserMainList::touchDuringAResortActsOnThePressedVehicle_data()
+{
+    QTest::addColumn<bool>("choosing"); // a multi-selection holds 皖A00003 already
+    QTest::addColumn<int>("holdMs");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QStringList>("chosen");
+    QTest::newRow("tap") << false << 200 << "皖a00001" << QStringList();
+    QTest::newRow("long press") << false << 600 << "" << QStringList { id(1) };
+    QTest::newRow("tap while choosing") << true << 200 << "" << QStringList { id(3), id(1) };
+}
+
+void TestVEMGroupUserMainList::touchDuringAResortActsOnThePressedVehicle()
+{
+    QFETCH(bool, choosing);
+    QFETCH(int, holdMs);
+    QFETCH(QString, opened);
+    QFETCH(QStringList, chosen);
+    FleetScreen f(offlineFleet({ "皖a00001", "皖a00002", "皖a00003" }));
+    for (int n = 1; n <= 3; ++n) {
+        setState(*f.screen, n, true);
+        setSpeed(*f.screen, n, 10 * n);
+    }
+    f.screen->tableviewReload();
+    const QStringList loginOrder { "皖A00001", "皖A00002", "皖A00003" };
+    QCOMPARE(rowPlates(*f.screen), loginOrder);
+    int elapsed = 0;
+    if (choosing) {
+        longPressRow(f, 2);
+        elapsed += 500;
+        QCOMPARE(f.screen->mutiNum(), QStringList { id(3) });
+    }
+
+    // The first row is pressed just before the timed order puts the fastest first.
+    f.clock.advance(VEMGroupUserMain::speedRefreshIntervalMs - elapsed - holdMs / 2);
+    const QPoint at = rowCenter(f, 0);
+    QTest::mousePress(f.window->windowHandle(), Qt::LeftButton, {}, at);
+    f.clock.advance(holdMs);
+    // Nothing moves under the pointer while the button is down.
+    QCOMPARE(rowPlates(*f.screen), loginOrder);
+    QTest::mouseRelease(f.window->windowHandle(), Qt::LeftButton, {}, at);
+
+    QStringList openedPlates;
+    for (const auto &vehicle : std::as_const(f.routes->vehicles))
+        openedPlates << vehicle.first.VehicleNO;
+    QCOMPARE(openedPlates, opened.isEmpty() ? QStringList() : QStringList { opened });
+    QCOMPARE(f.screen->mutiNum(), chosen);
+    // Let go, the order that waited is there, and the chosen rows with it.
+    QCOMPARE(rowPlates(*f.screen), (QStringList { "皖A00003", "皖A00002", "皖A00001" }));
+    QStringList chosenPlates;
+    for (const QString &terminalId : chosen)
+        chosenPlates << QStringLiteral("皖A0000") + terminalId.right(1);
+    std::sort(chosenPlates.begin(), chosenPlates.end(), std::greater<>());
+    QCOMPARE(selectedPlates(*f.screen), chosenPlates);
 }
 
 void TestVEMGroupUserMainList::scrollBarThumbShowsWhereTheListIs()

@@ -70,3 +70,9 @@ void FleetTableView::applyColumns()
     header->setSectionResizeMode(1, QHeaderView::Fixed);
     header->resizeSection(1, detailWidth);
 }
+
+void FleetTableView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableView::mouseReleaseEvent(event);
+    Q_EMIT released();
+}

@@ -42,6 +42,14 @@ public:
     int rowAt(int y) const { return QTableView::rowAt(y); }
     void setModel(QAbstractItemModel *model) override;
 
+Q_SIGNALS:
+    // A mouse button was let go over the list, after the list has handled it
+    // (a tap's clicked() comes first).
+    void released();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
 private:
     void applyColumns();
 };

@@ -32,6 +32,7 @@
 #include "session/fleet/FleetListModel.h"
 #include "session/vehicle/VEMSingleUserMain.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QJsonObject>
 #include <QLabel>
@@ -39,6 +40,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcFleet, "quonda.session.fleet")
 
@@ -230,23 +233,25 @@ void VEMGroupUserMain::viewDidLoad()
     m_table->setItemDelegate(new RowDelegate(m_table));
     m_table->setStyleSheet(QStringLiteral("QTableView { background: rgba(255, 255, 255, 200); }"));
     m_table->viewport()->installEventFilter(this);
+    // A touch acts on the vehicle that was under the pointer when it began,
+    // whatever has changed in the list since.
     connect(m_table, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
-        const int row = index.row();
-        if (m_pressWasLong || row < 0)
+        if (m_pressWasLong || index.row() < 0 || m_pressedTerminalId.isEmpty())
             return;
-        if (m_isMutiAction && m_table->item(row, 0).isSelected())
-            didDeselectRow(row);
+        const QString terminalId = m_pressedTerminalId;
+        if (m_isMutiAction && m_mutiNum.contains(terminalId))
+            didDeselectVehicle(terminalId);
         else
-            didSelectRow(row);
+            didSelectVehicle(terminalId);
     });
+    connect(m_table, &FleetTableView::released, this, &VEMGroupUserMain::applyWaitingOrders);
     m_longPress = new MapLongPressRecognizer(m_table->viewport());
     connect(m_longPress, &MapLongPressRecognizer::pressed, this, [this](MapLongPressRecognizer *recognizer) {
         if (recognizer->state() != MapLongPressRecognizer::Began)
             return;
         m_pressWasLong = true;
-        const int row = m_table->rowAt(recognizer->location().toPoint().y());
-        if (row >= 0)
-            mutiAction(row);
+        if (!m_pressedTerminalId.isEmpty())
+            mutiActionOnVehicle(m_pressedTerminalId);
     });
 
     m_search = new SearchBar(this);
@@ -494,20 +499,44 @@ void VEMGroupUserMain::processState(const TerminalFrame &frame)
     default:
         break;
     }
-    if (m_states.everyVehicleAnswered()) {
-        // A report moves no vehicle in the state order: the list is sorted
-        // again only when a state changed or another order came between.
-        if (m_stateOrderedRevision != m_states.stateRevision()) {
-            m_carmsgs = m_states.stateOrder(m_carmsgs);
-            m_stateOrderedRevision = m_states.stateRevision();
-        }
-        if (m_isRefreshTableView) {
-            tableviewReload();
-            m_isRefreshTableView = false;
-        }
-    }
+    applyStateOrder();
     if (m_headerRevision != m_states.stateRevision())
         updateHeader();
+}
+
+void VEMGroupUserMain::applyStateOrder()
+{
+    if (!m_states.everyVehicleAnswered() || isButtonHeld())
+        return;
+    // A report moves no vehicle in the state order: the list is sorted
+    // again only when a state changed or another order came between.
+    if (m_stateOrderedRevision != m_states.stateRevision()) {
+        m_carmsgs = m_states.stateOrder(m_carmsgs);
+        m_stateOrderedRevision = m_states.stateRevision();
+    }
+    if (m_isRefreshTableView) {
+        tableviewReload();
+        m_isRefreshTableView = false;
+    }
+}
+
+bool VEMGroupUserMain::isButtonHeld()
+{
+    // A release that never reached the list (a window that went away under
+    // the pointer) must not hold the orders back for good.
+    if (m_buttonHeld && QGuiApplication::mouseButtons() == Qt::NoButton)
+        m_buttonHeld = false;
+    return m_buttonHeld;
+}
+
+void VEMGroupUserMain::applyWaitingOrders()
+{
+    if (isButtonHeld())
+        return;
+    const bool speedOrder = std::exchange(m_speedOrderWaiting, false);
+    applyStateOrder();
+    if (speedOrder)
+        sortingSpeed();
 }
 
 void VEMGroupUserMain::processSpeed(const TerminalFrame &frame)
@@ -730,6 +759,10 @@ void VEMGroupUserMain::updateHeader()
 
 void VEMGroupUserMain::sortingSpeed()
 {
+    if (isButtonHeld()) {
+        m_speedOrderWaiting = true;
+        return;
+    }
     m_carmsgs = m_states.speedOrder(m_carmsgs);
     m_stateOrderedRevision = ~quint64(0);
     // The rows in view show the new order (of the whole fleet) and the
@@ -739,19 +772,26 @@ void VEMGroupUserMain::sortingSpeed()
 
 void VEMGroupUserMain::didSelectRow(int row)
 {
-    if (!NetworkState::isNetworkEnabled())
+    didSelectVehicle(terminalIdOfRow(row));
+}
+
+void VEMGroupUserMain::didSelectVehicle(const QString &terminalId)
+{
+    if (!NetworkState::isNetworkEnabled() || !m_table)
         return;
-    const QString terminalId = terminalIdOfRow(row);
     if (m_isMutiAction) {
+        const int row = rowOfTerminalId(terminalId);
         if (m_mutiNum.size() >= maxChosenVehicles) {
-            m_table->selectionModel()->select(m_table->model()->index(row, 0),
-                                              QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+            if (row >= 0)
+                m_table->selectionModel()->select(m_table->model()->index(row, 0),
+                                                  QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
             showNotice(tr("所选车辆超过5台"));
             return;
         }
-        m_table->selectionModel()->select(m_table->model()->index(row, 0),
-                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        if (!m_mutiNum.contains(terminalId))
+        if (row >= 0)
+            m_table->selectionModel()->select(m_table->model()->index(row, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (!terminalId.isEmpty() && !m_mutiNum.contains(terminalId))
             m_mutiNum.append(terminalId);
         updateBadge();
         return;
@@ -789,14 +829,30 @@ void VEMGroupUserMain::didSelectRow(int row)
 
 void VEMGroupUserMain::didDeselectRow(int row)
 {
-    m_table->selectionModel()->select(m_table->model()->index(row, 0),
-                                      QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-    m_mutiNum.removeAll(terminalIdOfRow(row));
+    didDeselectVehicle(terminalIdOfRow(row));
+}
+
+void VEMGroupUserMain::didDeselectVehicle(const QString &terminalId)
+{
+    if (!m_table)
+        return;
+    const int row = rowOfTerminalId(terminalId);
+    if (row >= 0)
+        m_table->selectionModel()->select(m_table->model()->index(row, 0),
+                                          QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    m_mutiNum.removeAll(terminalId);
     updateBadge();
 }
 
 void VEMGroupUserMain::mutiAction(int row)
 {
+    mutiActionOnVehicle(terminalIdOfRow(row));
+}
+
+void VEMGroupUserMain::mutiActionOnVehicle(const QString &terminalId)
+{
+    if (!m_table)
+        return;
     if (m_isMutiAction) {
         mutiActionCancel();
         return;
@@ -840,10 +896,11 @@ void VEMGroupUserMain::mutiAction(int row)
     layoutViews();
     animateChoiceBar(true);
 
-    const QString terminalId = terminalIdOfRow(row);
-    m_table->selectionModel()->select(m_table->model()->index(row, 0),
-                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    if (!terminalId.isNull())
+    const int row = rowOfTerminalId(terminalId);
+    if (row >= 0)
+        m_table->selectionModel()->select(m_table->model()->index(row, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (!terminalId.isEmpty())
         m_mutiNum.append(terminalId);
     updateBadge();
 }
@@ -981,8 +1038,16 @@ void VEMGroupUserMain::layoutViews()
 
 bool VEMGroupUserMain::eventFilter(QObject *watched, QEvent *event)
 {
-    // Each touch starts afresh: only the press that a long press ended is no tap.
-    if (m_table && watched == m_table->viewport() && event->type() == QEvent::MouseButtonPress)
+    // Each touch starts afresh: only the press that a long press ended is no
+    // tap. What it acts on is fixed now, and the order stays until it ends.
+    if (m_table && watched == m_table->viewport() && event->type() == QEvent::MouseButtonPress) {
         m_pressWasLong = false;
+        m_buttonHeld = true;
+        const int row = m_table->rowAt(static_cast<QMouseEvent *>(event)->position().toPoint().y());
+        m_pressedTerminalId = row >= 0 ? terminalIdOfRow(row) : QString();
+    }
+    if (m_table && watched == m_table->viewport() && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton)
+        m_buttonHeld = false;
     return Screen::eventFilter(watched, event);
 }
