@@ -55,7 +55,7 @@ private Q_SLOTS:
     void orders();
     void phoneFollowsTheNumberWhenOffline();
     void countersStayWithinTheFleet();
-    void clearingKeepsTheFrames();
+    void clearingKeepsTheFramesAndSpeeds();
     void vehicleKeys();
 };
 
@@ -127,7 +127,7 @@ void TestFleetStateTable::countersStayWithinTheFleet()
     QCOMPARE(table.allNum(), 2);
 }
 
-void TestFleetStateTable::clearingKeepsTheFrames()
+void TestFleetStateTable::clearingKeepsTheFramesAndSpeeds()
 {
     FleetStateTable table = tableFrom(sixCars(), { "a:1:30", "b:0" });
     table.setFrame(QStringLiteral("13500000001"), QByteArray("frame"));
@@ -135,7 +135,8 @@ void TestFleetStateTable::clearingKeepsTheFrames()
     QCOMPARE(table.allNum(), 0);
     QCOMPARE(table.onlineNum(), 0);
     QVERIFY(!table.onlineState(QStringLiteral("13500000001")));
-    QVERIFY(!table.speed(QStringLiteral("13500000001")));
+    // The last speed stands until a report brings another.
+    QCOMPARE(table.speed(QStringLiteral("13500000001")), std::optional<int>(30));
     QVERIFY(!table.phone(QStringLiteral("13500000002")));
     QCOMPARE(table.frames().value(QStringLiteral("13500000001")).toByteArray(), QByteArray("frame"));
 }

@@ -300,13 +300,14 @@ void TestVEMGroupUserMain::refreshLocksUntilTheFirstAnswer()
     QVERIFY(f.screen->listTakesTouches());
     QVERIFY(f.screen->refershOk());
 
-    // Pressing it forgets every state and asks again on the same link.
+    // Pressing it forgets every state and asks again on the same link; the
+    // speeds stay until reports bring new ones.
     relay.clearReceived();
     refresh->click();
     QVERIFY(!refresh->isEnabled());
     QVERIFY(!f.screen->listTakesTouches());
     QCOMPARE(f.screen->states().allNum(), 0);
-    QVERIFY(!f.screen->states().speed(T1));
+    QCOMPARE(f.screen->states().speed(T1), std::optional<int>(10));
     QTRY_COMPARE(framesOn(relay, 0),
                  (QStringList { stateQuery(T1), positionQuery(T1), stateQuery(T2), positionQuery(T2), stateQuery(T3),
                                 positionQuery(T3) }));

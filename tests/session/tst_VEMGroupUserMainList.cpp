@@ -126,6 +126,7 @@ private Q_SLOTS:
     void rowTextsAndColours_data();
     void rowTextsAndColours();
     void ordersOnlineFirstThenBySpeed();
+    void refreshKeepsTheSpeedsShown();
     void searchIgnoresBlanksAndCase();
     void searchWithoutMatch();
     void tapOpensTheVehicleOnShowAfterAResort();
@@ -211,6 +212,39 @@ void TestVEMGroupUserMainList::ordersOnlineFirstThenBySpeed()
     QCOMPARE(rowPlates(*f.screen), (QStringList { "皖A00001", "皖A00002", "皖A00003", "皖A00004", "皖A00005" }));
     QCOMPARE(f.screen->table()->item(2, 1)->text(), QStringLiteral("0公里/小时"));
     QCOMPARE(f.screen->lable()->text(), QStringLiteral("车辆总数:5    在线数量:3"));
+}
+
+void TestVEMGroupUserMainList::refreshKeepsTheSpeedsShown()
+{
+    FleetScreen f(offlineFleet({ "皖a00001", "皖a00002" }));
+    setState(*f.screen, 1, true);
+    setState(*f.screen, 2, true);
+    setSpeed(*f.screen, 2, 60);
+    f.screen->tableviewReload();
+    QCOMPARE(rowPlates(*f.screen), (QStringList { "皖A00001", "皖A00002" }));
+    const auto detailOf
+        = [&f](const QString &plate) { return f.screen->table()->item(rowOfPlate(*f.screen, plate), 1)->text(); };
+    QCOMPARE(detailOf(QStringLiteral("皖A00002")), QStringLiteral("60公里/小时"));
+
+    ImageButton *refresh = f.screen->refreshBtn();
+    QVERIFY(refresh->isEnabled());
+    QTest::mouseClick(f.window->windowHandle(), Qt::LeftButton, {},
+                      refresh->mapTo(f.window.get(), refresh->rect().center()));
+    QCOMPARE(f.screen->states().allNum(), 0);
+    QCOMPARE(detailOf(QStringLiteral("皖A00002")), QStringLiteral("查询中..."));
+
+    // The states come back before any report: the speed shown stays, and the
+    // timed order still knows it.
+    setState(*f.screen, 1, true);
+    setState(*f.screen, 2, true);
+    QCOMPARE(detailOf(QStringLiteral("皖A00002")), QStringLiteral("60公里/小时"));
+    QCOMPARE(detailOf(QStringLiteral("皖A00001")), QStringLiteral("0公里/小时"));
+    f.clock.advance(VEMGroupUserMain::speedRefreshIntervalMs);
+    QCOMPARE(rowPlates(*f.screen), (QStringList { "皖A00002", "皖A00001" }));
+    QCOMPARE(detailOf(QStringLiteral("皖A00002")), QStringLiteral("60公里/小时"));
+    // Until a report brings another.
+    setSpeed(*f.screen, 2, 45);
+    QCOMPARE(detailOf(QStringLiteral("皖A00002")), QStringLiteral("45公里/小时"));
 }
 
 void TestVEMGroupUserMainList::searchIgnoresBlanksAndCase()

@@ -49,7 +49,6 @@ void FleetStateTable::clearStates()
 {
     m_online.clear();
     m_phone.clear();
-    m_speed.clear();
     m_onlineNum = 0;
     m_allNum = 0;
     ++m_stateRevision;

@@ -33,7 +33,9 @@ public:
         return m_fleetIdOfNumber.value(terminalNumber, terminalNumber.mid(1));
     }
 
-    // Forgets every online state, phone flag and speed; the frames stay.
+    // Forgets every online state and phone flag. The speeds and frames stay:
+    // a refresh asks the states again, but the speeds come only with the next
+    // reports, and a list that showed 0 km/h until then would be wrong.
     void clearStates();
 
     // An online-state answer. Offline, the phone counts as reachable only with
