@@ -129,6 +129,7 @@ private Q_SLOTS:
     void refreshKeepsTheSpeedsShown();
     void searchIgnoresBlanksAndCase();
     void searchWithoutMatch();
+    void searchHeaderCountsTheOnlineMatches();
     void tapOpensTheVehicleOnShowAfterAResort();
     void tapsThatOpenNothing_data();
     void tapsThatOpenNothing();
@@ -292,6 +293,30 @@ void TestVEMGroupUserMainList::searchWithoutMatch()
     QTest::keyClicks(f.screen->search()->textField(), QStringLiteral("  "));
     QVERIFY(!f.screen->isShowingSearch());
     QCOMPARE(f.screen->table()->rowCount(), 2);
+}
+
+void TestVEMGroupUserMainList::searchHeaderCountsTheOnlineMatches()
+{
+    // The demo's fleet: 皖AF0001 ... 皖AF0020, two of them offline.
+    QStringList plates;
+    for (int n = 1; n <= 20; ++n)
+        plates << QStringLiteral("皖AF%1").arg(n, 4, 10, QLatin1Char('0'));
+    FleetScreen f(offlineFleet(plates));
+    for (int n = 1; n <= 20; ++n)
+        setState(*f.screen, n, n != 7 && n != 14);
+    f.screen->tableviewReload();
+    QCOMPARE(f.screen->lable()->text(), QStringLiteral("车辆总数:20    在线数量:18"));
+
+    QTest::keyClicks(f.screen->search()->textField(), QStringLiteral("001"));
+    // 皖AF0001 and 皖AF0010 ... 皖AF0019 match; 皖AF0014 is offline. The
+    // header keeps the fleet size and counts the matches that are online.
+    QCOMPARE(f.screen->table()->rowCount(), 11);
+    QCOMPARE(f.screen->lable()->text(), QStringLiteral("车辆总数:20    在线数量:10"));
+    // It follows the states while the search is shown.
+    setState(*f.screen, 14, true);
+    QCOMPARE(f.screen->lable()->text(), QStringLiteral("车辆总数:20    在线数量:11"));
+    setState(*f.screen, 7, true);
+    QCOMPARE(f.screen->lable()->text(), QStringLiteral("车辆总数:20    在线数量:11"));
 }
 
 void TestVEMGroupUserMainList::tapOpensTheVehicleOnShowAfterAResort()
