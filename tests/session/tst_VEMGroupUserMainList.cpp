@@ -105,6 +105,22 @@ void longPressRow(FleetScreen &f, int row)
     QTest::mouseRelease(f.window->windowHandle(), Qt::LeftButton, {}, at);
 }
 
+// The regions of the paint events a widget gets.
+class PaintRecorder : public QObject
+{
+public:
+    explicit PaintRecorder(QWidget *widget) { widget->installEventFilter(this); }
+    QList<QRegion> paints;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            paints << static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
 QString noticeText(QWidget *screen)
 {
     ProgressOverlay *notice = ProgressOverlay::find(screen);
@@ -140,6 +156,8 @@ private Q_SLOTS:
     void touchDuringAResortActsOnThePressedVehicle_data();
     void touchDuringAResortActsOnThePressedVehicle();
     void scrollBarThumbShowsWhereTheListIs();
+    void reportRepaintsOnlyItsRowInView_data();
+    void reportRepaintsOnlyItsRowInView();
     void renderedList();
 };
 
@@ -609,6 +627,74 @@ void TestVEMGroupUserMainList::scrollBarThumbShowsWhereTheListIs()
     QVERIFY2(trackBottom - atEnd->second <= 3, qPrintable(QStringLiteral("thumb to %1").arg(atEnd->second)));
     ScrollBarProbe::turnWheel(f.screen->table()->viewport(), 20);
     QCOMPARE(bar->value(), 0);
+}
+
+void TestVEMGroupUserMainList::reportRepaintsOnlyItsRowInView_data()
+{
+    QTest::addColumn<bool>("scrolledToTheEnd");
+    QTest::addColumn<QList<int>>("vehicles"); // reported at 90 km/h, in this order
+    QTest::addColumn<QList<int>>("repaintedRows");
+    QTest::newRow("a row in view") << false << QList<int> { 2 } << QList<int> { 1 };
+    QTest::newRow("three rows, one frame") << false << QList<int> { 2, 6, 3 } << QList<int> { 1, 2, 4 };
+    QTest::newRow("twice in one frame") << false << QList<int> { 2, 2 } << QList<int> { 1 };
+    QTest::newRow("the same speed") << false << QList<int> { 1 } << QList<int>();
+    QTest::newRow("out of view") << false << QList<int> { 18 } << QList<int>();
+    QTest::newRow("offline, no speed shown") << false << QList<int> { 4 } << QList<int>();
+    QTest::newRow("scrolled, a row come into view") << true << QList<int> { 18 } << QList<int> { 16 };
+    QTest::newRow("scrolled, a row gone out of view") << true << QList<int> { 2 } << QList<int>();
+}
+
+void TestVEMGroupUserMainList::reportRepaintsOnlyItsRowInView()
+{
+    QFETCH(bool, scrolledToTheEnd);
+    QFETCH(QList<int>, vehicles);
+    QFETCH(QList<int>, repaintedRows);
+    QStringList plates;
+    for (int n = 1; n <= 20; ++n)
+        plates << QStringLiteral("皖a000%1").arg(n, 2, 10, QLatin1Char('0'));
+    FleetScreen f(offlineFleet(plates));
+    for (int n = 1; n <= 20; ++n)
+        setState(*f.screen, n, n != 4);
+    setSpeed(*f.screen, 1, 90);
+    f.screen->tableviewReload();
+    FleetTableView *table = f.screen->table();
+    // Vehicles 1 to 3 stand in rows 0 to 2, vehicle n above 4 in row n - 2,
+    // the offline vehicle 4 last.
+    QCOMPARE(table->item(1, 0)->text(), QStringLiteral("皖A00002"));
+    QCOMPARE(table->item(4, 0)->text(), QStringLiteral("皖A00006"));
+    QCOMPARE(table->rowsInView(), std::pair(0, 10));
+    if (scrolledToTheEnd) {
+        ScrollBarProbe::turnWheel(table->viewport(), -20);
+        QCOMPARE(table->rowsInView(), std::pair(9, 19));
+    }
+    const int offset = table->verticalScrollBar()->value();
+    f.clock.advance(FleetTableView::frameMs);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    PaintRecorder recorder(table->viewport());
+    PaintRecorder refreshButton(f.screen->refreshBtn());
+    PaintRecorder header(f.screen->lable());
+
+    for (int vehicle : vehicles)
+        setSpeed(*f.screen, vehicle, 90);
+    // Nothing before the frame.
+    QCoreApplication::processEvents();
+    QCOMPARE(recorder.paints.size(), 0);
+    f.clock.advance(FleetTableView::frameMs);
+    QCoreApplication::processEvents();
+
+    QRegion expected;
+    for (int row : repaintedRows)
+        expected += QRect(0, row * FleetTableView::rowHeight - offset, table->viewport()->width(),
+                          FleetTableView::rowHeight);
+    QCOMPARE(recorder.paints.size(), repaintedRows.isEmpty() ? 0 : 1);
+    if (!repaintedRows.isEmpty())
+        QCOMPARE(recorder.paints.first(), expected);
+    for (int row : repaintedRows)
+        QCOMPARE(table->item(row, 1)->text(), QStringLiteral("90公里/小时"));
+    // Nothing else that a report leaves as it was is painted again.
+    QCOMPARE(refreshButton.paints.size(), 0);
+    QCOMPARE(header.paints.size(), 0);
 }
 
 void TestVEMGroupUserMainList::renderedList()

@@ -201,6 +201,7 @@ void VEMGroupUserMain::setGroupMsg(const GroupMsgEntity &groupMsg)
     m_carmsgs = groupMsg.CarMsgs.value_or(QVariantList());
     m_states.setFleet(m_carmsgs);
     m_stateOrderedRevision = ~quint64(0);
+    m_idsInViewStale = true;
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -245,6 +246,7 @@ void VEMGroupUserMain::viewDidLoad()
             didSelectVehicle(terminalId);
     });
     connect(m_table, &FleetTableView::released, this, &VEMGroupUserMain::applyWaitingOrders);
+    connect(m_table, &FleetTableView::rowsInViewChanged, this, [this] { m_idsInViewStale = true; });
     m_longPress = new MapLongPressRecognizer(m_table->viewport());
     connect(m_longPress, &MapLongPressRecognizer::pressed, this, [this](MapLongPressRecognizer *recognizer) {
         if (recognizer->state() != MapLongPressRecognizer::Began)
@@ -447,6 +449,9 @@ void VEMGroupUserMain::onlineStateReceived(const RelayEvent::OnlineState &state)
         m_refreshCount = 1;
         setRefreshButtonUsable(true);
         updateRefreshBtn();
+        // Rows still without a state say so differently now.
+        if (m_table)
+            m_table->repaintRowsInViewSoon();
     }
 }
 
@@ -474,7 +479,7 @@ void VEMGroupUserMain::positionReceived(const RelayEvent::Position &position)
 
 QString VEMGroupUserMain::fleetIdOf(const TerminalFrame &frame) const
 {
-    return m_states.fleetIdOfNumber(frame.terminalNumber());
+    return m_states.fleetIdOfHeaderNumber(frame.bytes().sliced(5, 6));
 }
 
 // ---------------------------------------------------------------- received frames
@@ -490,7 +495,9 @@ void VEMGroupUserMain::processState(const TerminalFrame &frame)
         const std::optional<bool> online = frame.isOnline();
         if (!online)
             return;
-        m_states.setOnlineState(fleetIdOf(frame), *online);
+        const QString terminalId = fleetIdOf(frame);
+        if (m_states.setOnlineState(terminalId, *online))
+            repaintVehicleSoon(terminalId);
         break;
     }
     case MessageId::PositionReport:
@@ -513,6 +520,7 @@ void VEMGroupUserMain::applyStateOrder()
     if (m_stateOrderedRevision != m_states.stateRevision()) {
         m_carmsgs = m_states.stateOrder(m_carmsgs);
         m_stateOrderedRevision = m_states.stateRevision();
+        shownOrderChanged();
     }
     if (m_isRefreshTableView) {
         tableviewReload();
@@ -544,7 +552,34 @@ void VEMGroupUserMain::processSpeed(const TerminalFrame &frame)
     const std::optional<quint16> tenths = frame.bodyU16(20);
     if (!tenths)
         return;
-    m_states.setSpeed(fleetIdOf(frame), *tenths / 10);
+    const QString terminalId = fleetIdOf(frame);
+    // Only an online vehicle's row shows its speed.
+    if (m_states.setSpeed(terminalId, *tenths / 10) && m_states.onlineState(terminalId).value_or(false))
+        repaintVehicleSoon(terminalId);
+}
+
+void VEMGroupUserMain::repaintVehicleSoon(const QString &terminalId)
+{
+    if (!m_table || !m_table->isVisible())
+        return;
+    if (m_idsInViewStale) {
+        m_idsInView.clear();
+        const auto [first, last] = m_table->rowsInView();
+        const QVariantList &cars = shownCars();
+        for (int row = std::max(first, 0); row <= last && row < cars.size(); ++row)
+            m_idsInView.insert(FleetStateTable::terminalIdOf(cars.at(row)), row);
+        m_idsInViewStale = false;
+    }
+    const auto row = m_idsInView.constFind(terminalId);
+    if (row != m_idsInView.cend())
+        m_table->repaintRowSoon(*row);
+}
+
+void VEMGroupUserMain::shownOrderChanged()
+{
+    m_idsInViewStale = true;
+    if (m_table)
+        m_table->repaintRowsInViewSoon();
 }
 
 void VEMGroupUserMain::setDataForMutiCar(const TerminalFrame &frame)
@@ -648,8 +683,12 @@ void VEMGroupUserMain::setRefreshButtonUsable(bool usable)
 {
     if (!m_refreshBtn)
         return;
+    // Every read asks for it: a button already so is left alone, not painted again.
+    const QString image = usable ? QStringLiteral("refresh.png") : QStringLiteral("refresh_prohibit.png");
+    if (m_refreshBtn->isEnabled() == usable && m_refreshBtn->backgroundImageName() == image)
+        return;
     m_refreshBtn->setEnabled(usable);
-    m_refreshBtn->setBackgroundImage(usable ? QStringLiteral("refresh.png") : QStringLiteral("refresh_prohibit.png"));
+    m_refreshBtn->setBackgroundImage(image);
 }
 
 void VEMGroupUserMain::setListTakesTouches(bool takes)
@@ -765,6 +804,7 @@ void VEMGroupUserMain::sortingSpeed()
     }
     m_carmsgs = m_states.speedOrder(m_carmsgs);
     m_stateOrderedRevision = ~quint64(0);
+    m_idsInViewStale = true;
     // The rows in view show the new order (of the whole fleet) and the
     // current speeds (of search matches too).
     refreshShownRows();
@@ -988,6 +1028,7 @@ void VEMGroupUserMain::searchTextDidChange(const QString &text)
             m_searchResult.append(car);
     }
     m_searchResultArray = m_states.searchOrder(m_searchResult);
+    m_idsInViewStale = true;
     if (m_searchResultArray.isEmpty())
         CommUtility::ToastNotification(tr("没有找到符合条件的车辆"), this, false, false);
     tableviewReload();

@@ -9,6 +9,7 @@
 #include "session/link/RelayLink.h"
 #include "session/link/RelayLinkEvents.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QVariantList>
@@ -180,6 +181,10 @@ private:
     int rowOfTerminalId(const QString &terminalId) const;
     // The rows in view are asked again (after an order or a state change).
     void refreshShownRows();
+    // A vehicle's row is painted anew with the next frame, when it is in view.
+    void repaintVehicleSoon(const QString &terminalId);
+    // The rows on show were put in another order.
+    void shownOrderChanged();
     // The state order once every vehicle has answered, unless it stands; a
     // reload follows while one is due after a refresh or an appearance.
     void applyStateOrder();
@@ -232,6 +237,10 @@ private:
     // by speed or a new fleet makes it stale.
     quint64 m_stateOrderedRevision = ~quint64(0);
     quint64 m_headerRevision = ~quint64(0);
+    // The vehicles in the rows in view, by terminal ID: a report looks its
+    // row up here (a handful of rows) instead of in the whole fleet.
+    QHash<QString, int> m_idsInView;
+    bool m_idsInViewStale = true;
     MapLongPressRecognizer *m_longPress = nullptr;
     ImageButton *m_refreshBtn = nullptr;
     ImageButton *m_backBtn = nullptr;

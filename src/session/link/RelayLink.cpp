@@ -317,8 +317,10 @@ void RelayLink::receive(QByteArrayView read)
         m_reassembly.clear();
         return;
     }
-    // Every frame of a read arrives at the same moment.
-    if (anyFrame)
+    // Every frame of a read arrives at the same moment. Only a vehicle link
+    // checks for idleness; a fleet link reads thousands of times a second,
+    // and the wall clock's time is dear (it looks the time zone up).
+    if (anyFrame && m_kind == Kind::Vehicle)
         m_lastActiveDate = Clock::instance().now();
 }
 
