@@ -2,9 +2,15 @@
 // 10,000 vehicles is fed the frames its link reads (state answers at login,
 // then position reports), and the list is reloaded and painted.
 //
-// Goals: 10,000 vehicles reporting every 5 s cost under 5% of one core, 1,000
-// under 1%; a reload of 10,000 rows and the first paint of the list under
-// 50 ms; the login's state answers keep the counters one by one.
+// A report's cost is measured as the main thread spends it: with the list on
+// screen, the reports of one frame (a report per vehicle every 5 s) are fed,
+// then the frame's repaints are made and painted; with the list hidden (a
+// vehicle's screen over it), the same reports alone.
+//
+// Goals: a report with the list shown costs 6 us or less (10,000 vehicles
+// reporting every 5 s then take about 1% of one core), 1,000 vehicles under
+// 1%; a reload of 10,000 rows and the first paint of the list under 50 ms; the
+// login's state answers keep the counters one by one.
 
 #include "app/AppDelegate.h"
 #include "app/ApplicationRoutes.h"
@@ -12,6 +18,7 @@
 #include "core/service/SynchronousOperation.h"
 #include "core/terminal/ByteUtility.h"
 #include "core/util/Deployment.h"
+#include "core/util/LogDefaults.h"
 #include "peers/DemoPeers.h"
 #include "platform/AppPaths.h"
 #include "platform/Background.h"
@@ -22,6 +29,7 @@
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/Screen.h"
 #include "session/fleet/FleetListModel.h"
+#include "session/fleet/FleetTableView.h"
 #include "session/fleet/VEMGroupUserMain.h"
 
 #include <QApplication>
@@ -30,6 +38,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -111,6 +120,47 @@ GroupMsgEntity fleetOf(int size)
 void feed(VEMGroupUserMain &screen, const QByteArray &bytes)
 {
     screen.didReadData(screen.socket(), bytes, 0);
+}
+
+// Counts the paints of the list's rows.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+struct ReportCost
+{
+    double perReportUs = 0;
+    int paints = 0;
+};
+
+// Feeds the reports frame by frame, as a fleet of this size sends them (one
+// report per vehicle every 5 s, about 60 frames a second), each frame followed
+// by its repaints and the paint: the main thread's whole cost per report.
+ReportCost feedByFrames(VEMGroupUserMain &screen, const QList<QByteArray> &frames, int size, int reports)
+{
+    const int perFrame = std::max(1, int(std::lround(size / 5.0 / 60.0)));
+    PaintCounter counter;
+    screen.table()->viewport()->installEventFilter(&counter);
+    const auto start = Clock::now();
+    for (int i = 0; i < reports;) {
+        for (int k = 0; k < perFrame && i < reports; ++k, ++i)
+            feed(screen, frames.at(i % frames.size()));
+        screen.table()->flushRepaints();
+        QCoreApplication::processEvents();
+    }
+    ReportCost cost { msSince(start) * 1000 / reports, counter.paints };
+    screen.table()->viewport()->removeEventFilter(&counter);
+    return cost;
 }
 
 // Runs the event loop until done() or the time is up; the longest single pass
@@ -233,6 +283,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The application's own logging rules: a debug line per frame would be
+    // measured, not the list.
+    LogDefaults::apply();
     if (app.arguments().contains(QStringLiteral("--demo")))
         return demoRun(10000);
     QTemporaryDir root;
@@ -240,8 +293,10 @@ int main(int argc, char **argv)
     Reachability::setOverride(true);
 
     std::printf("bench_fleet: a fleet screen fed its link's frames\n");
-    std::printf("%8s %14s %14s %12s %14s %12s %12s %12s\n", "vehicles", "login ms", "per answer us", "report us",
-                "core at 5 s %", "order ms", "reload ms", "paint ms");
+    std::printf("%8s %10s %10s %12s %12s %9s %12s %10s %10s %10s\n", "vehicles", "login ms", "answer us", "report us",
+                "report us", "repaints", "core at 5 s", "order ms", "reload ms", "paint ms");
+    std::printf("%8s %10s %10s %12s %12s %9s %12s %10s %10s %10s\n", "", "", "", "list shown", "list hidden", "",
+                "% (shown)", "", "", "");
     for (int size : { 100, 1000, 10000 }) {
         AppMemoryData::sharedInstance().resetForTest();
         auto *rootScreen = new Screen;
@@ -260,24 +315,35 @@ int main(int argc, char **argv)
         for (const QByteArray &answer : std::as_const(answers))
             feed(*screen, answer);
         const double loginMs = msSince(start);
+        screen->tableviewReload();
+        screen->table()->flushRepaints();
+        QCoreApplication::processEvents();
 
-        // Reports of random vehicles at random speeds.
+        // Reports of random vehicles at random speeds, each one new.
         QRandomGenerator random(7);
         constexpr int reports = 20000;
         QList<QByteArray> frames;
-        for (int i = 0; i < 2000; ++i)
-            frames << positionReport(terminalId(1 + int(random.bounded(size))), quint16(random.bounded(1200)));
-        start = Clock::now();
         for (int i = 0; i < reports; ++i)
-            feed(*screen, frames.at(i % frames.size()));
-        const double perReportUs = msSince(start) * 1000 / reports;
+            frames << positionReport(terminalId(1 + int(random.bounded(size))), quint16(random.bounded(1200)));
+        // Warm: most vehicles have a speed and a frame once.
+        feedByFrames(*screen, frames, size, reports);
+        std::reverse(frames.begin(), frames.end());
+        const ReportCost shown = feedByFrames(*screen, frames, size, reports);
+
+        auto *cover = new Screen;
+        window.navigationController()->pushViewController(cover, false);
+        QCoreApplication::processEvents();
+        std::reverse(frames.begin(), frames.end());
+        const ReportCost hidden = feedByFrames(*screen, frames, size, reports);
+        window.navigationController()->popViewControllerAnimated(false);
+        QCoreApplication::processEvents();
 
         start = Clock::now();
         screen->sortingSpeed();
         const double orderMs = msSince(start);
 
         // A fleet of this size reporting every 5 s, with the timed order every 10 s.
-        const double corePercent = (size / 5.0 * perReportUs / 1e6 + orderMs / 1000 / 10) * 100;
+        const double corePercent = (size / 5.0 * shown.perReportUs / 1e6 + orderMs / 1000 / 10) * 100;
 
         start = Clock::now();
         screen->tableviewReload();
@@ -286,11 +352,15 @@ int main(int argc, char **argv)
         screen->table()->viewport()->repaint();
         const double paintMs = msSince(start);
 
-        std::printf("%8d %14.1f %14.2f %12.2f %14.3f %12.2f %12.2f %12.2f\n", size, loginMs, loginMs * 1000 / size,
-                    perReportUs, corePercent, orderMs, reloadMs, paintMs);
+        std::printf("%8d %10.1f %10.2f %12.2f %12.2f %9d %12.3f %10.2f %10.2f %10.2f\n", size, loginMs,
+                    loginMs * 1000 / size, shown.perReportUs, hidden.perReportUs, shown.paints, corePercent, orderMs,
+                    reloadMs, paintMs);
         if (screen->states().allNum() != size || screen->table()->rowCount() != size)
             std::printf("  unexpected: %d answered, %d rows\n", screen->states().allNum(), screen->table()->rowCount());
+        if (hidden.paints != 0)
+            std::printf("  unexpected: %d paints with the list hidden\n", hidden.paints);
     }
-    std::printf("goals: core share under 1%% (1,000) and 5%% (10,000); reload and paint of 10,000 under 50 ms\n");
+    std::printf("goals: a report with the list shown 6 us or less; core share under 1%% (1,000); reload and paint of "
+                "10,000 under 50 ms\n");
     return 0;
 }

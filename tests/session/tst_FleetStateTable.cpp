@@ -1,5 +1,7 @@
 #include "session/fleet/FleetStateTable.h"
 
+#include "core/terminal/ByteUtility.h"
+
 #include "TestRegistry.h"
 
 #include <QTest>
@@ -55,8 +57,10 @@ private Q_SLOTS:
     void orders();
     void phoneFollowsTheNumberWhenOffline();
     void countersStayWithinTheFleet();
-    void clearingKeepsTheFrames();
+    void clearingKeepsTheFramesAndSpeeds();
     void vehicleKeys();
+    void headerNumbersFindTheFleetsIds_data();
+    void headerNumbersFindTheFleetsIds();
 };
 
 void TestFleetStateTable::orders_data()
@@ -127,7 +131,7 @@ void TestFleetStateTable::countersStayWithinTheFleet()
     QCOMPARE(table.allNum(), 2);
 }
 
-void TestFleetStateTable::clearingKeepsTheFrames()
+void TestFleetStateTable::clearingKeepsTheFramesAndSpeeds()
 {
     FleetStateTable table = tableFrom(sixCars(), { "a:1:30", "b:0" });
     table.setFrame(QStringLiteral("13500000001"), QByteArray("frame"));
@@ -135,7 +139,8 @@ void TestFleetStateTable::clearingKeepsTheFrames()
     QCOMPARE(table.allNum(), 0);
     QCOMPARE(table.onlineNum(), 0);
     QVERIFY(!table.onlineState(QStringLiteral("13500000001")));
-    QVERIFY(!table.speed(QStringLiteral("13500000001")));
+    // The last speed stands until a report brings another.
+    QCOMPARE(table.speed(QStringLiteral("13500000001")), std::optional<int>(30));
     QVERIFY(!table.phone(QStringLiteral("13500000002")));
     QCOMPARE(table.frames().value(QStringLiteral("13500000001")).toByteArray(), QByteArray("frame"));
 }
@@ -151,6 +156,30 @@ void TestFleetStateTable::vehicleKeys()
     QVERIFY(!FleetStateTable::isDisabled(QVariantMap { { QStringLiteral("Available"), QStringLiteral("true") } }));
     QVERIFY(!FleetStateTable::isDisabled(QVariantMap {}));
     QVERIFY(!FleetStateTable::isDisabled(QVariantMap { { QStringLiteral("Available"), 0 } }));
+}
+
+void TestFleetStateTable::headerNumbersFindTheFleetsIds_data()
+{
+    QTest::addColumn<QByteArray>("header"); // the six BCD bytes of a frame header
+    QTest::addColumn<QString>("fleetId");
+    QTest::newRow("eleven digits") << QByteArray::fromHex("013500000001") << "13500000001";
+    QTest::newRow("ten digits") << QByteArray::fromHex("001350000002") << "1350000002";
+    QTest::newRow("twelve digits") << QByteArray::fromHex("135000000031") << "135000000031";
+    QTest::newRow("a letter in the fleet's ID") << QByteArray::fromHex("013500000000") << "1350000000X";
+    QTest::newRow("outside the fleet") << QByteArray::fromHex("013999999999") << "13999999999";
+    QTest::newRow("not BCD") << QByteArray::fromHex("01350000000a") << "135000000010";
+}
+
+void TestFleetStateTable::headerNumbersFindTheFleetsIds()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QString, fleetId);
+    FleetStateTable table;
+    table.setFleet(
+        { car("a", "13500000001"), car("b", "1350000002"), car("c", "135000000031"), car("d", "1350000000x") });
+    QCOMPARE(table.fleetIdOfHeaderNumber(header), fleetId);
+    // The same as the number's text form finds.
+    QCOMPARE(table.fleetIdOfHeaderNumber(header), table.fleetIdOfNumber(ByteUtility::BCDToTerminalIDString(header)));
 }
 
 QUONDA_TEST(TestFleetStateTable)

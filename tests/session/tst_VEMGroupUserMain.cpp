@@ -7,6 +7,7 @@
 #include "core/util/NotificationCenter.h"
 #include "core/util/NotificationNames.h"
 #include "platform/Background.h"
+#include "platform/Timer.h"
 #include "platform/ui/ImageButton.h"
 #include "session/vehicle/VEMSingleUserMain.h"
 
@@ -90,6 +91,8 @@ private Q_SLOTS:
     void connectsToTheLastVehiclesRelayAndLogsIn_data();
     void connectsToTheLastVehiclesRelayAndLogsIn();
     void asksEveryVehicleWithoutState();
+    void onlyTheFleetLoginAnswerStartsTheQueries_data();
+    void onlyTheFleetLoginAnswerStartsTheQueries();
     void countersFollowTheAnswers_data();
     void countersFollowTheAnswers();
     void framesOfOneReadAreHandledInOrder();
@@ -158,6 +161,44 @@ void TestVEMGroupUserMain::asksEveryVehicleWithoutState()
     relay.send(FleetRelay::loginAnswer());
     QTRY_COMPARE(framesOn(relay, 0, firstRound.size()), (QStringList { stateQuery(T3), positionQuery(T3) }));
     QCOMPARE(relay.connectionCount(), 1);
+}
+
+void TestVEMGroupUserMain::onlyTheFleetLoginAnswerStartsTheQueries_data()
+{
+    QTest::addColumn<int>("answerId");
+    QTest::addColumn<bool>("answersTheLogin");
+    QTest::newRow("fleet login answer") << int(MessageId::FleetLogin) << true;
+    // A single vehicle's login answer on the fleet link is none of the fleet's.
+    QTest::newRow("single-vehicle login answer") << int(MessageId::SingleVehicleLogin) << false;
+    QTest::newRow("heartbeat answer") << int(MessageId::Heartbeat) << false;
+    QTest::newRow("an ID the link does not know") << 0x8FE9 << false;
+}
+
+void TestVEMGroupUserMain::onlyTheFleetLoginAnswerStartsTheQueries()
+{
+    QFETCH(int, answerId);
+    QFETCH(bool, answersTheLogin);
+    FleetRelay relay;
+    relay.answersLogin = false;
+    FleetScreen f(threeVehiclesOn(relay));
+    QTRY_COMPARE(framesOn(relay, 0), QStringList { login() });
+    QVERIFY(f.screen->link()->loginAnswerTimer()->isActive());
+
+    // The state answer behind it shows that the frame before it was handled.
+    relay.send(FleetRelay::frame(quint16(answerId), QStringLiteral("00000000000"), QByteArray(1, 0))
+               + FleetRelay::stateAnswer(T1, true));
+    QTRY_COMPARE(f.screen->states().allNum(), 1);
+    // A query written now arrives after any that the answer caused.
+    f.screen->postStateQueryForTerminalID(T2);
+    QStringList expected { login() };
+    if (answersTheLogin) {
+        expected << stateQuery(T1) << positionQuery(T1) << stateQuery(T2) << positionQuery(T2) << stateQuery(T3)
+                 << positionQuery(T3);
+    }
+    expected << stateQuery(T2);
+    QTRY_COMPARE(framesOn(relay, 0), expected);
+    // Only an answer to the login stands the link's watch for one down.
+    QCOMPARE(f.screen->link()->loginAnswerTimer()->isActive(), !answersTheLogin);
 }
 
 void TestVEMGroupUserMain::countersFollowTheAnswers_data()
@@ -259,13 +300,14 @@ void TestVEMGroupUserMain::refreshLocksUntilTheFirstAnswer()
     QVERIFY(f.screen->listTakesTouches());
     QVERIFY(f.screen->refershOk());
 
-    // Pressing it forgets every state and asks again on the same link.
+    // Pressing it forgets every state and asks again on the same link; the
+    // speeds stay until reports bring new ones.
     relay.clearReceived();
     refresh->click();
     QVERIFY(!refresh->isEnabled());
     QVERIFY(!f.screen->listTakesTouches());
     QCOMPARE(f.screen->states().allNum(), 0);
-    QVERIFY(!f.screen->states().speed(T1));
+    QCOMPARE(f.screen->states().speed(T1), std::optional<int>(10));
     QTRY_COMPARE(framesOn(relay, 0),
                  (QStringList { stateQuery(T1), positionQuery(T1), stateQuery(T2), positionQuery(T2), stateQuery(T3),
                                 positionQuery(T3) }));

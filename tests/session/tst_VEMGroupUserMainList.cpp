@@ -10,11 +10,13 @@
 #include "platform/ui/TimedAnimation.h"
 #include "platform/ui/Toast.h"
 
+#include "ScrollBarProbe.h"
 #include "TestRegistry.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -103,6 +105,22 @@ void longPressRow(FleetScreen &f, int row)
     QTest::mouseRelease(f.window->windowHandle(), Qt::LeftButton, {}, at);
 }
 
+// The regions of the paint events a widget gets.
+class PaintRecorder : public QObject
+{
+public:
+    explicit PaintRecorder(QWidget *widget) { widget->installEventFilter(this); }
+    QList<QRegion> paints;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            paints << static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
 QString noticeText(QWidget *screen)
 {
     ProgressOverlay *notice = ProgressOverlay::find(screen);
@@ -124,14 +142,22 @@ private Q_SLOTS:
     void rowTextsAndColours_data();
     void rowTextsAndColours();
     void ordersOnlineFirstThenBySpeed();
+    void refreshKeepsTheSpeedsShown();
     void searchIgnoresBlanksAndCase();
     void searchWithoutMatch();
+    void searchHeaderCountsTheOnlineMatches();
     void tapOpensTheVehicleOnShowAfterAResort();
     void tapsThatOpenNothing_data();
     void tapsThatOpenNothing();
     void listWithoutTouchesIgnoresTaps();
     void multiSelectionLimits();
+    void countBadgeIsDrawnRed();
     void chosenVehiclesSurviveAResort();
+    void touchDuringAResortActsOnThePressedVehicle_data();
+    void touchDuringAResortActsOnThePressedVehicle();
+    void scrollBarThumbShowsWhereTheListIs();
+    void reportRepaintsOnlyItsRowInView_data();
+    void reportRepaintsOnlyItsRowInView();
     void renderedList();
 };
 
@@ -207,6 +233,39 @@ void TestVEMGroupUserMainList::ordersOnlineFirstThenBySpeed()
     QCOMPARE(f.screen->lable()->text(), QStringLiteral("车辆总数:5    在线数量:3"));
 }
 
+void TestVEMGroupUserMainList::refreshKeepsTheSpeedsShown()
+{
+    FleetScreen f(offlineFleet({ "皖a00001", "皖a00002" }));
+    setState(*f.screen, 1, true);
+    setState(*f.screen, 2, true);
+    setSpeed(*f.screen, 2, 60);
+    f.screen->tableviewReload();
+    QCOMPARE(rowPlates(*f.screen), (QStringList { "皖A00001", "皖A00002" }));
+    const auto detailOf
+        = [&f](const QString &plate) { return f.screen->table()->item(rowOfPlate(*f.screen, plate), 1)->text(); };
+    QCOMPARE(detailOf(QStringLiteral("皖A00002")), QStringLiteral("60公里/小时"));
+
+    ImageButton *refresh = f.screen->refreshBtn();
+    QVERIFY(refresh->isEnabled());
+    QTest::mouseClick(f.window->windowHandle(), Qt::LeftButton, {},
+                      refresh->mapTo(f.window.get(), refresh->rect().center()));
+    QCOMPARE(f.screen->states().allNum(), 0);
+    QCOMPARE(detailOf(QStringLiteral("皖A00002")), QStringLiteral("查询中..."));
+
+    // The states come back before any report: the speed shown stays, and the
+    // timed order still knows it.
+    setState(*f.screen, 1, true);
+    setState(*f.screen, 2, true);
+    QCOMPARE(detailOf(QStringLiteral("皖A00002")), QStringLiteral("60公里/小时"));
+    QCOMPARE(detailOf(QStringLiteral("皖A00001")), QStringLiteral("0公里/小时"));
+    f.clock.advance(VEMGroupUserMain::speedRefreshIntervalMs);
+    QCOMPARE(rowPlates(*f.screen), (QStringList { "皖A00002", "皖A00001" }));
+    QCOMPARE(detailOf(QStringLiteral("皖A00002")), QStringLiteral("60公里/小时"));
+    // Until a report brings another.
+    setSpeed(*f.screen, 2, 45);
+    QCOMPARE(detailOf(QStringLiteral("皖A00002")), QStringLiteral("45公里/小时"));
+}
+
 void TestVEMGroupUserMainList::searchIgnoresBlanksAndCase()
 {
     FleetScreen f(offlineFleet({ "皖A12345", "皖B12399", "皖A99123", "皖CA1299", "皖a1x2" }));
@@ -252,6 +311,30 @@ void TestVEMGroupUserMainList::searchWithoutMatch()
     QTest::keyClicks(f.screen->search()->textField(), QStringLiteral("  "));
     QVERIFY(!f.screen->isShowingSearch());
     QCOMPARE(f.screen->table()->rowCount(), 2);
+}
+
+void TestVEMGroupUserMainList::searchHeaderCountsTheOnlineMatches()
+{
+    // The demo's fleet: 皖AF0001 ... 皖AF0020, two of them offline.
+    QStringList plates;
+    for (int n = 1; n <= 20; ++n)
+        plates << QStringLiteral("皖AF%1").arg(n, 4, 10, QLatin1Char('0'));
+    FleetScreen f(offlineFleet(plates));
+    for (int n = 1; n <= 20; ++n)
+        setState(*f.screen, n, n != 7 && n != 14);
+    f.screen->tableviewReload();
+    QCOMPARE(f.screen->lable()->text(), QStringLiteral("车辆总数:20    在线数量:18"));
+
+    QTest::keyClicks(f.screen->search()->textField(), QStringLiteral("001"));
+    // 皖AF0001 and 皖AF0010 ... 皖AF0019 match; 皖AF0014 is offline. The
+    // header keeps the fleet size and counts the matches that are online.
+    QCOMPARE(f.screen->table()->rowCount(), 11);
+    QCOMPARE(f.screen->lable()->text(), QStringLiteral("车辆总数:20    在线数量:10"));
+    // It follows the states while the search is shown.
+    setState(*f.screen, 14, true);
+    QCOMPARE(f.screen->lable()->text(), QStringLiteral("车辆总数:20    在线数量:11"));
+    setState(*f.screen, 7, true);
+    QCOMPARE(f.screen->lable()->text(), QStringLiteral("车辆总数:20    在线数量:11"));
 }
 
 void TestVEMGroupUserMainList::tapOpensTheVehicleOnShowAfterAResort()
@@ -377,6 +460,36 @@ void TestVEMGroupUserMainList::multiSelectionLimits()
     QVERIFY(!f.screen->cancelButton());
 }
 
+void TestVEMGroupUserMainList::countBadgeIsDrawnRed()
+{
+    FleetScreen f(offlineFleet({ "皖a00001", "皖a00002", "皖a00003" }));
+    for (int n = 1; n <= 3; ++n)
+        setState(*f.screen, n, true);
+    f.screen->tableviewReload();
+    longPressRow(f, 0);
+    tapRow(f, 1);
+    QLabel *badge = f.screen->countBadge();
+    QVERIFY(badge);
+    QCOMPARE(badge->text(), QStringLiteral("2"));
+    QCOMPARE(badge->size(), QSize(20, 20));
+    QCOMPARE(badge->geometry().center(), QPoint(qRound(f.screen->doneButton()->width() * 0.75) - 1, 21));
+
+    // What the window shows where the badge stands: its digit in red.
+    const QRect onWindow(badge->mapTo(f.window.get(), QPoint(0, 0)), badge->size());
+    const QImage shown = f.window->grab(onWindow).toImage();
+    int red = 0;
+    int dark = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            red += c.red() > 180 && c.green() < 70 && c.blue() < 70 ? 1 : 0;
+            dark += c.red() < 60 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
+        }
+    }
+    QVERIFY2(red >= 8, qPrintable(QStringLiteral("%1 red pixels").arg(red)));
+    QCOMPARE(dark, 0);
+}
+
 void TestVEMGroupUserMainList::chosenVehiclesSurviveAResort()
 {
     FleetScreen f(offlineFleet({ "皖a00001", "皖a00002", "皖a00003", "皖a00004" }));
@@ -413,6 +526,175 @@ void TestVEMGroupUserMainList::chosenVehiclesSurviveAResort()
     QCOMPARE(f.routes->mapData.first().size(), 4);
     QCOMPARE(f.navigation()->topViewController()->objectName(), QStringLiteral("map"));
     QVERIFY(!f.screen->isMutiAction());
+}
+
+void TestVEMGroupUserMainList::touchDuringAResortActsOnThePressedVehicle_data()
+{
+    QTest::addColumn<bool>("choosing"); // a multi-selection holds 皖A00003 already
+    QTest::addColumn<int>("holdMs");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QStringList>("chosen");
+    QTest::newRow("tap") << false << 200 << "皖a00001" << QStringList();
+    QTest::newRow("long press") << false << 600 << "" << QStringList { id(1) };
+    QTest::newRow("tap while choosing") << true << 200 << "" << QStringList { id(3), id(1) };
+}
+
+void TestVEMGroupUserMainList::touchDuringAResortActsOnThePressedVehicle()
+{
+    QFETCH(bool, choosing);
+    QFETCH(int, holdMs);
+    QFETCH(QString, opened);
+    QFETCH(QStringList, chosen);
+    FleetScreen f(offlineFleet({ "皖a00001", "皖a00002", "皖a00003" }));
+    for (int n = 1; n <= 3; ++n) {
+        setState(*f.screen, n, true);
+        setSpeed(*f.screen, n, 10 * n);
+    }
+    f.screen->tableviewReload();
+    const QStringList loginOrder { "皖A00001", "皖A00002", "皖A00003" };
+    QCOMPARE(rowPlates(*f.screen), loginOrder);
+    int elapsed = 0;
+    if (choosing) {
+        longPressRow(f, 2);
+        elapsed += 500;
+        QCOMPARE(f.screen->mutiNum(), QStringList { id(3) });
+    }
+
+    // The first row is pressed just before the timed order puts the fastest first.
+    f.clock.advance(VEMGroupUserMain::speedRefreshIntervalMs - elapsed - holdMs / 2);
+    const QPoint at = rowCenter(f, 0);
+    QTest::mousePress(f.window->windowHandle(), Qt::LeftButton, {}, at);
+    f.clock.advance(holdMs);
+    // Nothing moves under the pointer while the button is down.
+    QCOMPARE(rowPlates(*f.screen), loginOrder);
+    QTest::mouseRelease(f.window->windowHandle(), Qt::LeftButton, {}, at);
+
+    QStringList openedPlates;
+    for (const auto &vehicle : std::as_const(f.routes->vehicles))
+        openedPlates << vehicle.first.VehicleNO;
+    QCOMPARE(openedPlates, opened.isEmpty() ? QStringList() : QStringList { opened });
+    QCOMPARE(f.screen->mutiNum(), chosen);
+    // Let go, the order that waited is there, and the chosen rows with it.
+    QCOMPARE(rowPlates(*f.screen), (QStringList { "皖A00003", "皖A00002", "皖A00001" }));
+    QStringList chosenPlates;
+    for (const QString &terminalId : chosen)
+        chosenPlates << QStringLiteral("皖A0000") + terminalId.right(1);
+    std::sort(chosenPlates.begin(), chosenPlates.end(), std::greater<>());
+    QCOMPARE(selectedPlates(*f.screen), chosenPlates);
+}
+
+void TestVEMGroupUserMainList::scrollBarThumbShowsWhereTheListIs()
+{
+    QStringList plates;
+    for (int n = 1; n <= 20; ++n)
+        plates << QStringLiteral("皖a000%1").arg(n, 2, 10, QLatin1Char('0'));
+    FleetScreen f(offlineFleet(plates));
+    for (int n = 1; n <= 20; ++n)
+        setState(*f.screen, n, true);
+    f.screen->tableviewReload();
+    QScrollBar *bar = f.screen->table()->verticalScrollBar();
+    QVERIFY(bar->isVisible());
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), 0);
+    const auto [trackTop, trackBottom] = ScrollBarProbe::track(bar);
+
+    // The list at its top: the thumb is drawn at the top of its track.
+    const auto atTop = ScrollBarProbe::drawnThumb(bar);
+    QVERIFY(atTop);
+    QVERIFY2(atTop->first - trackTop <= 3, qPrintable(QStringLiteral("thumb from %1").arg(atTop->first)));
+    QVERIFY(trackBottom - atTop->second > 20);
+
+    // Dragging the thumb down scrolls the list down, and the thumb follows.
+    ScrollBarProbe::dragThumb(bar, *atTop, 80);
+    const int down = bar->value();
+    QVERIFY(down > 0);
+    QVERIFY(f.screen->table()->rowAt(0) > 0);
+    const auto lower = ScrollBarProbe::drawnThumb(bar);
+    QVERIFY(lower);
+    QVERIFY(lower->first > atTop->first + 40);
+
+    // Dragging it up scrolls back up.
+    ScrollBarProbe::dragThumb(bar, *lower, -40);
+    QVERIFY(bar->value() < down);
+    QVERIFY(bar->value() > 0);
+
+    // The wheel turned towards the user goes to the end; the thumb is drawn at the bottom.
+    ScrollBarProbe::turnWheel(f.screen->table()->viewport(), -20);
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(f.screen->table()->rowAt(f.screen->table()->viewport()->height() - 1), 19);
+    const auto atEnd = ScrollBarProbe::drawnThumb(bar);
+    QVERIFY(atEnd);
+    QVERIFY2(trackBottom - atEnd->second <= 3, qPrintable(QStringLiteral("thumb to %1").arg(atEnd->second)));
+    ScrollBarProbe::turnWheel(f.screen->table()->viewport(), 20);
+    QCOMPARE(bar->value(), 0);
+}
+
+void TestVEMGroupUserMainList::reportRepaintsOnlyItsRowInView_data()
+{
+    QTest::addColumn<bool>("scrolledToTheEnd");
+    QTest::addColumn<QList<int>>("vehicles"); // reported at 90 km/h, in this order
+    QTest::addColumn<QList<int>>("repaintedRows");
+    QTest::newRow("a row in view") << false << QList<int> { 2 } << QList<int> { 1 };
+    QTest::newRow("three rows, one frame") << false << QList<int> { 2, 6, 3 } << QList<int> { 1, 2, 4 };
+    QTest::newRow("twice in one frame") << false << QList<int> { 2, 2 } << QList<int> { 1 };
+    QTest::newRow("the same speed") << false << QList<int> { 1 } << QList<int>();
+    QTest::newRow("out of view") << false << QList<int> { 18 } << QList<int>();
+    QTest::newRow("offline, no speed shown") << false << QList<int> { 4 } << QList<int>();
+    QTest::newRow("scrolled, a row come into view") << true << QList<int> { 18 } << QList<int> { 16 };
+    QTest::newRow("scrolled, a row gone out of view") << true << QList<int> { 2 } << QList<int>();
+}
+
+void TestVEMGroupUserMainList::reportRepaintsOnlyItsRowInView()
+{
+    QFETCH(bool, scrolledToTheEnd);
+    QFETCH(QList<int>, vehicles);
+    QFETCH(QList<int>, repaintedRows);
+    QStringList plates;
+    for (int n = 1; n <= 20; ++n)
+        plates << QStringLiteral("皖a000%1").arg(n, 2, 10, QLatin1Char('0'));
+    FleetScreen f(offlineFleet(plates));
+    for (int n = 1; n <= 20; ++n)
+        setState(*f.screen, n, n != 4);
+    setSpeed(*f.screen, 1, 90);
+    f.screen->tableviewReload();
+    FleetTableView *table = f.screen->table();
+    // Vehicles 1 to 3 stand in rows 0 to 2, vehicle n above 4 in row n - 2,
+    // the offline vehicle 4 last.
+    QCOMPARE(table->item(1, 0)->text(), QStringLiteral("皖A00002"));
+    QCOMPARE(table->item(4, 0)->text(), QStringLiteral("皖A00006"));
+    QCOMPARE(table->rowsInView(), std::pair(0, 10));
+    if (scrolledToTheEnd) {
+        ScrollBarProbe::turnWheel(table->viewport(), -20);
+        QCOMPARE(table->rowsInView(), std::pair(9, 19));
+    }
+    const int offset = table->verticalScrollBar()->value();
+    f.clock.advance(FleetTableView::frameMs);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    PaintRecorder recorder(table->viewport());
+    PaintRecorder refreshButton(f.screen->refreshBtn());
+    PaintRecorder header(f.screen->lable());
+
+    for (int vehicle : vehicles)
+        setSpeed(*f.screen, vehicle, 90);
+    // Nothing before the frame.
+    QCoreApplication::processEvents();
+    QCOMPARE(recorder.paints.size(), 0);
+    f.clock.advance(FleetTableView::frameMs);
+    QCoreApplication::processEvents();
+
+    QRegion expected;
+    for (int row : repaintedRows)
+        expected += QRect(0, row * FleetTableView::rowHeight - offset, table->viewport()->width(),
+                          FleetTableView::rowHeight);
+    QCOMPARE(recorder.paints.size(), repaintedRows.isEmpty() ? 0 : 1);
+    if (!repaintedRows.isEmpty())
+        QCOMPARE(recorder.paints.first(), expected);
+    for (int row : repaintedRows)
+        QCOMPARE(table->item(row, 1)->text(), QStringLiteral("90公里/小时"));
+    // Nothing else that a report leaves as it was is painted again.
+    QCOMPARE(refreshButton.paints.size(), 0);
+    QCOMPARE(header.paints.size(), 0);
 }
 
 void TestVEMGroupUserMainList::renderedList()

@@ -167,8 +167,10 @@ void VEMGroupCarView::resizeEvent(QResizeEvent *event)
 
 std::shared_ptr<DetailAnnotation> VEMGroupCarView::markerFromFrame(const QByteArray &frame, const QString &plate)
 {
+    // A frame cut before the end of its declared body gives no position, as
+    // on the real-time screen: its last fields would belong to another frame.
     const std::optional<TerminalFrame> wrapped = TerminalFrame::borrow(frame);
-    if (!wrapped)
+    if (!wrapped || !wrapped->isBodyComplete())
         return nullptr;
     const std::optional<PositionRecord> record = PositionRecord::fromFrame(*wrapped);
     if (!record)

@@ -2,6 +2,7 @@
 
 #include "platform/ui/KeyWindow.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PhoneStyle.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/SystemFont.h"
 
@@ -9,6 +10,8 @@ PhoneWindow::PhoneWindow(Screen *root, QWidget *parent)
     : QWidget(parent)
     , m_navigation(new NavigationController(root, this))
 {
+    // Every list of every screen lives in this window: they share its look.
+    PhoneStyle::install();
     setWindowTitle(QStringLiteral("Quonda北斗"));
     setFont(SystemFont::ofSize(15));
     setAutoFillBackground(true);

@@ -11,6 +11,14 @@
 namespace {
 // Sorts by a key made once per vehicle (the comparisons then compare numbers,
 // not dictionaries); stable, so vehicles with equal keys keep their order.
+quint64 bcdKey(QByteArrayView bcd)
+{
+    quint64 key = 0;
+    for (const char byte : bcd)
+        key = (key << 8) | quint8(byte);
+    return key;
+}
+
 template<typename KeyOf> QVariantList orderedBy(const QVariantList &cars, KeyOf keyOf)
 {
     using Key = decltype(keyOf(cars.first()));
@@ -33,32 +41,46 @@ void FleetStateTable::setFleet(const QVariantList &cars)
     m_fleetIdList.clear();
     m_fleetIds.clear();
     m_fleetIdOfNumber.clear();
+    m_fleetIdOfBcd.clear();
     m_fleetMultiplicity.clear();
     for (const QVariant &car : cars) {
         const QString id = terminalIdOf(car);
         m_fleetIdList.append(id);
         m_fleetIds.insert(id);
         m_fleetIdOfNumber.insert(ByteUtility::normalTerminalId(id), id);
+        const QByteArray bcd = ByteUtility::terminalIDStringToBCD(id);
+        if (bcd.size() == 6)
+            m_fleetIdOfBcd.insert(bcdKey(bcd), id);
         ++m_fleetMultiplicity[id];
     }
     recount();
     ++m_stateRevision;
 }
 
+QString FleetStateTable::fleetIdOfHeaderNumber(QByteArrayView bcd) const
+{
+    if (bcd.size() == 6) {
+        const auto id = m_fleetIdOfBcd.constFind(bcdKey(bcd));
+        if (id != m_fleetIdOfBcd.cend())
+            return *id;
+    }
+    // Outside the fleet, or a number that only its text form matches.
+    return fleetIdOfNumber(ByteUtility::BCDToTerminalIDString(bcd));
+}
+
 void FleetStateTable::clearStates()
 {
     m_online.clear();
     m_phone.clear();
-    m_speed.clear();
     m_onlineNum = 0;
     m_allNum = 0;
     ++m_stateRevision;
 }
 
-void FleetStateTable::setOnlineState(const QString &terminalId, bool online)
+bool FleetStateTable::setOnlineState(const QString &terminalId, bool online)
 {
     if (!isFleetVehicle(terminalId))
-        return;
+        return false;
     const int vehicles = multiplicity(terminalId);
     const auto previous = m_online.constFind(terminalId);
     const bool known = previous != m_online.cend();
@@ -72,6 +94,7 @@ void FleetStateTable::setOnlineState(const QString &terminalId, bool online)
         ++m_stateRevision;
     m_online.insert(terminalId, online);
     m_phone.insert(terminalId, phone);
+    return !known || online != wasOnline;
 }
 
 std::optional<bool> FleetStateTable::onlineState(const QString &terminalId) const
@@ -82,10 +105,16 @@ std::optional<bool> FleetStateTable::onlineState(const QString &terminalId) cons
     return *it;
 }
 
-void FleetStateTable::setSpeed(const QString &terminalId, int speed)
+bool FleetStateTable::setSpeed(const QString &terminalId, int speed)
 {
-    if (isFleetVehicle(terminalId))
+    if (!isFleetVehicle(terminalId))
+        return false;
+    const auto it = m_speed.find(terminalId);
+    if (it == m_speed.end()) {
         m_speed.insert(terminalId, speed);
+        return true;
+    }
+    return std::exchange(*it, speed) != speed;
 }
 
 std::optional<int> FleetStateTable::speed(const QString &terminalId) const
@@ -96,10 +125,10 @@ std::optional<int> FleetStateTable::speed(const QString &terminalId) const
     return *it;
 }
 
-void FleetStateTable::setFrame(const QString &terminalId, const QByteArray &frame)
+void FleetStateTable::setFrame(const QString &terminalId, QByteArray frame)
 {
     if (isFleetVehicle(terminalId))
-        m_frames.insert(terminalId, frame);
+        m_frames.insert(terminalId, QVariant(std::move(frame)));
 }
 
 void FleetStateTable::recount()

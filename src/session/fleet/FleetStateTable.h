@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -32,23 +33,29 @@ public:
     {
         return m_fleetIdOfNumber.value(terminalNumber, terminalNumber.mid(1));
     }
+    // The same for the six BCD bytes of a frame header as they are, without
+    // making a text of them first: the fleet link reads thousands a second.
+    QString fleetIdOfHeaderNumber(QByteArrayView bcd) const;
 
-    // Forgets every online state, phone flag and speed; the frames stay.
+    // Forgets every online state and phone flag. The speeds and frames stay:
+    // a refresh asks the states again, but the speeds come only with the next
+    // reports, and a list that showed 0 km/h until then would be wrong.
     void clearStates();
 
     // An online-state answer. Offline, the phone counts as reachable only with
-    // an ID of exactly eleven digits.
-    void setOnlineState(const QString &terminalId, bool online);
+    // an ID of exactly eleven digits. True when the vehicle's row looks
+    // different now (a first answer, or the other state).
+    bool setOnlineState(const QString &terminalId, bool online);
     // Absent while no answer has come since the last clearStates().
     std::optional<bool> onlineState(const QString &terminalId) const;
     bool phone(const QString &terminalId) const { return m_phone.value(terminalId, false); }
 
-    // km/h, whole.
-    void setSpeed(const QString &terminalId, int speed);
+    // km/h, whole. True when the speed is another than before.
+    bool setSpeed(const QString &terminalId, int speed);
     std::optional<int> speed(const QString &terminalId) const;
 
     // The last position frame (0x0201 layout), unescaped, for the fleet map.
-    void setFrame(const QString &terminalId, const QByteArray &frame);
+    void setFrame(const QString &terminalId, QByteArray frame);
     // Terminal ID -> frame bytes.
     QVariantMap frames() const { return m_frames; }
 
@@ -85,6 +92,8 @@ private:
     QList<QString> m_fleetIdList;
     QSet<QString> m_fleetIds;
     QHash<QString, QString> m_fleetIdOfNumber;
+    // The fleet's IDs by the six BCD bytes of their normal form.
+    QHash<quint64, QString> m_fleetIdOfBcd;
     QHash<QString, int> m_fleetMultiplicity;
     quint64 m_stateRevision = 0;
     QHash<QString, bool> m_online;

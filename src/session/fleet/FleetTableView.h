@@ -3,6 +3,10 @@
 #include <QBrush>
 #include <QTableView>
 
+#include <utility>
+
+class Timer;
+
 class FleetTableView;
 
 // One cell of the fleet list as the list shows it now (read only).
@@ -42,6 +46,37 @@ public:
     int rowAt(int y) const { return QTableView::rowAt(y); }
     void setModel(QAbstractItemModel *model) override;
 
+    // The rows the viewport shows now, first and last (both -1 when none).
+    std::pair<int, int> rowsInView() const;
+
+    // Repaints that changes of single rows ask for are gathered and made
+    // together, at most once per frame: a fleet reporting thousands of times
+    // a second repaints a row in view a few times a second, not per report.
+    static constexpr int frameMs = 16;
+    // A row of the model, repainted with the frame; nothing for a row out of view.
+    void repaintRowSoon(int row);
+    // Every row in view (an order moved them).
+    void repaintRowsInViewSoon();
+    // The frame's repaints now (what the frame timer does).
+    void flushRepaints();
+    bool hasRepaintsWaiting() const { return m_repaintAll || !m_repaintRows.isEmpty(); }
+
+Q_SIGNALS:
+    // The rows in view changed: scrolled, resized, or the model started over.
+    void rowsInViewChanged();
+    // A mouse button was let go over the list, after the list has handled it
+    // (a tap's clicked() comes first).
+    void released();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void applyColumns();
+    void armFrame();
+
+    Timer *m_frameTimer;
+    QList<int> m_repaintRows;
+    bool m_repaintAll = false;
 };

@@ -32,6 +32,7 @@
 #include "session/fleet/FleetListModel.h"
 #include "session/vehicle/VEMSingleUserMain.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QJsonObject>
 #include <QLabel>
@@ -39,6 +40,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcFleet, "quonda.session.fleet")
 
@@ -198,6 +201,7 @@ void VEMGroupUserMain::setGroupMsg(const GroupMsgEntity &groupMsg)
     m_carmsgs = groupMsg.CarMsgs.value_or(QVariantList());
     m_states.setFleet(m_carmsgs);
     m_stateOrderedRevision = ~quint64(0);
+    m_idsInViewStale = true;
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -230,23 +234,26 @@ void VEMGroupUserMain::viewDidLoad()
     m_table->setItemDelegate(new RowDelegate(m_table));
     m_table->setStyleSheet(QStringLiteral("QTableView { background: rgba(255, 255, 255, 200); }"));
     m_table->viewport()->installEventFilter(this);
+    // A touch acts on the vehicle that was under the pointer when it began,
+    // whatever has changed in the list since.
     connect(m_table, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
-        const int row = index.row();
-        if (m_pressWasLong || row < 0)
+        if (m_pressWasLong || index.row() < 0 || m_pressedTerminalId.isEmpty())
             return;
-        if (m_isMutiAction && m_table->item(row, 0).isSelected())
-            didDeselectRow(row);
+        const QString terminalId = m_pressedTerminalId;
+        if (m_isMutiAction && m_mutiNum.contains(terminalId))
+            didDeselectVehicle(terminalId);
         else
-            didSelectRow(row);
+            didSelectVehicle(terminalId);
     });
+    connect(m_table, &FleetTableView::released, this, &VEMGroupUserMain::applyWaitingOrders);
+    connect(m_table, &FleetTableView::rowsInViewChanged, this, [this] { m_idsInViewStale = true; });
     m_longPress = new MapLongPressRecognizer(m_table->viewport());
     connect(m_longPress, &MapLongPressRecognizer::pressed, this, [this](MapLongPressRecognizer *recognizer) {
         if (recognizer->state() != MapLongPressRecognizer::Began)
             return;
         m_pressWasLong = true;
-        const int row = m_table->rowAt(recognizer->location().toPoint().y());
-        if (row >= 0)
-            mutiAction(row);
+        if (!m_pressedTerminalId.isEmpty())
+            mutiActionOnVehicle(m_pressedTerminalId);
     });
 
     m_search = new SearchBar(this);
@@ -442,6 +449,9 @@ void VEMGroupUserMain::onlineStateReceived(const RelayEvent::OnlineState &state)
         m_refreshCount = 1;
         setRefreshButtonUsable(true);
         updateRefreshBtn();
+        // Rows still without a state say so differently now.
+        if (m_table)
+            m_table->repaintRowsInViewSoon();
     }
 }
 
@@ -469,7 +479,7 @@ void VEMGroupUserMain::positionReceived(const RelayEvent::Position &position)
 
 QString VEMGroupUserMain::fleetIdOf(const TerminalFrame &frame) const
 {
-    return m_states.fleetIdOfNumber(frame.terminalNumber());
+    return m_states.fleetIdOfHeaderNumber(frame.bytes().sliced(5, 6));
 }
 
 // ---------------------------------------------------------------- received frames
@@ -485,7 +495,9 @@ void VEMGroupUserMain::processState(const TerminalFrame &frame)
         const std::optional<bool> online = frame.isOnline();
         if (!online)
             return;
-        m_states.setOnlineState(fleetIdOf(frame), *online);
+        const QString terminalId = fleetIdOf(frame);
+        if (m_states.setOnlineState(terminalId, *online))
+            repaintVehicleSoon(terminalId);
         break;
     }
     case MessageId::PositionReport:
@@ -494,20 +506,45 @@ void VEMGroupUserMain::processState(const TerminalFrame &frame)
     default:
         break;
     }
-    if (m_states.everyVehicleAnswered()) {
-        // A report moves no vehicle in the state order: the list is sorted
-        // again only when a state changed or another order came between.
-        if (m_stateOrderedRevision != m_states.stateRevision()) {
-            m_carmsgs = m_states.stateOrder(m_carmsgs);
-            m_stateOrderedRevision = m_states.stateRevision();
-        }
-        if (m_isRefreshTableView) {
-            tableviewReload();
-            m_isRefreshTableView = false;
-        }
-    }
+    applyStateOrder();
     if (m_headerRevision != m_states.stateRevision())
         updateHeader();
+}
+
+void VEMGroupUserMain::applyStateOrder()
+{
+    if (!m_states.everyVehicleAnswered() || isButtonHeld())
+        return;
+    // A report moves no vehicle in the state order: the list is sorted
+    // again only when a state changed or another order came between.
+    if (m_stateOrderedRevision != m_states.stateRevision()) {
+        m_carmsgs = m_states.stateOrder(m_carmsgs);
+        m_stateOrderedRevision = m_states.stateRevision();
+        shownOrderChanged();
+    }
+    if (m_isRefreshTableView) {
+        tableviewReload();
+        m_isRefreshTableView = false;
+    }
+}
+
+bool VEMGroupUserMain::isButtonHeld()
+{
+    // A release that never reached the list (a window that went away under
+    // the pointer) must not hold the orders back for good.
+    if (m_buttonHeld && QGuiApplication::mouseButtons() == Qt::NoButton)
+        m_buttonHeld = false;
+    return m_buttonHeld;
+}
+
+void VEMGroupUserMain::applyWaitingOrders()
+{
+    if (isButtonHeld())
+        return;
+    const bool speedOrder = std::exchange(m_speedOrderWaiting, false);
+    applyStateOrder();
+    if (speedOrder)
+        sortingSpeed();
 }
 
 void VEMGroupUserMain::processSpeed(const TerminalFrame &frame)
@@ -515,7 +552,34 @@ void VEMGroupUserMain::processSpeed(const TerminalFrame &frame)
     const std::optional<quint16> tenths = frame.bodyU16(20);
     if (!tenths)
         return;
-    m_states.setSpeed(fleetIdOf(frame), *tenths / 10);
+    const QString terminalId = fleetIdOf(frame);
+    // Only an online vehicle's row shows its speed.
+    if (m_states.setSpeed(terminalId, *tenths / 10) && m_states.onlineState(terminalId).value_or(false))
+        repaintVehicleSoon(terminalId);
+}
+
+void VEMGroupUserMain::repaintVehicleSoon(const QString &terminalId)
+{
+    if (!m_table || !m_table->isVisible())
+        return;
+    if (m_idsInViewStale) {
+        m_idsInView.clear();
+        const auto [first, last] = m_table->rowsInView();
+        const QVariantList &cars = shownCars();
+        for (int row = std::max(first, 0); row <= last && row < cars.size(); ++row)
+            m_idsInView.insert(FleetStateTable::terminalIdOf(cars.at(row)), row);
+        m_idsInViewStale = false;
+    }
+    const auto row = m_idsInView.constFind(terminalId);
+    if (row != m_idsInView.cend())
+        m_table->repaintRowSoon(*row);
+}
+
+void VEMGroupUserMain::shownOrderChanged()
+{
+    m_idsInViewStale = true;
+    if (m_table)
+        m_table->repaintRowsInViewSoon();
 }
 
 void VEMGroupUserMain::setDataForMutiCar(const TerminalFrame &frame)
@@ -619,8 +683,12 @@ void VEMGroupUserMain::setRefreshButtonUsable(bool usable)
 {
     if (!m_refreshBtn)
         return;
+    // Every read asks for it: a button already so is left alone, not painted again.
+    const QString image = usable ? QStringLiteral("refresh.png") : QStringLiteral("refresh_prohibit.png");
+    if (m_refreshBtn->isEnabled() == usable && m_refreshBtn->backgroundImageName() == image)
+        return;
     m_refreshBtn->setEnabled(usable);
-    m_refreshBtn->setBackgroundImage(usable ? QStringLiteral("refresh.png") : QStringLiteral("refresh_prohibit.png"));
+    m_refreshBtn->setBackgroundImage(image);
 }
 
 void VEMGroupUserMain::setListTakesTouches(bool takes)
@@ -730,8 +798,13 @@ void VEMGroupUserMain::updateHeader()
 
 void VEMGroupUserMain::sortingSpeed()
 {
+    if (isButtonHeld()) {
+        m_speedOrderWaiting = true;
+        return;
+    }
     m_carmsgs = m_states.speedOrder(m_carmsgs);
     m_stateOrderedRevision = ~quint64(0);
+    m_idsInViewStale = true;
     // The rows in view show the new order (of the whole fleet) and the
     // current speeds (of search matches too).
     refreshShownRows();
@@ -739,19 +812,26 @@ void VEMGroupUserMain::sortingSpeed()
 
 void VEMGroupUserMain::didSelectRow(int row)
 {
-    if (!NetworkState::isNetworkEnabled())
+    didSelectVehicle(terminalIdOfRow(row));
+}
+
+void VEMGroupUserMain::didSelectVehicle(const QString &terminalId)
+{
+    if (!NetworkState::isNetworkEnabled() || !m_table)
         return;
-    const QString terminalId = terminalIdOfRow(row);
     if (m_isMutiAction) {
+        const int row = rowOfTerminalId(terminalId);
         if (m_mutiNum.size() >= maxChosenVehicles) {
-            m_table->selectionModel()->select(m_table->model()->index(row, 0),
-                                              QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+            if (row >= 0)
+                m_table->selectionModel()->select(m_table->model()->index(row, 0),
+                                                  QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
             showNotice(tr("所选车辆超过5台"));
             return;
         }
-        m_table->selectionModel()->select(m_table->model()->index(row, 0),
-                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        if (!m_mutiNum.contains(terminalId))
+        if (row >= 0)
+            m_table->selectionModel()->select(m_table->model()->index(row, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (!terminalId.isEmpty() && !m_mutiNum.contains(terminalId))
             m_mutiNum.append(terminalId);
         updateBadge();
         return;
@@ -789,14 +869,30 @@ void VEMGroupUserMain::didSelectRow(int row)
 
 void VEMGroupUserMain::didDeselectRow(int row)
 {
-    m_table->selectionModel()->select(m_table->model()->index(row, 0),
-                                      QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-    m_mutiNum.removeAll(terminalIdOfRow(row));
+    didDeselectVehicle(terminalIdOfRow(row));
+}
+
+void VEMGroupUserMain::didDeselectVehicle(const QString &terminalId)
+{
+    if (!m_table)
+        return;
+    const int row = rowOfTerminalId(terminalId);
+    if (row >= 0)
+        m_table->selectionModel()->select(m_table->model()->index(row, 0),
+                                          QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    m_mutiNum.removeAll(terminalId);
     updateBadge();
 }
 
 void VEMGroupUserMain::mutiAction(int row)
 {
+    mutiActionOnVehicle(terminalIdOfRow(row));
+}
+
+void VEMGroupUserMain::mutiActionOnVehicle(const QString &terminalId)
+{
+    if (!m_table)
+        return;
     if (m_isMutiAction) {
         mutiActionCancel();
         return;
@@ -828,6 +924,8 @@ void VEMGroupUserMain::mutiAction(int row)
     m_countBadge->setAlignment(Qt::AlignCenter);
     m_countBadge->setAttribute(Qt::WA_TranslucentBackground);
     m_countBadge->setFont(SystemFont::ofSize(15));
+    // Inside a button a label would take the button's text role and draw black.
+    m_countBadge->setForegroundRole(QPalette::WindowText);
     QPalette badgePalette = m_countBadge->palette();
     badgePalette.setColor(QPalette::WindowText, Qt::red);
     m_countBadge->setPalette(badgePalette);
@@ -838,10 +936,11 @@ void VEMGroupUserMain::mutiAction(int row)
     layoutViews();
     animateChoiceBar(true);
 
-    const QString terminalId = terminalIdOfRow(row);
-    m_table->selectionModel()->select(m_table->model()->index(row, 0),
-                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    if (!terminalId.isNull())
+    const int row = rowOfTerminalId(terminalId);
+    if (row >= 0)
+        m_table->selectionModel()->select(m_table->model()->index(row, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (!terminalId.isEmpty())
         m_mutiNum.append(terminalId);
     updateBadge();
 }
@@ -929,6 +1028,7 @@ void VEMGroupUserMain::searchTextDidChange(const QString &text)
             m_searchResult.append(car);
     }
     m_searchResultArray = m_states.searchOrder(m_searchResult);
+    m_idsInViewStale = true;
     if (m_searchResultArray.isEmpty())
         CommUtility::ToastNotification(tr("没有找到符合条件的车辆"), this, false, false);
     tableviewReload();
@@ -979,8 +1079,16 @@ void VEMGroupUserMain::layoutViews()
 
 bool VEMGroupUserMain::eventFilter(QObject *watched, QEvent *event)
 {
-    // Each touch starts afresh: only the press that a long press ended is no tap.
-    if (m_table && watched == m_table->viewport() && event->type() == QEvent::MouseButtonPress)
+    // Each touch starts afresh: only the press that a long press ended is no
+    // tap. What it acts on is fixed now, and the order stays until it ends.
+    if (m_table && watched == m_table->viewport() && event->type() == QEvent::MouseButtonPress) {
         m_pressWasLong = false;
+        m_buttonHeld = true;
+        const int row = m_table->rowAt(static_cast<QMouseEvent *>(event)->position().toPoint().y());
+        m_pressedTerminalId = row >= 0 ? terminalIdOfRow(row) : QString();
+    }
+    if (m_table && watched == m_table->viewport() && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton)
+        m_buttonHeld = false;
     return Screen::eventFilter(watched, event);
 }

@@ -9,6 +9,7 @@
 #include "session/link/RelayLink.h"
 #include "session/link/RelayLinkEvents.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QVariantList>
@@ -98,10 +99,18 @@ public:
 
     // The list.
     void tableviewReload();
+    // The timed order; while a mouse button is held on the list it waits for
+    // the release, so no row moves under the pointer.
     void sortingSpeed();
+    // A tap, the end of a selection and a long press on the vehicle a row
+    // shows now; the list's own touches act on the vehicle that was under the
+    // pointer when the press began (the ...Vehicle forms).
     void didSelectRow(int row);
     void didDeselectRow(int row);
     void mutiAction(int row);
+    void didSelectVehicle(const QString &terminalId);
+    void didDeselectVehicle(const QString &terminalId);
+    void mutiActionOnVehicle(const QString &terminalId);
     void mutiAcionDone();
     void mutiActionCancel();
     void searchTextDidChange(const QString &text);
@@ -172,6 +181,17 @@ private:
     int rowOfTerminalId(const QString &terminalId) const;
     // The rows in view are asked again (after an order or a state change).
     void refreshShownRows();
+    // A vehicle's row is painted anew with the next frame, when it is in view.
+    void repaintVehicleSoon(const QString &terminalId);
+    // The rows on show were put in another order.
+    void shownOrderChanged();
+    // The state order once every vehicle has answered, unless it stands; a
+    // reload follows while one is due after a refresh or an appearance.
+    void applyStateOrder();
+    // A mouse button went down on the list and is still down.
+    bool isButtonHeld();
+    // The orders that waited for the button, once it is let go.
+    void applyWaitingOrders();
     // The chosen vehicles marked again wherever the order put them.
     void reselectChosen();
     void updateHeader();
@@ -201,6 +221,12 @@ private:
     qreal m_choiceBarShown = 0;
     // A long press ended the touch: its release is not a tap.
     bool m_pressWasLong = false;
+    // The vehicle under the pointer when the last press on the list began
+    // (empty: no row there), and whether that button is still down.
+    QString m_pressedTerminalId;
+    bool m_buttonHeld = false;
+    // A timed order came while the button was held.
+    bool m_speedOrderWaiting = false;
 
     ImageView *m_bkImage = nullptr;
     QLabel *m_lable = nullptr;
@@ -211,6 +237,10 @@ private:
     // by speed or a new fleet makes it stale.
     quint64 m_stateOrderedRevision = ~quint64(0);
     quint64 m_headerRevision = ~quint64(0);
+    // The vehicles in the rows in view, by terminal ID: a report looks its
+    // row up here (a handful of rows) instead of in the whole fleet.
+    QHash<QString, int> m_idsInView;
+    bool m_idsInViewStale = true;
     MapLongPressRecognizer *m_longPress = nullptr;
     ImageButton *m_refreshBtn = nullptr;
     ImageButton *m_backBtn = nullptr;

@@ -317,8 +317,10 @@ void RelayLink::receive(QByteArrayView read)
         m_reassembly.clear();
         return;
     }
-    // Every frame of a read arrives at the same moment.
-    if (anyFrame)
+    // Every frame of a read arrives at the same moment. Only a vehicle link
+    // checks for idleness; a fleet link reads thousands of times a second,
+    // and the wall clock's time is dear (it looks the time zone up).
+    if (anyFrame && m_kind == Kind::Vehicle)
         m_lastActiveDate = Clock::instance().now();
 }
 
@@ -356,8 +358,13 @@ void RelayLink::dispatch(const TerminalFrame &frame)
     case MessageId::FirmwareVersionAnswer:
         m_events->firmwareVersionReceived({ frame });
         break;
-    case MessageId::FleetLogin:
     case MessageId::SingleVehicleLogin:
+        // The fleet login is answered by its own ID; on a fleet link this one
+        // answers nothing, as no other relay-session ID does.
+        if (m_kind == Kind::Fleet)
+            break;
+        [[fallthrough]];
+    case MessageId::FleetLogin:
         m_awaitingLoginAnswer = false;
         if (m_loginAnswerTimer)
             m_loginAnswerTimer->stop();

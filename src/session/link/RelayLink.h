@@ -115,6 +115,7 @@ public:
     bool hasLoggedIn() const { return m_hasLoggedIn; }
     void setHasLoggedIn(bool loggedIn) { m_hasLoggedIn = loggedIn; }
     bool isReconnecting() const { return m_isReconnecting; }
+    // When the last frame arrived (a vehicle link's idle check).
     QDateTime lastActiveDate() const { return m_lastActiveDate; }
     void setLastActiveDate(const QDateTime &date) { m_lastActiveDate = date; }
     Timer *loginTimer() const { return m_loginTimer; }

@@ -168,6 +168,7 @@ private Q_SLOTS:
     void reportBeforeTheLoadIsDrawnAtTheLoad();
     void staleClusteringIsDropped();
     void vehicleWithoutPositionIsLeftOut();
+    void frameShorterThanItsBodyShowsNoVehicle();
     void vehicleWithoutFrameFromTheWebService();
     void reportOfAnotherVehicleKeepsTheMap();
     void bounceEndsWhereItBegan();
@@ -234,6 +235,15 @@ void TestVEMGroupCarView::markerFromFrame_data()
     shortBody[4] = char(20);
     QTest::newRow("body under 30 bytes") << shortBody << false << "" << 0.0f << "";
     QTest::newRow("cut short") << positionFrame(id, 31.86, 117.27).left(30) << false << "" << 0.0f << "";
+    // 30 body bytes are there, the header declares 40.
+    QByteArray longerThanReceived = positionFrame(id, 31.86, 117.27);
+    longerThanReceived[4] = char(40);
+    QTest::newRow("body shorter than declared") << longerThanReceived << false << "" << 0.0f << "";
+    QByteArray trailing = positionFrame(id, 31.86, 117.27);
+    trailing.insert(trailing.size() - 2, QByteArray(10, 0));
+    trailing[4] = char(40);
+    QTest::newRow("declared body with more than the record")
+        << trailing << true << "map_car_3.png" << 0.0f << "2014-05-06 14:37:12";
     QTest::newRow("empty") << QByteArray() << false << "" << 0.0f << "";
 }
 
@@ -518,6 +528,26 @@ void TestVEMGroupCarView::vehicleWithoutPositionIsLeftOut()
     QCOMPARE(platesOn(screen->mapView()), QStringList { QStringLiteral("皖A00001") });
     // Nothing near 0/0: the map went to the one vehicle.
     QVERIFY(screen->mapView()->centerCoordinate().latitude > 20);
+}
+
+void TestVEMGroupCarView::frameShorterThanItsBodyShowsNoVehicle()
+{
+    Fleet fleet;
+    QVariantMap frames = fleet.frames;
+    // The whole position record is there, but the header declares a longer body.
+    QByteArray cut = positionFrame(QStringLiteral("13900000003"), 32.1000, 117.4000, 15, 0);
+    cut[4] = char(31);
+    frames.insert(QStringLiteral("13900000003"), cut);
+    auto screen = openScreen(fleet.cars, frames);
+    QCOMPARE(screen->coordinateQuadTree()->pointCount(), 2);
+    for (const VEMPioPtr &r : screen->coordinateQuadTree()->records())
+        QVERIFY(r->vehicleNO() != QStringLiteral("皖A00003"));
+
+    // The same vehicle's next, whole frame puts it on the map.
+    frames.insert(QStringLiteral("13900000003"), positionFrame(QStringLiteral("13900000003"), 32.1000, 117.4000));
+    screen->updateMuticarInfo(frames);
+    settle(*screen);
+    QCOMPARE(screen->coordinateQuadTree()->pointCount(), 3);
 }
 
 void TestVEMGroupCarView::vehicleWithoutFrameFromTheWebService()

@@ -390,13 +390,15 @@ void TestRelayLink::idleCheckRebuildsAfterAMinute()
 void TestRelayLink::unansweredLoginConnectsAgain_data()
 {
     QTest::addColumn<RelayLink::Kind>("kind");
-    QTest::newRow("vehicle") << RelayLink::Kind::Vehicle;
-    QTest::newRow("fleet") << RelayLink::Kind::Fleet;
+    QTest::addColumn<int>("loginAnswer");
+    QTest::newRow("vehicle") << RelayLink::Kind::Vehicle << 0x8FE2;
+    QTest::newRow("fleet") << RelayLink::Kind::Fleet << 0x8FE1;
 }
 
 void TestRelayLink::unansweredLoginConnectsAgain()
 {
     QFETCH(RelayLink::Kind, kind);
+    QFETCH(int, loginAnswer);
     Fixture f(kind);
     MemoryTransport *first = f.connect();
     // Frames keep arriving, never the login answer.
@@ -413,7 +415,7 @@ void TestRelayLink::unansweredLoginConnectsAgain()
 
     // An answered login keeps its connection.
     MemoryTransport *second = f.current();
-    f.feed(frame(0x8FE2, QByteArray(1, '\0')));
+    f.feed(frame(quint16(loginAnswer), QByteArray(1, '\0')));
     for (int tick = 0; tick < 40; ++tick) {
         f.clock.advance(1000);
         f.feed(frame(0x8FE4, {}));
