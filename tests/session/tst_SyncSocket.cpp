@@ -149,7 +149,7 @@ void TestSyncSocket::writeReturnsWhenTheLinkCloses()
     // A closed link takes no writes, and a new connection may be made.
     QVERIFY(!onWorker([&] { return f.socket.writeData(QByteArray("late")); }));
     QVERIFY(onWorker([&] { return f.socket.connectToHost(); }));
-    QCOMPARE(f.peer.connectionCount(), 2);
+    QTRY_COMPARE(f.peer.connectionCount(), 2);
 }
 
 void TestSyncSocket::callsThatCouldNotEndAnswerAtOnce()
