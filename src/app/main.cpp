@@ -60,9 +60,7 @@ int printHelpOrVersion(int argc, char **argv)
     // The widgets' own options (-platform, -style, ...) are unknown here;
     // help and version are answered whatever else the line holds.
     parser.parse(QCoreApplication::arguments());
-    if (parser.isSet(QStringLiteral("help-all")))
-        parser.showHelp();
-    if (parser.isSet(QStringLiteral("help")))
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
         parser.showHelp();
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
