@@ -36,8 +36,14 @@ function(quonda_add_test_area name)
     target_link_libraries(${name} PRIVATE quonda_testsupport ${ARG_LIBS})
     target_compile_definitions(${name} PRIVATE QUONDA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
     add_test(NAME ${name} COMMAND ${name})
+    # Whether leaks are looked for is the caller's ASAN_OPTIONS (scripts/test
+    # says detect_leaks=1); the suppressions of system libraries' own leaks
+    # always apply, and options the caller adds come after them. No
+    # abort_on_error: a leak report then ends the process with an abort, which
+    # QtTest's crash handler, still installed after main(), keeps catching.
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACKTRACE=1;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACKTRACE=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+        ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=string_prepend:suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0:"
         TIMEOUT 300)
 endfunction()
 

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <execinfo.h>
@@ -43,12 +45,28 @@ QString currentExceptionText()
     }
 }
 
+std::function<void()> &quitSteps()
+{
+    static std::function<void()> steps;
+    return steps;
+}
+
 [[noreturn]] void onTerminate()
 {
     // A second fault while the alert is up ends the process at once.
     if (handlingException.exchange(true))
         std::abort();
-    UncaughtExceptionHandler::handleException(currentExceptionText(), UncaughtExceptionHandler::backtrace());
+    const UncaughtExceptionHandler::Outcome outcome
+        = UncaughtExceptionHandler::handleException(currentExceptionText(), UncaughtExceptionHandler::backtrace());
+    if (outcome.applicationQuit) {
+        // "继续" was chosen and the application then quit as usual: that quit
+        // ends the process normally. The frames below still hold the fault,
+        // so nothing unwinds into them and no exit step runs over them.
+        if (quitSteps())
+            quitSteps()();
+        std::fflush(nullptr);
+        std::_Exit(outcome.exitStatus);
+    }
     UncaughtExceptionHandler::restoreDefaults();
     std::abort();
 }
@@ -65,6 +83,11 @@ void UncaughtExceptionHandler::install()
     std::set_terminate(onTerminate);
     for (int signal : signalsHandled())
         std::signal(signal, onFatalSignal);
+}
+
+void UncaughtExceptionHandler::setQuitSteps(std::function<void()> steps)
+{
+    quitSteps() = std::move(steps);
 }
 
 void UncaughtExceptionHandler::restoreDefaults()
@@ -90,17 +113,26 @@ QStringList UncaughtExceptionHandler::backtrace()
     return addresses;
 }
 
-void UncaughtExceptionHandler::handleException(const QString &reason, const QStringList &addresses)
+UncaughtExceptionHandler::Outcome UncaughtExceptionHandler::handleException(const QString &reason,
+                                                                            const QStringList &addresses)
 {
     if (!QCoreApplication::instance())
-        return;
+        return {};
     // The process cannot go back to where the exception came from: the
-    // events keep turning here until the user chooses to quit.
+    // events keep turning here until the user chooses to quit, or, after
+    // "继续", until the application quits (which ends every loop, this one too).
     QEventLoop loop;
+    bool quitChosen = false;
     AlertPresenter::shared().show(QObject::tr("未处理的异常"), messageFor(reason, addresses),
-                                  { QObject::tr("退出"), QObject::tr("继续") }, [&loop](int index) {
-                                      if (index == 0)
+                                  { QObject::tr("退出"), QObject::tr("继续") }, [&loop, &quitChosen](int index) {
+                                      if (index == 0) {
+                                          quitChosen = true;
                                           loop.quit();
+                                      }
                                   });
-    loop.exec();
+    const int status = loop.exec();
+    if (quitChosen)
+        return {};
+    AlertPresenter::shared().dismissAll();
+    return { true, status };
 }

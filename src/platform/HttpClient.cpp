@@ -1,5 +1,7 @@
 #include "platform/HttpClient.h"
 
+#include "platform/Background.h"
+
 #include <QCache>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -75,6 +77,13 @@ HttpReply readReply(QNetworkReply *reply)
     return out;
 }
 
+HttpReply abandonedReply()
+{
+    HttpReply out;
+    out.errorText = QStringLiteral("abandoned at quit");
+    return out;
+}
+
 enum class Method { Get, Post };
 
 HttpReply perform(Method method, const HttpRequest &request)
@@ -88,15 +97,29 @@ HttpReply perform(Method method, const HttpRequest &request)
         refused.errorText = QStringLiteral("blocking request on the main thread");
         return refused;
     }
+    if (Background::isAbandoned())
+        return abandonedReply();
     QNetworkAccessManager manager;
+    QEventLoop loop;
     const QNetworkRequest networkRequest = toNetworkRequest(request);
     std::unique_ptr<QNetworkReply> reply(method == Method::Get ? manager.get(networkRequest)
                                                                : manager.post(networkRequest, request.body));
+    // At quit the reply is aborted on this worker's own loop, which ends the
+    // wait at once whatever the peer does.
+    const Background::BlockingCall call([&loop, abort = reply.get()] {
+        QMetaObject::invokeMethod(
+            &loop, [abort] { abort->abort(); }, Qt::QueuedConnection);
+    });
+    if (call.abandoned()) {
+        reply->abort();
+        return abandonedReply();
+    }
     if (!reply->isFinished()) {
-        QEventLoop loop;
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
+    if (call.abandoned())
+        return abandonedReply();
     HttpReply out = readReply(reply.get());
     if (!out.received)
         qCInfo(lcHttp) << "request failed:" << out.errorText;
@@ -122,7 +145,7 @@ void performAsync(Method method, const HttpRequest &request, QObject *context,
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, guard, completion = std::move(completion)] {
         reply->deleteLater();
         const HttpReply out = readReply(reply);
-        if (guard && completion)
+        if (guard && completion && !Background::isAbandoned())
             completion(out);
     });
 }

@@ -50,12 +50,15 @@ public:
     static constexpr int DefaultTimeoutMs = 60000;
 
     // Blocking; worker threads only. Each call uses its own network access
-    // manager, so calls on several workers may overlap.
+    // manager, so calls on several workers may overlap. Once the application
+    // quits (Background::abandonAll) a call in flight ends at once, and a new
+    // one at its start, as not received.
     static HttpReply get(const HttpRequest &request);
     static HttpReply post(const HttpRequest &request);
 
     // Starts a GET and calls completion on the main thread when it ends,
-    // unless context is gone by then. Called on the main thread.
+    // unless context is gone by then or the application is quitting. Called
+    // on the main thread.
     static void getAsync(const HttpRequest &request, QObject *context,
                          std::function<void(const HttpReply &)> completion);
     static void postAsync(const HttpRequest &request, QObject *context,

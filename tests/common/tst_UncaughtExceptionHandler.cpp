@@ -42,12 +42,15 @@ private Q_SLOTS:
     void fatalSignalEndsTheProcessWithThatSignal();
     void exceptionShowsTheAlertAndQuitsByAbort();
     void continueKeepsTheApplicationRunning();
+    void quitAfterContinueEndsTheProcessNormally();
     void messageHoldsReasonAndAddresses();
 };
 
 void TestUncaughtExceptionHandler::fatalSignalEndsTheProcessWithThatSignal_data()
 {
     QTest::addColumn<int>("signal");
+    QTest::newRow("abort") << SIGABRT;
+    QTest::newRow("illegal instruction") << SIGILL;
     QTest::newRow("segmentation fault") << SIGSEGV;
     QTest::newRow("floating-point error") << SIGFPE;
     QTest::newRow("bus error") << SIGBUS;
@@ -80,6 +83,15 @@ void TestUncaughtExceptionHandler::continueKeepsTheApplicationRunning()
     QVERIFY2(run.out.contains(QLatin1String("still running")), qPrintable(run.out + run.err));
     QCOMPARE(run.status, QProcess::NormalExit);
     QCOMPARE(run.code, 3);
+}
+
+void TestUncaughtExceptionHandler::quitAfterContinueEndsTheProcessNormally()
+{
+    const ChildRun run = runChild({ QStringLiteral("exception-continue-quit") });
+    QVERIFY2(run.out.contains(QStringLiteral("buttons: 退出,继续")), qPrintable(run.out + run.err));
+    QVERIFY2(run.out.contains(QLatin1String("quit steps ran")), qPrintable(run.out + run.err));
+    QCOMPARE(run.status, QProcess::NormalExit);
+    QCOMPARE(run.code, 0);
 }
 
 void TestUncaughtExceptionHandler::messageHoldsReasonAndAddresses()

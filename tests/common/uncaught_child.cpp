@@ -21,10 +21,17 @@ int main(int argc, char **argv)
         std::raise(argc > 2 ? std::atoi(argv[2]) : SIGSEGV);
         return 0;
     }
-    // "exception-quit" presses "退出", "exception-continue" presses "继续".
-    const int button = mode == QLatin1String("exception-continue") ? 1 : 0;
+    // "exception-quit" presses "退出", "exception-continue" presses "继续" and
+    // reports that the events still turn, "exception-continue-quit" presses
+    // "继续" and then quits the application as a closed window does.
+    const bool quitLater = mode == QLatin1String("exception-continue-quit");
+    const int button = mode == QLatin1String("exception-continue") || quitLater ? 1 : 0;
+    UncaughtExceptionHandler::setQuitSteps([] {
+        std::printf("quit steps ran\n");
+        std::fflush(stdout);
+    });
     auto *poll = new QTimer(&app);
-    QObject::connect(poll, &QTimer::timeout, [poll, button] {
+    QObject::connect(poll, &QTimer::timeout, [poll, button, quitLater] {
         AlertView *alert = AlertPresenter::shared().current();
         if (!alert)
             return;
@@ -33,6 +40,10 @@ int main(int argc, char **argv)
                     alert->message().toUtf8().constData(), alert->buttonTitles().join(u',').toUtf8().constData());
         std::fflush(stdout);
         alert->press(button);
+        if (quitLater) {
+            QTimer::singleShot(50, [] { QCoreApplication::quit(); });
+            return;
+        }
         QTimer::singleShot(50, [] {
             std::printf("still running\n");
             std::fflush(stdout);

@@ -2,6 +2,7 @@
 
 #include "SessionReset.h"
 
+#include "app/ApplicationQuit.h"
 #include "app/ApplicationRoutes.h"
 #include "core/util/AlertSink.h"
 #include "core/util/Deployment.h"
@@ -77,8 +78,11 @@ void DemoAppRoad::tearDown()
     push.close();
     push.setEndpoint(QUrl());
     push.registerDeviceToken(QByteArray());
-    Background::pool().waitForDone(30000);
+    // As the application ends: the calls still waiting on a peer are
+    // abandoned (the peers answer on this thread, which does not turn now).
+    ApplicationQuit::finish();
     QCoreApplication::sendPostedEvents();
+    Background::resumeForTest();
     AlertPresenter::shared().dismissAll();
     AlertSink::setPresenter({});
     Reachability::setOverride(std::nullopt);

@@ -1,9 +1,11 @@
 #include "DemoAppRoad.h"
 
 #include "app/AppDelegate.h"
+#include "app/ApplicationQuit.h"
 #include "app/ApplicationRoutes.h"
 
 #include "RenderShot.h"
+#include "SilentPeer.h"
 #include "TestRegistry.h"
 
 #include "control/password/VEMCarModifyPassViewController.h"
@@ -29,6 +31,7 @@
 
 #include <QCheckBox>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -67,6 +70,7 @@ private Q_SLOTS:
 
     void statusTabShowsSpeedAndAddress();
     void passwordChangeIsUsedByTheNextLogin();
+    void quitWhileTheStatusTabWaitsOnAStoppedWebService();
 
 private:
     VEMSingleUserMain *logIn(const DemoVehicle &vehicle, const QString &password);
@@ -181,8 +185,9 @@ void TestStatusRoad::passwordChangeIsUsedByTheNextLogin()
     // itself with the new password, which no file holds.
     m_delegate.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Background::pool().waitForDone(30000);
+    QVERIFY(ApplicationQuit::finish());
     QCoreApplication::sendPostedEvents();
+    Background::resumeForTest();
     AppMemoryData::sharedInstance().resetForTest();
     SettingManager::sharedInstance().resetForTest();
     m_peers->webService().clearCalls();
@@ -196,6 +201,30 @@ void TestStatusRoad::passwordChangeIsUsedByTheNextLogin()
     for (const AlertPresenter::Record &record : AlertPresenter::shared().history())
         alerts << record.title + QLatin1Char('/') + record.message;
     QCOMPARE(alerts, QStringList { QStringLiteral("温馨提示/") + question });
+}
+
+void TestStatusRoad::quitWhileTheStatusTabWaitsOnAStoppedWebService()
+{
+    const DemoVehicle vehicle = m_peers->world()->vehicles().first();
+    VEMSingleUserMain *main = logIn(vehicle, vehicle.password);
+    QVERIFY(main);
+    // The web service stops answering: it still accepts connections.
+    SilentPeer stopped;
+    SettingManager::sharedInstance().setSettingValue(QLatin1String(SettingManager::kSettingUpdateServerAddressKey),
+                                                     stopped.url().toString());
+    QTest::mouseClick(main->tabBar()->button(3), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(stopped.received().contains("getVehicleInfo"), patienceMs);
+
+    // The user closes the window while the static query waits (its own
+    // time-out is a minute): the application ends as main() ends it.
+    QElapsedTimer sinceClosing;
+    sinceClosing.start();
+    m_delegate.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(ApplicationQuit::finish());
+    QVERIFY2(sinceClosing.elapsed() < 2000, qPrintable(QString::number(sinceClosing.elapsed())));
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(AlertPresenter::shared().history().isEmpty());
 }
 
 QUONDA_TEST(TestStatusRoad)

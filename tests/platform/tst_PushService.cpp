@@ -26,6 +26,8 @@ struct PushPeer
         server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server, &QWebSocketServer::newConnection, [this] {
             client = server.nextPendingConnection();
+            // The server does not own the sockets it hands out.
+            client->setParent(&server);
             QObject::connect(client, &QWebSocket::textMessageReceived, [this](const QString &text) {
                 received << QJsonDocument::fromJson(text.toUtf8()).object();
             });

@@ -1,12 +1,14 @@
 #include "LoopbackPeer.h"
 
 #include "core/manager/AppMemoryData.h"
+#include "platform/Background.h"
 #include "platform/VirtualClock.h"
 #include "session/linkhelpers/SyncSocket.h"
 
 #include "TestRegistry.h"
 
 #include <QFuture>
+#include <QScopeGuard>
 #include <QTest>
 #include <QtConcurrent>
 
@@ -71,6 +73,7 @@ private Q_SLOTS:
     void writeReturnsWhenTheLinkCloses();
     void callsThatCouldNotEndAnswerAtOnce();
     void connectFailuresAnswerFalse();
+    void quitEndsAWaitingWrite();
     void sharedInstanceAndAccessors();
 };
 
@@ -197,6 +200,25 @@ void TestSyncSocket::connectFailuresAnswerFalse()
     socket.setCarMsg(vehicleAt(QStringLiteral("127.0.0.1"), QString::number(peer.port() + 65536)));
     QVERIFY(onWorker([&] { return socket.connectToHost(); }));
     QTRY_COMPARE(peer.connectionCount(), 1);
+}
+
+void TestSyncSocket::quitEndsAWaitingWrite()
+{
+    Fixture f;
+    QVERIFY(f.connectNow());
+    // The network has stalled: the write would wait for its 60 s time-out.
+    f.socket.setWritesPausedForTest(true);
+    QFuture<bool> write = f.writeOnWorker("held back");
+    QVERIFY(stillWaiting(write));
+
+    const auto resume = qScopeGuard([] { Background::resumeForTest(); });
+    Background::abandonAll();
+    QTRY_VERIFY(write.isFinished());
+    QVERIFY(!write.result());
+    QVERIFY(!f.socket.waiting());
+    // Once quitting, nothing waits any more.
+    QVERIFY(!onWorker([&] { return f.socket.writeData(QByteArray("late")); }));
+    QVERIFY(!onWorker([&] { return f.socket.connectToHost(); }));
 }
 
 void TestSyncSocket::sharedInstanceAndAccessors()

@@ -99,7 +99,11 @@ VEMVehicleStatusView::VEMVehicleStatusView(QWidget *parent)
     setObjectName(QStringLiteral("VEMVehicleStatusView"));
 }
 
-VEMVehicleStatusView::~VEMVehicleStatusView() = default;
+VEMVehicleStatusView::~VEMVehicleStatusView()
+{
+    // The records only; their widgets go with the table.
+    qDeleteAll(m_sections);
+}
 
 void VEMVehicleStatusView::viewDidLoad()
 {

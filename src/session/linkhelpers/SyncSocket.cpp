@@ -3,6 +3,7 @@
 #include "core/manager/AppMemoryData.h"
 #include "core/terminal/DataBuilder.h"
 #include "core/util/LooseValue.h"
+#include "platform/Background.h"
 #include "platform/TcpLink.h"
 #include "session/linkhelpers/SendScokeUitlity.h"
 
@@ -118,6 +119,9 @@ bool SyncSocket::connectToHost()
     if (!mayWaitHere("connectToHost"))
         return false;
     QMutexLocker call(&m_callMutex);
+    const Background::BlockingCall blocking([this] { setWaiting(false); });
+    if (blocking.abandoned())
+        return false;
     const std::optional<CarMsgEntity> car = carMsg();
     const QString host = car ? car->PHHost : QString();
     const auto port = quint16(LooseValue::intValue(car ? car->PHPort : QString()) & 0xFFFF);
@@ -136,9 +140,11 @@ bool SyncSocket::connectToHost()
     }
     {
         QMutexLocker lock(&m_mutex);
-        while (m_waiting && !m_connected.load())
+        while (m_waiting && !m_connected.load() && !blocking.abandoned())
             m_changed.wait(&m_mutex);
     }
+    if (blocking.abandoned())
+        return false;
     onLinkThread([this] { m_link->link()->readData(-1, 0); });
     return isConnected();
 }
@@ -157,6 +163,9 @@ bool SyncSocket::writeData(const std::optional<QByteArray> &data)
     if (!data || data->isEmpty())
         return false;
     QMutexLocker call(&m_callMutex);
+    const Background::BlockingCall blocking([this] { setWaiting(false); });
+    if (blocking.abandoned())
+        return false;
     {
         QMutexLocker lock(&m_mutex);
         m_waiting = true;
@@ -175,9 +184,9 @@ bool SyncSocket::writeData(const std::optional<QByteArray> &data)
         m_waiting = false;
         return false;
     }
-    while (m_waiting)
+    while (m_waiting && !blocking.abandoned())
         m_changed.wait(&m_mutex);
-    return m_written;
+    return m_written && !blocking.abandoned();
 }
 
 std::optional<CarMsgEntity> SyncSocket::carMsg() const

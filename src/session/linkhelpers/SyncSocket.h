@@ -21,7 +21,8 @@ class SyncSocketLink;
 // connection, the finished write or its closing, so every wait ends at the
 // latest with the link's time-outs. The waits belong on a worker (inside
 // runInBackground): called on the main thread they refuse at once and answer
-// false. One call at a time; further callers queue.
+// false. One call at a time; further callers queue. When the application
+// quits, a wait in progress ends at once and answers false.
 class SyncSocket
 {
 public:

@@ -1,0 +1,122 @@
+#include "app/ApplicationQuit.h"
+
+#include "TestRegistry.h"
+
+#include "core/entities/Alarm.h"
+#include "core/manager/AlarmManager.h"
+#include "core/util/FileUtility.h"
+#include "platform/AppPaths.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+// The process is started with the environment of the tests (offscreen, the
+// sanitizers' options), as the application's own process.
+struct Child
+{
+    QProcess process;
+    QString out;
+
+    bool waitForLine(const QString &line, int timeoutMs)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                out += QString::fromUtf8(process.readAllStandardOutput());
+                return out.contains(line + QLatin1Char('\n'));
+            },
+            timeoutMs);
+    }
+};
+
+QStringList contentsInArchive(const QString &home)
+{
+    AppPaths::setRoot(home);
+    const QString path = AlarmManager::filePath();
+    AppPaths::setRoot(QString());
+    QStringList contents;
+    const std::optional<QVariant> stored = FileUtility::readPropertyList(path);
+    for (const QVariant &entry : stored ? stored->toList() : QVariantList())
+        contents << entry.toMap().value(QLatin1String(Alarm::contentKey)).toString();
+    return contents;
+}
+} // namespace
+
+class TestApplicationQuit : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void processEndsSoonAfterItsWindowClosesWhateverThePeerDoes();
+    void helpAndVersionNeedNoDisplay_data();
+    void helpAndVersionNeedNoDisplay();
+};
+
+void TestApplicationQuit::processEndsSoonAfterItsWindowClosesWhateverThePeerDoes()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    Child child;
+    child.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.process.start(QStringLiteral(QUONDA_QUIT_CHILD), { home.path() });
+    QVERIFY(child.waitForLine(QStringLiteral("closing"), 30000));
+
+    // The web call waits for an answer that never comes (its own time-out is
+    // 150 s); the process ends anyway, well within 2 s of the window closing.
+    QElapsedTimer sinceClosing;
+    sinceClosing.start();
+    const bool ended = child.process.waitForFinished(10000);
+    const qint64 elapsed = sinceClosing.elapsed();
+    if (!ended) {
+        child.process.kill();
+        child.process.waitForFinished();
+    }
+    QVERIFY2(ended, "the process was still running 10 s after its window closed");
+    QVERIFY2(elapsed < 2000, qPrintable(QStringLiteral("ended %1 ms after its window closed").arg(elapsed)));
+    QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.process.exitCode(), 0);
+    child.out += QString::fromUtf8(child.process.readAllStandardOutput());
+    // The abandoned call's answer never reached the application.
+    QVERIFY2(!child.out.contains(QLatin1String("completion delivered")), qPrintable(child.out));
+    // The alarm that came last is in the archive.
+    QCOMPARE(contentsInArchive(home.path()), QStringList { QStringLiteral("the last alarm") });
+}
+
+void TestApplicationQuit::helpAndVersionNeedNoDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("--help") << QStringList { QStringLiteral("--help") } << QStringLiteral("--short-screen");
+    QTest::newRow("-h") << QStringList { QStringLiteral("-h") } << QStringLiteral("--short-screen");
+    QTest::newRow("--version") << QStringList { QStringLiteral("--version") } << QStringLiteral("quonda ");
+    QTest::newRow("with a display option")
+        << QStringList { QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("--help") }
+        << QStringLiteral("--short-screen");
+}
+
+void TestApplicationQuit::helpAndVersionNeedNoDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, printed);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcess quonda;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // No display of any kind, and nothing that picks a platform without one.
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+        env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    quonda.setProcessEnvironment(env);
+    quonda.start(QStringLiteral(QUONDA_BINARY), arguments);
+    QVERIFY(quonda.waitForFinished(30000));
+    const QString out = QString::fromUtf8(quonda.readAllStandardOutput());
+    QVERIFY2(out.contains(printed), qPrintable(out + QString::fromUtf8(quonda.readAllStandardError())));
+    QCOMPARE(quonda.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(quonda.exitCode(), 0);
+}
+
+QUONDA_TEST(TestApplicationQuit)
+#include "tst_ApplicationQuit.moc"
