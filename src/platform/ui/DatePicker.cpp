@@ -107,6 +107,21 @@ void DatePicker::takeUserValue()
     Q_EMIT valueChanged(m_value);
 }
 
+QSize DatePicker::minimumSizeHint() const
+{
+    const QSize days = m_calendar->minimumSizeHint();
+    const QSize wheels = m_timePanel->minimumSizeHint();
+    switch (m_mode) {
+    case Mode::Date:
+        return days;
+    case Mode::Time:
+        return wheels;
+    case Mode::DateAndTime:
+        break;
+    }
+    return QSize(qMax(days.width(), wheels.width()), days.height() + qMax(wheels.height(), 60));
+}
+
 void DatePicker::layoutParts()
 {
     const QRect area = rect();

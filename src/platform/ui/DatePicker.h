@@ -32,6 +32,10 @@ public:
     QSpinBox *hourWheel() const { return m_hour; }
     QSpinBox *minuteWheel() const { return m_minute; }
 
+    // The least the picker needs in its mode: the calendar's rows, or the
+    // wheels only (a time needs far less than a day).
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     void valueChanged(const QDateTime &date);
 
