@@ -313,13 +313,13 @@ double VEMCoursePlaybackView::playMiddleY() const
     return m_playBtn ? m_playBtn->geometry().center().y() + 0.5 : height() - 25;
 }
 
-// The Parts place the slider and the map's zoom buttons for the short screen
-// as the phone made the view: at the tall screen's size first, then shrunk to
-// the short one. What follows the bottom edge (the play and stop buttons) moved
-// up with it, what is pinned to the top (the slider, the zoom buttons) kept its
-// place, so their short-screen offsets from the bottom edge come out shorter
-// by the height the view lost: the slider beside the stop button, as on the
-// tall screen, and the zoom buttons clear of the track panel's tab.
+// The short screen's places of the slider and of the map's zoom buttons are
+// those of a view laid out at the tall screen's size and then shrunk to the
+// short one: what follows the bottom edge (the play and stop buttons) moves up
+// with it, what is pinned to the top (the slider, the zoom buttons) keeps its
+// place. Their offsets from the bottom edge come out shorter by the height the
+// view loses: the slider beside the stop button, as on the tall screen, and
+// the zoom buttons clear of the track panel's tab.
 void VEMCoursePlaybackView::layoutPlayControls()
 {
     if (!m_playBtn)

@@ -52,12 +52,12 @@ void DialogKeys::setCancelButton(QAbstractButton *button)
     m_cancelButton = button;
 }
 
-void DialogKeys::addPart(QWidget *part)
+void DialogKeys::addCompanion(QWidget *companion)
 {
-    if (!part || m_parts.contains(part))
+    if (!companion || m_companions.contains(companion))
         return;
-    m_parts.append(part);
-    part->installEventFilter(this);
+    m_companions.append(companion);
+    companion->installEventFilter(this);
 }
 
 bool DialogKeys::focusIsWithin() const
@@ -67,8 +67,8 @@ bool DialogKeys::focusIsWithin() const
         return false;
     if (focus == m_dialog || m_dialog->isAncestorOf(focus))
         return true;
-    for (const QPointer<QWidget> &part : m_parts) {
-        if (part && (focus == part || part->isAncestorOf(focus)))
+    for (const QPointer<QWidget> &companion : m_companions) {
+        if (companion && (focus == companion || companion->isAncestorOf(focus)))
             return true;
     }
     return false;

@@ -35,7 +35,7 @@ public:
     void setCancelButton(QAbstractButton *button);
     // A widget that belongs to the dialog without being inside it (a picker
     // beside it): keys typed there answer the dialog too.
-    void addPart(QWidget *part);
+    void addCompanion(QWidget *companion);
     // While this answers false the keys do nothing (the dialog waits for a
     // query under an overlay, say).
     void setEnabledWhen(std::function<bool()> condition) { m_enabledWhen = std::move(condition); }
@@ -54,7 +54,7 @@ private:
     bool answer(int key);
 
     QWidget *m_dialog;
-    QList<QPointer<QWidget>> m_parts;
+    QList<QPointer<QWidget>> m_companions;
     QPointer<QAbstractButton> m_defaultButton;
     QPointer<QAbstractButton> m_cancelButton;
     Action m_onReturn;

@@ -412,7 +412,7 @@ void VEMStatisticsContentView::showDatePicker()
         connect(m_datePicker, &DatePicker::valueChanged, this, [this](const QDateTime &) { dateChanged(); });
         if (m_chooseTimeView) {
             if (DialogKeys *keys = DialogKeys::of(m_chooseTimeView))
-                keys->addPart(m_datePicker);
+                keys->addCompanion(m_datePicker);
         }
     }
     m_datePicker->setMode(dateMode ? DatePicker::Mode::Date : DatePicker::Mode::Time);
