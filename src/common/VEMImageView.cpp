@@ -3,6 +3,7 @@
 #include "common/DismissControl.h"
 #include "core/util/NotificationCenter.h"
 #include "core/util/NotificationNames.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/KeyWindow.h"
@@ -57,6 +58,9 @@ VEMImageView::VEMImageView(const QImage &image)
     m_content = new QWidget(viewport());
     m_imageView = new ImageView(m_content);
     m_imageView->setImage(QPixmap::fromImage(image));
+    // The frame is a portrait of the screen; a terminal's picture is mostly
+    // landscape and keeps its proportions inside it.
+    m_imageView->setContentMode(ImageView::ContentMode::AspectFit);
     m_imageView->installEventFilter(this);
     m_zoomBaseSize = QSize(qRound(W * 0.95), qRound(H * 0.8));
     m_imageFrame = QRect(
@@ -69,6 +73,8 @@ VEMImageView::VEMImageView(const QImage &image)
     m_btnDel->setBackgroundImage(QStringLiteral("del.png"));
     // Closes on touch-down, not on release.
     connect(m_btnDel, &ImageButton::pressed, this, &VEMImageView::delAciton);
+    // Escape closes the picture as the close button does.
+    DialogKeys::install(m_control, DialogKeys::Action(), [this] { delAciton(); });
 
     viewport()->grabGesture(Qt::PinchGesture);
     m_contentSize = image.size();

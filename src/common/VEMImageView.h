@@ -13,7 +13,8 @@ class TimedAnimation;
 
 // The full-screen picture view: a zoomable scroll view (0.4 to 3.0) over a
 // picture taken by the terminal, shown on the key window inside a dimmed
-// control together with a close button. Only one picture is shown at a time.
+// control together with a close button, which Escape presses too. The picture
+// keeps its proportions. Only one picture is shown at a time.
 //
 // Ownership: until show() the creator owns the view. show() hands it to the
 // key window (or, when it refuses, destroys it from the event loop); closing

@@ -66,6 +66,9 @@ private Q_SLOTS:
     void closingPostsOnceAndDestroysTheView();
     void removingOrDestroyingTakesTheControlAlong();
     void rendersDimmedPictureAndCloseButton();
+    void escapeClosesThePicture();
+    void pictureKeepsItsProportions_data();
+    void pictureKeepsItsProportions();
 
 private:
     PhoneWindow *m_window = nullptr;
@@ -343,4 +346,58 @@ void TestVEMImageView::rendersDimmedPictureAndCloseButton()
 }
 
 QUONDA_TEST(TestVEMImageView)
+void TestVEMImageView::escapeClosesThePicture()
+{
+    int posted = 0;
+    NotificationObserver observer = NotificationCenter::defaultCenter().addObserver(
+        this, QString::fromLatin1(NotificationNames::remoteControlTableView), [&](const Notification &) { ++posted; });
+    QPointer<VEMImageView> view = new VEMImageView(terminalPicture());
+    QVERIFY(view->show());
+    // Return asks nothing of a picture.
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_Return);
+    QVERIFY(view && view->isShown());
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_Escape);
+    QVERIFY(!VEMImageView::shownPicture());
+    QCOMPARE(controlsOn(m_window), 0);
+    QCOMPARE(posted, 1);
+    destroyDeferred();
+    QVERIFY(!view);
+}
+
+void TestVEMImageView::pictureKeepsItsProportions_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::newRow("320 x 240") << QSize(320, 240);
+    QTest::newRow("1024 x 768") << QSize(1024, 768);
+    QTest::newRow("portrait 240 x 320") << QSize(240, 320);
+}
+
+// The picture is drawn as large as its frame allows, with its own
+// proportions, centred; the rest of the frame shows the dimmed window.
+void TestVEMImageView::pictureKeepsItsProportions()
+{
+    QFETCH(QSize, picture);
+    QImage image(picture, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QPointer<VEMImageView> view = new VEMImageView(image);
+    QVERIFY(view->show());
+    ImageView *shown = view->imageView();
+    const QRect drawn = shown->imageRect();
+    QVERIFY(shown->rect().contains(drawn));
+    QVERIFY(drawn.width() == shown->width() || drawn.height() == shown->height());
+    QVERIFY(qAbs(qreal(drawn.width()) / drawn.height() - qreal(picture.width()) / picture.height()) < 0.02);
+    QVERIFY(qAbs(drawn.center().x() - shown->rect().center().x()) <= 1);
+    QVERIFY(qAbs(drawn.center().y() - shown->rect().center().y()) <= 1);
+
+    const QImage screen = m_window->grab().toImage();
+    const QPoint origin = shown->mapTo(m_window, QPoint(0, 0));
+    const QColor inside = screen.pixelColor(origin + drawn.center());
+    QCOMPARE(inside, QColor(Qt::red));
+    // Beside a landscape picture, above it; beside a portrait one, left of it.
+    const QPoint outside = picture.width() > picture.height() ? QPoint(drawn.center().x(), drawn.top() - 5)
+                                                              : QPoint(drawn.left() - 5, drawn.center().y());
+    QVERIFY(screen.pixelColor(origin + outside) != QColor(Qt::red));
+    view->delAciton();
+}
+
 #include "tst_VEMImageView.moc"

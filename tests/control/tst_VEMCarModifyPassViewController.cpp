@@ -90,6 +90,7 @@ private Q_SLOTS:
     void secondScreenConfirmsFirst();
     void freshStartLogsInWithTheNewPassword_data();
     void freshStartLogsInWithTheNewPassword();
+    void returnConfirmsAndTheAlertAnswersTheKeys();
 
 private:
     void useDialect(Dialect dialect);
@@ -528,4 +529,43 @@ void TestVEMCarModifyPassViewController::freshStartLogsInWithTheNewPassword()
 }
 
 QUONDA_TEST(TestVEMCarModifyPassViewController)
+// The form is filled and answered from the keyboard alone, keys typed into
+// the window as a user types them.
+void TestVEMCarModifyPassViewController::returnConfirmsAndTheAlertAnswersTheKeys()
+{
+    auto *screen = openScreen<VEMCarModifyPassViewController>();
+    QWindow *window = m_window->windowHandle();
+    const auto typeText = [window](const QString &text) {
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+    };
+    m_old->setFocus();
+    typeText(oldPassword);
+    // The new password is still empty: Return moves on to it.
+    QTest::keyClick(window, Qt::Key_Return);
+    QVERIFY(!AlertPresenter::shared().current());
+    QCOMPARE(m_window->focusWidget(), m_new);
+    typeText(newPassword);
+    QCOMPARE(m_old->text(), oldPassword);
+    QCOMPARE(m_new->text(), newPassword);
+
+    // Return is 确认修改; Escape on the confirmation is its 取消.
+    QTest::keyClick(window, Qt::Key_Return);
+    QVERIFY(screen->modifyPassAlert());
+    QCOMPARE(AlertPresenter::shared().current(), screen->modifyPassAlert());
+    QTest::keyClick(window, Qt::Key_Escape);
+    QVERIFY(!AlertPresenter::shared().current());
+    QVERIFY(!ProgressOverlay::find(screen));
+
+    // From the form itself (its background tapped), Return asks again; Return
+    // on the confirmation is its 确定.
+    QTest::mouseClick(screen, Qt::LeftButton, {}, QPoint(160, 400));
+    QTest::keyClick(window, Qt::Key_Return);
+    QVERIFY(AlertPresenter::shared().current());
+    QTest::keyClick(window, Qt::Key_Return);
+    QVERIFY(ProgressOverlay::find(screen));
+    QTRY_COMPARE(changeCalls().size(), 1);
+    QTRY_VERIFY(screen->modifyPassIsSucc());
+}
+
 #include "tst_VEMCarModifyPassViewController.moc"

@@ -19,6 +19,7 @@ class TestVEMPicturesImageView : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void showsTheLastPictureOnce();
+    void pictureKeepsItsProportions();
 };
 
 void TestVEMPicturesImageView::showsTheLastPictureOnce()
@@ -54,6 +55,26 @@ void TestVEMPicturesImageView::showsTheLastPictureOnce()
     auto *second = new VEMPicturesImageView;
     window.navigationController()->pushViewController(second, false);
     QVERIFY(second->picturesImage()->image().isNull());
+}
+
+void TestVEMPicturesImageView::pictureKeepsItsProportions()
+{
+    PictureImageManage::sharedInstance().resetForTest();
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    PictureImageManage::sharedInstance().setPictureImage(picture);
+    PhoneWindow window(new Screen);
+    window.show();
+    auto *screen = new VEMPicturesImageView;
+    window.navigationController()->pushViewController(screen, false);
+    ImageView *shown = screen->picturesImage();
+    const QRect drawn = shown->imageRect();
+    QCOMPARE(drawn.width(), shown->width());
+    QCOMPARE(drawn.height(), qRound(shown->width() * 240.0 / 320.0));
+    QVERIFY(qAbs(drawn.center().y() - shown->rect().center().y()) <= 1);
+    const QImage grabbed = shown->grab().toImage();
+    QCOMPARE(grabbed.pixelColor(drawn.center()), QColor(Qt::red));
+    QVERIFY(grabbed.pixelColor(QPoint(drawn.center().x(), drawn.top() - 5)) != QColor(Qt::red));
 }
 
 QUONDA_TEST(TestVEMPicturesImageView)

@@ -18,6 +18,7 @@
 #include "platform/ui/SystemFont.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -111,8 +112,6 @@ void CarPasswordScreen::viewDidLoad()
     m_newLabel = fieldLabel(this, QStringLiteral("新密码:"));
     m_oldField = passwordField(this, QStringLiteral("请输入原密码"));
     m_newField = passwordField(this, QStringLiteral("至少6位字母或数字"));
-    connect(m_oldField, &QLineEdit::returnPressed, m_newField, qOverload<>(&QWidget::setFocus));
-    connect(m_newField, &QLineEdit::returnPressed, this, &CarPasswordScreen::onTapBg);
 
     m_confirmButton = new ImageButton(QStringLiteral("确认修改"), this);
     m_confirmButton->setBackgroundImage(QStringLiteral("login_button.png"));
@@ -249,6 +248,27 @@ void CarPasswordScreen::changeFinished()
         m_pendingSessionPassword.reset();
     }
     onBack();
+}
+
+// Return is the form's answer, 确认修改, from either field or from the form
+// itself; in the old password with the new one still empty it moves on to
+// the new one first.
+void CarPasswordScreen::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) || !m_confirmButton) {
+        Screen::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // The change under way holds the form, as its overlay holds the touches.
+    if (event->isAutoRepeat() || m_changeRunning)
+        return;
+    if (window()->focusWidget() == m_oldField && m_newField->text().isEmpty()) {
+        m_newField->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    confirm();
 }
 
 void CarPasswordScreen::mousePressEvent(QMouseEvent *event)

@@ -17,7 +17,7 @@ class QLineEdit;
 
 // What the two vehicle-password screens share: the caption naming the
 // vehicle, the old and new password fields (letters and digits only), the
-// confirm button, the back button, the background that ends editing, and the
+// confirm button (also Return), the back button, the background that ends editing, and the
 // change itself: sent on a worker under a progress overlay, its result shown
 // for a second, and, after a success, the new password remembered for the
 // login and the screen closed. Main thread only.
@@ -71,6 +71,7 @@ protected:
     // Sends the change with the passwords typed now, under an overlay on host.
     void changePassword(QWidget *overlayHost);
 
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -4,6 +4,7 @@
 #include "core/manager/AppMemoryData.h"
 #include "core/util/NotificationNames.h"
 #include "platform/ui/AlertPresenter.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/KeyWindow.h"
@@ -144,6 +145,7 @@ VEMAlertView::VEMAlertView(VEMRemoteContentView *contentView, const QString &tit
     fitForm(h);
     connect(m_okButton, &ImageButton::clicked, this, &VEMAlertView::doneAction);
     connect(m_cancelButton, &ImageButton::clicked, this, &VEMAlertView::cancelAction);
+    DialogKeys::install(this, m_okButton, m_cancelButton);
 
     const int tag = contentView->tag();
     if (tag == 2 || tag == 3) {

@@ -243,12 +243,13 @@ void VEMCoursePlaybackView::addCourseDataSubView()
 {
     m_subView = new QWidget(this);
     m_subView->setObjectName(QStringLiteral("subView"));
-    m_subView->setGeometry(-300, int(playMiddleY() - 190), 300, 150);
-    m_subView->setGraphicsEffect(new QGraphicsOpacityEffect(m_subView));
-    setSubViewAlpha(0);
+    m_subView->setGeometry(-300, panelY(), 300, 150);
+    m_panelTargetX = -300;
 
     auto *container = new QWidget(m_subView);
     container->setGeometry(0, 0, 250, 150);
+    container->setGraphicsEffect(new QGraphicsOpacityEffect(container));
+    m_tableContainer = container;
     m_tableTitleView = new QWidget(container);
     m_tableTitleView->setObjectName(QStringLiteral("playTableTitle"));
     m_tableTitleView->setGeometry(0, 0, 250, 25);
@@ -297,6 +298,12 @@ void VEMCoursePlaybackView::addCourseDataSubView()
     m_leftButton->setBackgroundImage(QStringLiteral("new_left.png"));
     m_leftButton->setGeometry(276, 50, 25, 50);
     connect(m_leftButton, &ImageButton::clicked, this, [this] { showOrHidenTableView(true); });
+    // The panel is only its list and its tab: the clear rest of its
+    // rectangle leaves the map's zoom buttons beneath it in reach.
+    m_subView->setMask(QRegion(container->geometry()) + QRegion(m_leftLable->geometry())
+                       + QRegion(m_leftButton->geometry()));
+    m_leftLable->setGraphicsEffect(new QGraphicsOpacityEffect(m_leftLable));
+    m_leftButton->setGraphicsEffect(new QGraphicsOpacityEffect(m_leftButton));
     setTableAlpha(0);
     m_subView->raise();
 }
@@ -306,20 +313,38 @@ double VEMCoursePlaybackView::playMiddleY() const
     return m_playBtn ? m_playBtn->geometry().center().y() + 0.5 : height() - 25;
 }
 
+// The short screen's places of the slider and of the map's zoom buttons are
+// those of a view laid out at the tall screen's size and then shrunk to the
+// short one: what follows the bottom edge (the play and stop buttons) moves up
+// with it, what is pinned to the top (the slider, the zoom buttons) keeps its
+// place. Their offsets from the bottom edge come out shorter by the height the
+// view loses: the slider beside the stop button, as on the tall screen, and
+// the zoom buttons clear of the track panel's tab.
 void VEMCoursePlaybackView::layoutPlayControls()
 {
     if (!m_playBtn)
         return;
+    const bool tall = ScreenMetrics::isIPhone5();
+    const int shrink = tall ? 0 : ScreenMetrics::tallScreen.height() - ScreenMetrics::shortScreen.height();
     const int top = height() - 40;
     m_playBtn->setGeometry(40, top, 30, 30);
     m_pauseBtn->setGeometry(m_playBtn->geometry().right() + 1 + 15, top, 30, 30);
-    const int sliderTop = ScreenMetrics::isIPhone5() ? top - 7 : top - 95;
+    const int sliderTop = (tall ? top - 7 : top - 95) + shrink;
     m_pathSlider->setGeometry(m_pauseBtn->geometry().right() + 1 + 5, sliderTop, 170, 30);
+    if (MapView *map = mapView()) {
+        const int bottom = map->height();
+        if (ImageButton *zoomIn = zoomInButton())
+            zoomIn->move(zoomIn->x(), bottom - (tall ? 100 : 200) + shrink);
+        if (ImageButton *zoomOut = zoomOutButton())
+            zoomOut->move(zoomOut->x(), bottom - (tall ? 60 : 160) + shrink);
+    }
     m_playBtn->raise();
     m_pauseBtn->raise();
     m_pathSlider->raise();
     if (m_subView) {
-        m_subView->move(m_subView->x(), int(playMiddleY() - 190));
+        if (m_panelAnimation)
+            m_panelAnimation->finish();
+        m_subView->move(m_subView->x(), panelY());
         m_subView->raise();
     }
 }
@@ -673,26 +698,56 @@ void VEMCoursePlaybackView::updateOnLineState(bool isOnLine)
         tr("当前车辆:%1 (%2)").arg(m_carMsg.VehicleNO.toUpper(), isOnLine ? tr("在线") : tr("不在线")));
 }
 
-void VEMCoursePlaybackView::setSubViewAlpha(double alpha)
-{
-    m_subViewAlpha = alpha;
-    if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_subView->graphicsEffect()))
-        effect->setOpacity(alpha);
-    m_subView->setVisible(alpha > 0);
-}
-
 void VEMCoursePlaybackView::setTableAlpha(double alpha)
 {
     m_tableAlpha = alpha;
-    m_tableTitleView->setVisible(alpha > 0);
-    m_playTableView->setVisible(alpha > 0);
+    applyPanelOpacity();
+}
+
+// The panel's own alpha is that of its tab; the title and the list show
+// through both, theirs and the panel's.
+void VEMCoursePlaybackView::applyPanelOpacity()
+{
+    m_subView->setVisible(m_subViewAlpha > 0);
+    m_tableContainer->setVisible(m_tableAlpha > 0);
+    if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_tableContainer->graphicsEffect()))
+        effect->setOpacity(m_subViewAlpha * m_tableAlpha);
+    for (QWidget *tab : { static_cast<QWidget *>(m_leftLable), static_cast<QWidget *>(m_leftButton) }) {
+        if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(tab->graphicsEffect()))
+            effect->setOpacity(m_subViewAlpha);
+    }
+}
+
+int VEMCoursePlaybackView::panelY() const
+{
+    return int(playMiddleY() - 190);
+}
+
+// Slides the panel to x over a second on the application's clock, fading the
+// list and the panel to their alphas on the way.
+void VEMCoursePlaybackView::slidePanel(int x, double tableAlpha, double panelAlpha)
+{
+    if (m_panelAnimation)
+        m_panelAnimation->cancel();
+    m_panelTargetX = x;
+    const int fromX = m_subView->x();
+    const double fromTable = m_tableAlpha;
+    const double fromPanel = m_subViewAlpha;
+    const int y = panelY();
+    m_panelAnimation = TimedAnimation::run(m_subView, panelSlideMs, [=, this](qreal p) {
+        m_subView->move(int(std::lround(fromX + (x - fromX) * p)), y);
+        m_tableAlpha = fromTable + (tableAlpha - fromTable) * p;
+        m_subViewAlpha = fromPanel + (panelAlpha - fromPanel) * p;
+        applyPanelOpacity();
+    });
 }
 
 void VEMCoursePlaybackView::showOrHidenTableView(bool fromSender)
 {
     paint(m_leftLable, ColorExtension::colorWithRGBHex(tabPressed));
     Timer::singleShot(200, this, [this] { checkLeftLableTextColor(); });
-    if (fromSender && m_subView->x() <= 0)
+    // Where the panel is going counts, also while it slides.
+    if (fromSender && m_panelTargetX <= 0)
         showTableView();
     else
         hidenTableView(true);
@@ -705,20 +760,15 @@ void VEMCoursePlaybackView::checkLeftLableTextColor()
 
 void VEMCoursePlaybackView::showTableView()
 {
-    setTableAlpha(0.8);
-    setSubViewAlpha(0.8);
-    m_subView->move(10, int(playMiddleY() - 190));
     m_subView->raise();
+    slidePanel(panelShownX, 0.8, 0.8);
     m_playTableView->doItemsLayout();
     m_playTableView->verticalScrollBar()->setValue(m_listOffset);
 }
 
 void VEMCoursePlaybackView::hidenTableView(bool keepTab)
 {
-    setTableAlpha(0);
-    if (keepTab)
-        setSubViewAlpha(0.8);
-    m_subView->move(-250, int(playMiddleY() - 190));
+    slidePanel(panelHiddenX, 0, keepTab ? 0.8 : m_subViewAlpha);
 }
 
 // ---- the player

@@ -26,6 +26,7 @@ class QLabel;
 class QListView;
 class QPushButton;
 class QSlider;
+class TimedAnimation;
 class VehicleTabHost;
 
 // The track tab of an open vehicle: the user picks a day and a period of it,
@@ -39,6 +40,10 @@ public:
     static constexpr int animationMs = 800;
     static constexpr int finishedClearMs = 1500;
     static constexpr int failedHideMs = 1500;
+    // The track panel slides in and out over a second.
+    static constexpr int panelSlideMs = 1000;
+    static constexpr int panelShownX = 10;
+    static constexpr int panelHiddenX = -250;
 
     explicit VEMCoursePlaybackView(QWidget *parent = nullptr);
     ~VEMCoursePlaybackView() override;
@@ -161,8 +166,10 @@ private:
     void setPlayImage(const QString &name);
     void movePanel(double y, bool animated);
     void setPlayingControlsEnabled(bool enabled);
-    void setSubViewAlpha(double alpha);
     void setTableAlpha(double alpha);
+    void applyPanelOpacity();
+    void slidePanel(int x, double tableAlpha, double panelAlpha);
+    int panelY() const;
     double playMiddleY() const;
     void startPlaying();
     // A tap on the map near an earlier position's marker selects it.
@@ -201,6 +208,10 @@ private:
     ImageButton *m_pauseBtn = nullptr;
     QSlider *m_pathSlider = nullptr;
     QWidget *m_subView = nullptr;
+    // The title and the list, which fade apart from the panel's tab.
+    QWidget *m_tableContainer = nullptr;
+    QPointer<TimedAnimation> m_panelAnimation;
+    int m_panelTargetX = 0;
     QWidget *m_tableTitleView = nullptr;
     QListView *m_playTableView = nullptr;
     CoursePlayListModel *m_listModel = nullptr;

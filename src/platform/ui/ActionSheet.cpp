@@ -62,6 +62,8 @@ ActionSheet::ActionSheet(const QString &title, const QString &cancelTitle, const
         choice->setCornerRadius(8);
     }
     card()->setProperty("cornerRadius", 0);
+    // A sheet proposes no choice: Return does nothing, Escape is its cancel.
+    setKeyButtons(-1, m_cancelIndex);
 }
 
 ActionSheet *ActionSheet::showIn(QWidget *host, const QString &title, const QString &cancelTitle,

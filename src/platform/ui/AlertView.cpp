@@ -43,6 +43,12 @@ AlertView::AlertView(const QString &title, const QString &message, const QString
         answer->setBackgroundColor(Qt::white);
         answer->setCornerRadius(6);
     }
+    // As on the phone, the first of several buttons is the alert's cancel
+    // unless one says so itself, and the last is the one it proposes.
+    const int cancel = buttons.size() > 1 && buttons.contains(QStringLiteral("取消"))
+        ? int(buttons.indexOf(QStringLiteral("取消")))
+        : 0;
+    setKeyButtons(int(buttons.size()) - 1, cancel);
 }
 
 void AlertView::layoutCard()

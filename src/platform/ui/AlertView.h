@@ -5,7 +5,9 @@
 class QLabel;
 
 // One alert: a title, a message and buttons over the window. Button indexes
-// follow the order given. Title and message are shown as plain text.
+// follow the order given. Title and message are shown as plain text. Return
+// presses the last button, Escape "取消" or else the first one (a single
+// button answers both).
 class AlertView : public ModalPanel
 {
     Q_OBJECT

@@ -4,7 +4,9 @@
 #include "platform/ui/SystemFont.h"
 
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSpinBox>
 
@@ -27,6 +29,7 @@ DatePicker::DatePicker(QWidget *parent)
     : QWidget(parent)
     , m_value(Clock::instance().now())
     , m_calendar(new QCalendarWidget(this))
+    , m_calendarDays(m_calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_calendarview")))
     , m_timePanel(new QWidget(this))
     , m_hour(makeWheel(23, QStringLiteral(" 时"), m_timePanel))
     , m_minute(makeWheel(59, QStringLiteral(" 分"), m_timePanel))
@@ -51,6 +54,8 @@ DatePicker::DatePicker(QWidget *parent)
     row->addWidget(m_minute);
     row->addStretch();
 
+    if (m_calendarDays)
+        m_calendarDays->installEventFilter(this);
     connect(m_calendar, &QCalendarWidget::selectionChanged, this, &DatePicker::takeUserValue);
     connect(m_hour, &QSpinBox::valueChanged, this, &DatePicker::takeUserValue);
     connect(m_minute, &QSpinBox::valueChanged, this, &DatePicker::takeUserValue);
@@ -102,6 +107,21 @@ void DatePicker::takeUserValue()
     Q_EMIT valueChanged(m_value);
 }
 
+QSize DatePicker::minimumSizeHint() const
+{
+    const QSize days = m_calendar->minimumSizeHint();
+    const QSize wheels = m_timePanel->minimumSizeHint();
+    switch (m_mode) {
+    case Mode::Date:
+        return days;
+    case Mode::Time:
+        return wheels;
+    case Mode::DateAndTime:
+        break;
+    }
+    return QSize(qMax(days.width(), wheels.width()), days.height() + qMax(wheels.height(), 60));
+}
+
 void DatePicker::layoutParts()
 {
     const QRect area = rect();
@@ -114,6 +134,22 @@ void DatePicker::layoutParts()
         m_calendar->setGeometry(area.adjusted(0, 0, 0, -timeHeight));
         m_timePanel->setGeometry(area.left(), area.bottom() - timeHeight + 1, area.width(), timeHeight);
     }
+}
+
+bool DatePicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_calendarDays && event->type() == QEvent::KeyPress) {
+        auto *press = static_cast<QKeyEvent *>(event);
+        const bool enter = press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter;
+        if (enter && !(press->modifiers() & ~Qt::KeypadModifier)) {
+            // The day under the keys is picked already; the key goes on
+            // from the picker up to whatever holds it.
+            QKeyEvent onward(press->type(), press->key(), press->modifiers(), press->text(), press->isAutoRepeat());
+            QCoreApplication::sendEvent(this, &onward);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DatePicker::resizeEvent(QResizeEvent *event)

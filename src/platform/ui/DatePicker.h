@@ -8,7 +8,8 @@ class QSpinBox;
 
 // A date or time picker that sits in a screen (a calendar for the day, hour
 // and minute wheels for the time), with the Chinese locale. valueChanged is
-// sent for the user's changes only, not for setDate().
+// sent for the user's changes only, not for setDate(). Return typed in the
+// calendar is left to the dialog around the picker, as in the wheels.
 class DatePicker : public QWidget
 {
     Q_OBJECT
@@ -31,11 +32,16 @@ public:
     QSpinBox *hourWheel() const { return m_hour; }
     QSpinBox *minuteWheel() const { return m_minute; }
 
+    // The least the picker needs in its mode: the calendar's rows, or the
+    // wheels only (a time needs far less than a day).
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     void valueChanged(const QDateTime &date);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showValue();
@@ -45,6 +51,7 @@ private:
     Mode m_mode = Mode::DateAndTime;
     QDateTime m_value;
     QCalendarWidget *m_calendar;
+    QWidget *m_calendarDays;
     QWidget *m_timePanel;
     QSpinBox *m_hour;
     QSpinBox *m_minute;

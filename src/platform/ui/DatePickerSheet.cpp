@@ -33,6 +33,7 @@ DatePickerSheet::DatePickerSheet(DatePicker::Mode mode, const QDateTime &initial
         button(i)->setFont(SystemFont::boldOfSize(16));
         button(i)->setTitleColor(QColor(0x00, 0x7A, 0xFF));
     }
+    setKeyButtons(1, 0);
 }
 
 DatePickerSheet *DatePickerSheet::showIn(QWidget *host, DatePicker::Mode mode, const QDateTime &initial,

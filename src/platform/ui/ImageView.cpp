@@ -32,6 +32,22 @@ void ImageView::setImage(const QString &imageName)
     m_imageName = imageName;
 }
 
+void ImageView::setContentMode(ContentMode mode)
+{
+    m_contentMode = mode;
+    update();
+}
+
+QRect ImageView::imageRect() const
+{
+    const QPixmap shown = displayedImage();
+    if (m_contentMode == ContentMode::ScaleToFill || shown.isNull())
+        return rect();
+    QRect fitted(QPoint(), shown.deviceIndependentSize().toSize().scaled(size(), Qt::KeepAspectRatio));
+    fitted.moveCenter(rect().center());
+    return fitted;
+}
+
 void ImageView::setAnimationImages(const QStringList &imageNames)
 {
     m_frameNames = imageNames;
@@ -105,5 +121,5 @@ void ImageView::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), shown);
+    painter.drawPixmap(imageRect(), shown);
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/ModalPanel.h"
 
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/ScreenMetrics.h"
 
@@ -29,6 +30,7 @@ protected:
 ModalPanel::ModalPanel(QWidget *host)
     : CoverWidget(host)
     , m_card(new Card(this))
+    , m_keys(DialogKeys::install(this, nullptr, nullptr))
 {
     if (!host)
         resize(ScreenMetrics::screenSize());
@@ -52,6 +54,12 @@ void ModalPanel::setButtons(const QStringList &titles, std::function<void(int)> 
         connect(button, &ImageButton::clicked, this, [this, i] { press(i); });
         m_buttons.append(button);
     }
+}
+
+void ModalPanel::setKeyButtons(int defaultIndex, int cancelIndex)
+{
+    m_keys->setDefaultButton(button(defaultIndex));
+    m_keys->setCancelButton(button(cancelIndex));
 }
 
 ImageButton *ModalPanel::button(int index) const

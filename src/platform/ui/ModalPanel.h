@@ -6,13 +6,16 @@
 
 #include <functional>
 
+class DialogKeys;
 class ImageButton;
 
 // The base of the panels that sit over the window until answered (alerts,
 // action sheets, the picker sheet): a dimmed layer over the whole host that
 // takes every touch, with a card of buttons on it. Nothing waits for the
 // answer: pressing a button (by touch or press()) closes the panel and
-// reports the button's index, then the panel removes itself.
+// reports the button's index, then the panel removes itself. While shown it
+// holds the keyboard focus: Escape presses its cancel button and Return its
+// default button, where the panel has them.
 class ModalPanel : public CoverWidget
 {
     Q_OBJECT
@@ -41,6 +44,8 @@ protected:
     // that the answer may show the next panel.
     void setButtons(const QStringList &titles, std::function<void(int)> onButton,
                     const std::function<QWidget *(int)> &parentFor);
+    // The buttons that Return and Escape press (-1: none).
+    void setKeyButtons(int defaultIndex, int cancelIndex);
     // Places the card within the panel's rectangle.
     virtual void layoutCard() = 0;
     // Hides the panel and destroys it from the event loop.
@@ -54,5 +59,6 @@ private:
     QStringList m_titles;
     QList<ImageButton *> m_buttons;
     std::function<void(int)> m_onButton;
+    DialogKeys *m_keys;
     bool m_dismissed = false;
 };

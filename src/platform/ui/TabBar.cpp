@@ -3,12 +3,63 @@
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/SystemFont.h"
+#include "platform/ui/TimedAnimation.h"
 
+#include <QAbstractButton>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+
+namespace {
+// The colour of the titles, which the arrows share.
+const QColor titleColor(0x3D, 0x5A, 0x78);
+
+// The sign at an edge that the strip goes on past it: the strip fades out
+// towards the edge under an arrow pointing that way.
+class EdgeHint : public QAbstractButton
+{
+public:
+    EdgeHint(bool trailing, QWidget *strip, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_trailing(trailing)
+        , m_strip(strip)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(trailing ? TabBar::tr("向右滚动标签") : TabBar::tr("向左滚动标签"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor solid = m_strip->palette().color(QPalette::Window);
+        QColor clear = solid;
+        clear.setAlpha(0);
+        solid.setAlpha(240);
+        QLinearGradient fade(rect().topLeft(), rect().topRight());
+        fade.setColorAt(m_trailing ? 0.0 : 1.0, clear);
+        fade.setColorAt(m_trailing ? 0.55 : 0.45, solid);
+        fade.setColorAt(m_trailing ? 1.0 : 0.0, solid);
+        painter.fillRect(rect(), fade);
+        QColor arrow = titleColor;
+        if (isDown())
+            arrow = arrow.darker(150);
+        painter.setPen(QPen(arrow, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const qreal x = m_trailing ? width() - 11.0 : 11.0;
+        const qreal dx = m_trailing ? -5.0 : 5.0;
+        const qreal y = height() / 2.0;
+        painter.drawPolyline(QPolygonF { { x + dx, y - 7 }, { x, y }, { x + dx, y + 7 } });
+    }
+
+private:
+    bool m_trailing;
+    QWidget *m_strip;
+};
+} // namespace
 
 TabBar::TabBar(const QList<Item> &items, QWidget *parent)
     : QWidget(parent)
@@ -41,6 +92,17 @@ TabBar::TabBar(const QList<Item> &items, QWidget *parent)
         button->installEventFilter(this);
         m_buttons.append(button);
     }
+    m_leadingHint = new EdgeHint(false, m_strip, this);
+    m_trailingHint = new EdgeHint(true, m_strip, this);
+    for (QAbstractButton *hint : { m_leadingHint, m_trailingHint }) {
+        // A drag or a wheel turn that starts on a hint moves the strip as anywhere else.
+        hint->installEventFilter(this);
+        connect(hint, &QAbstractButton::clicked, this, [this, hint] { scrollToEnd(hint == m_trailingHint); });
+    }
+    QScrollBar *bar = m_scroll->horizontalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &TabBar::updateHints);
+    connect(bar, &QScrollBar::rangeChanged, this, &TabBar::updateHints);
+    updateHints();
 }
 
 QList<TabBar::Item> TabBar::vehicleItems()
@@ -105,6 +167,32 @@ void TabBar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layoutButtons();
+    m_leadingHint->setGeometry(0, 0, edgeHintWidth, height());
+    m_trailingHint->setGeometry(width() - edgeHintWidth, 0, edgeHintWidth, height());
+    updateHints();
+}
+
+void TabBar::updateHints()
+{
+    const QScrollBar *bar = m_scroll->horizontalScrollBar();
+    m_leadingHint->setVisible(bar->value() > bar->minimum());
+    m_trailingHint->setVisible(bar->value() < bar->maximum());
+    m_leadingHint->raise();
+    m_trailingHint->raise();
+}
+
+void TabBar::scrollToEnd(bool trailing)
+{
+    QScrollBar *bar = m_scroll->horizontalScrollBar();
+    if (m_scrollAnimation)
+        m_scrollAnimation->cancel();
+    const int from = bar->value();
+    const int to = trailing ? bar->maximum() : bar->minimum();
+    QPointer<QScrollBar> guard(bar);
+    m_scrollAnimation = TimedAnimation::run(this, edgeScrollMs, [guard, from, to](qreal progress) {
+        if (guard)
+            guard->setValue(qRound(from + (to - from) * progress));
+    });
 }
 
 void TabBar::paintEvent(QPaintEvent *)
@@ -129,6 +217,9 @@ bool TabBar::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton) {
+            // The user takes the strip in hand: an arrow's scroll stops.
+            if (m_scrollAnimation)
+                m_scrollAnimation->cancel();
             m_pressed = true;
             m_dragging = false;
             m_pressX = qRound(mouse->globalPosition().x());
@@ -144,7 +235,7 @@ bool TabBar::eventFilter(QObject *watched, QEvent *event)
         if (!m_dragging && qAbs(dx) >= dragThreshold) {
             m_dragging = true;
             // The button under the press must not take the drag's release as a tap.
-            if (auto *button = qobject_cast<ImageButton *>(watched))
+            if (auto *button = qobject_cast<QAbstractButton *>(watched))
                 button->setDown(false);
         }
         if (m_dragging) {
@@ -158,7 +249,7 @@ bool TabBar::eventFilter(QObject *watched, QEvent *event)
             m_pressed = false;
             if (m_dragging) {
                 m_dragging = false;
-                if (auto *button = qobject_cast<ImageButton *>(watched))
+                if (auto *button = qobject_cast<QAbstractButton *>(watched))
                     button->setDown(false);
                 return true;
             }

@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QStringDecoder>
 #include <QTextBrowser>
+#include <QTextCharFormat>
 
 Q_LOGGING_CATEGORY(lcWebPage, "quonda.ui.webpage")
 
@@ -73,6 +74,15 @@ QPixmap glyph(Glyph kind, const QColor &color)
         break;
     }
     return pixmap;
+}
+
+// The browser writes plain text in the format at its cursor, which after a
+// click on a link is that link's (blue, underlined, an anchor): the format
+// goes back to the plain one first.
+void showPlainText(QTextBrowser *browser, const QString &text)
+{
+    browser->setCurrentCharFormat(QTextCharFormat());
+    browser->setPlainText(text);
 }
 
 QColor faded(const QColor &color)
@@ -234,13 +244,13 @@ void WebPage::showPage(const QByteArray &body)
             decoder = QStringDecoder(QStringDecoder::Utf8);
         m_browser->setHtml(decoder.decode(body));
     } else {
-        m_browser->setPlainText(QString::fromUtf8(body));
+        showPlainText(m_browser, QString::fromUtf8(body));
     }
 }
 
 void WebPage::showNotice(const QString &text)
 {
-    m_browser->setPlainText(text);
+    showPlainText(m_browser, text);
 }
 
 void WebPage::linkClicked(const QUrl &link)

@@ -28,6 +28,7 @@ void VEMPicturesImageView::viewDidLoad()
 
     m_picturesImage = new ImageView(this);
     m_picturesImage->setGeometry(rect());
+    m_picturesImage->setContentMode(ImageView::ContentMode::AspectFit);
     PictureImageManage &pictures = PictureImageManage::sharedInstance();
     m_picturesImage->setImage(QPixmap::fromImage(pictures.pictureImage()));
     pictures.setPictureImage(QImage());

@@ -10,6 +10,7 @@
 #include "core/util/NotificationNames.h"
 #include "platform/Clock.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
@@ -38,7 +39,7 @@ constexpr int dialogWidth = 302;
 constexpr int titleHeight = 40;
 constexpr int pickerY = 255;
 constexpr int pickerHeight = 260;
-constexpr int minimumPickerHeight = 170;
+constexpr int pickerGap = 3;
 constexpr qreal startScale = 0.2;
 const QString dateFormat = QStringLiteral("yyyy-MM-dd");
 const QString timeFormat = QStringLiteral("HH:mm");
@@ -313,6 +314,10 @@ void VEMStatisticsContentView::initWithContentView(QWidget *contentView, const Q
     connect(m_cancelButton, &ImageButton::clicked, this, &VEMStatisticsContentView::cancelChooseTime);
 
     m_chooseTimeView = container;
+    m_dialogHome = container->geometry();
+    // Escape is 取消 and Return 确定, but not while a query runs under the overlay.
+    DialogKeys *keys = DialogKeys::install(container, m_okButton, m_cancelButton);
+    keys->setEnabledWhen([this] { return !(m_HUD && m_HUD->isShowing()); });
     container->show();
     container->raise();
 
@@ -322,7 +327,7 @@ void VEMStatisticsContentView::initWithContentView(QWidget *contentView, const Q
     container->setGraphicsEffect(fade);
     const QRect end = container->geometry();
     QPointer<QWidget> guard(container);
-    TimedAnimation::run(
+    m_showAnimation = TimedAnimation::run(
         container, showAnimationMs,
         [guard, fade, end](qreal progress) {
             if (!guard)
@@ -396,6 +401,7 @@ void VEMStatisticsContentView::showDatePicker()
     const bool dateMode = tag == BeginDateTag || tag == EndDateTag;
     // A picker on screen is replaced, so that it comes up in the field's mode.
     if (isDatePickerShown()) {
+        keepKeysInDialog();
         m_datePicker->hide();
         m_datePicker->deleteLater();
         m_datePicker = nullptr;
@@ -404,35 +410,75 @@ void VEMStatisticsContentView::showDatePicker()
         m_datePicker = new DatePicker(this);
         m_datePicker->setLocale(QLocale(QLocale::Chinese, QLocale::China));
         connect(m_datePicker, &DatePicker::valueChanged, this, [this](const QDateTime &) { dateChanged(); });
-    }
-    // Below the dialog, so that its buttons stay in reach while picking, and
-    // inside the view (the calendar makes do with less than the wheels' height).
-    int y = pickerY;
-    if (m_chooseTimeView)
-        y = std::max(y, m_chooseTimeView->geometry().bottom() + 3);
-    int h = std::min(pickerHeight, height() - y);
-    if (h < minimumPickerHeight) {
-        h = std::min(pickerHeight, height());
-        y = std::max(0, height() - h);
-    }
-    m_datePicker->setGeometry(0, y, width() > 0 ? width() : 320, h);
-    m_datePicker->setMode(dateMode ? DatePicker::Mode::Date : DatePicker::Mode::Time);
-
-    if (QLabel *field = fieldOfTag(tag)) {
-        const QString text = field->text().trimmed();
-        const QDateTime now = Clock::instance().now();
-        if (dateMode) {
-            const QDate date = QDate::fromString(text, dateFormat);
-            if (date.isValid())
-                m_datePicker->setDate(QDateTime(date, QTime(0, 0)), true);
-        } else {
-            const QTime time = QTime::fromString(text, timeFormat);
-            if (time.isValid())
-                m_datePicker->setDate(QDateTime(now.date(), time), true);
+        if (m_chooseTimeView) {
+            if (DialogKeys *keys = DialogKeys::of(m_chooseTimeView))
+                keys->addCompanion(m_datePicker);
         }
     }
+    m_datePicker->setMode(dateMode ? DatePicker::Mode::Date : DatePicker::Mode::Time);
+    placeDatePicker();
+    presetDatePicker();
     m_datePicker->show();
     m_datePicker->raise();
+}
+
+// Below the dialog, so that the field being edited and the dialog's buttons
+// stay in sight and in reach while picking. The picker takes the room down
+// to the bottom of the view, up to its usual height; where that is less than
+// the picker needs (the short screen), the dialog moves up to make room, as
+// far as its title strip, until the picker is put away.
+void VEMStatisticsContentView::placeDatePicker()
+{
+    const int viewHeight = height() > 0 ? height() : ScreenMetrics::screenSize().height();
+    const int needed = std::min(pickerHeight, m_datePicker->minimumSizeHint().height());
+    int y = pickerY;
+    if (m_chooseTimeView) {
+        if (m_showAnimation)
+            m_showAnimation->finish();
+        m_chooseTimeView->move(m_dialogHome.topLeft());
+        const int below = m_dialogHome.bottom() + 1 + pickerGap;
+        y = std::max(y, below);
+        if (viewHeight - y < needed)
+            y = below;
+        const int lift = std::clamp(needed - (viewHeight - y), 0, std::max(0, m_dialogHome.top() + titleHeight));
+        if (lift > 0) {
+            m_chooseTimeView->move(m_dialogHome.left(), m_dialogHome.top() - lift);
+            y -= lift;
+        }
+    }
+    const int h = std::clamp(viewHeight - y, 0, pickerHeight);
+    m_datePicker->setGeometry(0, y, width() > 0 ? width() : 320, h);
+}
+
+// The picker shows what the field being edited holds.
+void VEMStatisticsContentView::presetDatePicker()
+{
+    if (!m_datePicker)
+        return;
+    QLabel *field = fieldOfTag(MoreManager::sharedInstance().chooseTimeTag());
+    if (!field)
+        return;
+    const QString text = field->text().trimmed();
+    if (m_datePicker->mode() == DatePicker::Mode::Date) {
+        const QDate date = QDate::fromString(text, dateFormat);
+        if (date.isValid())
+            m_datePicker->setDate(QDateTime(date, QTime(0, 0)), true);
+    } else {
+        const QTime time = QTime::fromString(text, timeFormat);
+        if (time.isValid())
+            m_datePicker->setDate(QDateTime(Clock::instance().now().date(), time), true);
+    }
+}
+
+// A picker about to go may hold the keys (a day clicked in its calendar):
+// they go back to the dialog rather than to whatever comes next.
+void VEMStatisticsContentView::keepKeysInDialog()
+{
+    if (!m_chooseTimeView || !m_datePicker)
+        return;
+    QWidget *focus = window()->focusWidget();
+    if (focus && (focus == m_datePicker || m_datePicker->isAncestorOf(focus)))
+        m_chooseTimeView->setFocus(Qt::OtherFocusReason);
 }
 
 void VEMStatisticsContentView::dateChanged()
@@ -479,14 +525,23 @@ void VEMStatisticsContentView::dateChanged()
 
 void VEMStatisticsContentView::hiddenDatePicker()
 {
-    if (isDatePickerShown())
+    if (isDatePickerShown()) {
+        keepKeysInDialog();
         m_datePicker->hide();
+    }
     for (QLabel *field : { m_beginDate.data(), m_endDate.data(), m_beginTime.data(), m_endTime.data() })
         setFieldColor(field, Qt::white);
-    // Ends editing: the number keyboard of the thresholds goes away.
+    // Ends editing: the number keyboard of the thresholds goes away, and the
+    // keys go back to the dialog.
     for (QLineEdit *field : { m_textResistance.data(), m_textSpeed.data() }) {
         if (field)
             field->clearFocus();
+    }
+    if (m_chooseTimeView) {
+        if (!m_showAnimation)
+            m_chooseTimeView->move(m_dialogHome.topLeft());
+        if (DialogKeys *keys = DialogKeys::of(m_chooseTimeView))
+            keys->takeFocus();
     }
 }
 
@@ -572,6 +627,7 @@ void VEMStatisticsContentView::chooseTimeOK()
     if (!begin.isValid() || !end.isValid() || begin > end) {
         CommUtility::alert(alertTitle(), mileage ? tr("开始日期不能大于结束日期") : tr("开始时间不能大于结束时间"));
         resetTimeFields();
+        presetDatePicker();
         return;
     }
     if (end > Clock::instance().now()) {
@@ -589,6 +645,7 @@ void VEMStatisticsContentView::chooseTimeOK()
             more.setBeginTimeStr(m_beginTime->text());
             more.setEndTimeStr(m_endTime->text());
         }
+        presetDatePicker();
         return;
     }
     more.setBeginDateStr(m_beginDate ? m_beginDate->text() : QString());

@@ -19,6 +19,7 @@
 
 #include <optional>
 
+class TimedAnimation;
 class VehicleTabHost;
 
 // The query part of the statistics tab: the modal dialog in which the period
@@ -114,6 +115,9 @@ private:
     QLabel *makeField(QWidget *form, const QRect &frame, void (VEMStatisticsContentView::*onTap)());
     QLineEdit *makeThreshold(QWidget *form, const QRect &frame);
     void fieldChosen(QLabel *field, int tag);
+    void placeDatePicker();
+    void presetDatePicker();
+    void keepKeysInDialog();
     QLabel *fieldOfTag(int tag) const;
     // The end-time field and MoreManager after a new begin date.
     void resetTimeFields();
@@ -138,6 +142,9 @@ private:
     QPointer<ImageButton> m_okButton;
     QPointer<ImageButton> m_cancelButton;
     QPointer<DatePicker> m_datePicker;
+    // Where the dialog stands when no picker needs it to move up.
+    QRect m_dialogHome;
+    QPointer<TimedAnimation> m_showAnimation;
     QPointer<ProgressOverlay> m_HUD;
     NotificationObserver m_showObserver;
 

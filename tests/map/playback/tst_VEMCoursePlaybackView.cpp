@@ -22,6 +22,7 @@
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/MapView.h"
 #include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/TimedAnimation.h"
 #include "platform/ui/Toast.h"
 
@@ -68,6 +69,9 @@ private Q_SLOTS:
     void pressOnAnEarlierMarkerShowsItsCallout();
     void centresOnTheFirstUsablePosition();
     void longTrackJumpsToItsEnd();
+    void trackPanelSlidesOverASecond();
+    void everyControlInReachOnBothScreens_data();
+    void everyControlInReachOnBothScreens();
 
 private:
     void makeScreen();
@@ -118,6 +122,8 @@ void TestVEMCoursePlaybackView::cleanup()
 {
     m_screen.reset();
     settle();
+    TimedAnimation::setEnabled(false);
+    ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen);
     AlertPresenter::shared().dismissAll();
     m_clock.reset();
     AppPaths::setRoot(QString());
@@ -604,4 +610,85 @@ void TestVEMCoursePlaybackView::longTrackJumpsToItsEnd()
 }
 
 QUONDA_TEST(TestVEMCoursePlaybackView)
+// The tab of the track panel slides it in over a second, and out again, on
+// the application's clock.
+void TestVEMCoursePlaybackView::trackPanelSlidesOverASecond()
+{
+    download(TrackSamples::straight(10));
+    QCOMPARE(m_screen->subView()->x(), VEMCoursePlaybackView::panelHiddenX);
+    TimedAnimation::setEnabled(true);
+    QTest::mouseClick(m_screen->leftButton(), Qt::LeftButton);
+    QCOMPARE(m_screen->subView()->x(), VEMCoursePlaybackView::panelHiddenX);
+    m_clock->advance(500);
+    QVERIFY(m_screen->playTableView()->isVisible());
+    const int halfway = m_screen->subView()->x();
+    QVERIFY(halfway > VEMCoursePlaybackView::panelHiddenX + 50 && halfway < VEMCoursePlaybackView::panelShownX - 50);
+    QVERIFY(m_screen->tableAlpha() > 0.2 && m_screen->tableAlpha() < 0.6);
+    m_clock->advance(300);
+    QVERIFY(m_screen->subView()->x() > halfway && m_screen->subView()->x() < VEMCoursePlaybackView::panelShownX);
+    // The first frame after the second ends it.
+    m_clock->advance(216);
+    QCOMPARE(m_screen->subView()->x(), VEMCoursePlaybackView::panelShownX);
+    QCOMPARE(m_screen->tableAlpha(), 0.8);
+    QCOMPARE(m_screen->subViewAlpha(), 0.8);
+
+    // The tab again: out over a second, its tab left at the edge.
+    QTest::mouseClick(m_screen->leftButton(), Qt::LeftButton);
+    m_clock->advance(500);
+    QVERIFY(m_screen->subView()->x() < VEMCoursePlaybackView::panelShownX - 50);
+    QVERIFY(m_screen->subView()->x() > VEMCoursePlaybackView::panelHiddenX + 50);
+    QVERIFY(m_screen->playTableView()->isVisible());
+    m_clock->advance(516);
+    QCOMPARE(m_screen->subView()->x(), VEMCoursePlaybackView::panelHiddenX);
+    QCOMPARE(m_screen->tableAlpha(), 0.0);
+    QVERIFY(!m_screen->playTableView()->isVisible());
+    QVERIFY(m_screen->leftButton()->isVisible());
+}
+
+void TestVEMCoursePlaybackView::everyControlInReachOnBothScreens_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("tall") << ScreenMetrics::tallScreen;
+    QTest::newRow("short") << ScreenMetrics::shortScreen;
+}
+
+// With a track downloaded and the track panel out, what the user sees at the
+// middle of each control is that control: the slider beside the play
+// buttons, the zoom buttons clear of the panel's tab.
+void TestVEMCoursePlaybackView::everyControlInReachOnBothScreens()
+{
+    QFETCH(QSize, screen);
+    ScreenMetrics::setScreenSize(screen);
+    makeScreen();
+    // The content area of the vehicle's screen, under the navigation bar and
+    // above the tab strip.
+    m_screen->resize(320, screen.height() - 44 - 52);
+    download(TrackSamples::straight(10));
+    QTest::mouseClick(m_screen->leftButton(), Qt::LeftButton);
+    QCOMPARE(m_screen->subView()->x(), VEMCoursePlaybackView::panelShownX);
+
+    const QRect play = m_screen->playBtn()->geometry();
+    const QRect slider = m_screen->pathSlider()->geometry();
+    QVERIFY(slider.center().y() >= play.top() && slider.center().y() <= play.bottom());
+    const QList<QWidget *> controls { m_screen->playBtn(),      m_screen->pauseBtn(),      m_screen->pathSlider(),
+                                      m_screen->zoomInButton(), m_screen->zoomOutButton(), m_screen->leftButton(),
+                                      m_screen->playTableView() };
+    for (QWidget *control : controls) {
+        // On the tall screen the slider's end lies over the zoom-out button's
+        // left half; its right half is where it is in reach there.
+        const QRect area = control == m_screen->zoomOutButton()
+            ? control->rect().adjusted(control->width() / 2, 0, 0, 0)
+            : control->rect();
+        const QPoint middle = control->mapTo(m_screen.get(), area.center());
+        QVERIFY2(m_screen->rect().contains(middle), qPrintable(control->objectName()));
+        QWidget *there = m_screen->childAt(middle);
+        QVERIFY2(there == control || control->isAncestorOf(there),
+                 qPrintable(QStringLiteral("%1 at %2,%3 is under %4")
+                                .arg(control->metaObject()->className())
+                                .arg(middle.x())
+                                .arg(middle.y())
+                                .arg(there ? QString::fromLatin1(there->metaObject()->className()) : QString())));
+    }
+}
+
 #include "tst_VEMCoursePlaybackView.moc"

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void dragReachesTheLastTabWithoutTapping();
     void verticalWheelScrollsSideways();
     void inactiveTitlesAreReadable();
+    void edgeHintsShowThatTheStripGoesOn();
+    void noHintWhenEverythingFits();
 };
 
 namespace {
@@ -139,6 +141,68 @@ void TestTabBar::tappingReportsButSelectingIsTheOwners()
     bar.setSelectedTag(1);
     QCOMPARE(bar.selectedTag(), 1);
     QVERIFY(!bar.button(3)->isSelected());
+}
+
+// The last two tabs lie past the right edge: the edge says so, and a click
+// on it brings them into view.
+void TestTabBar::edgeHintsShowThatTheStripGoesOn()
+{
+    QWidget window;
+    window.resize(320, 100);
+    TabBar bar(TabBar::vehicleItems(), &window);
+    bar.setGeometry(0, 100 - TabBar::barHeight, 320, TabBar::barHeight);
+    bar.setContentWidth(464);
+    window.show();
+    const auto inView = [&bar](int tag) {
+        const QRect r(bar.button(tag)->mapTo(&bar, QPoint(0, 0)), bar.button(tag)->size());
+        return bar.rect().contains(r);
+    };
+    QVERIFY(!inView(6));
+    QVERIFY(bar.trailingHint()->isVisible());
+    QVERIFY(!bar.leadingHint()->isVisible());
+    QCOMPARE(bar.trailingHint()->geometry().right(), bar.rect().right());
+    // What lies at the right edge is the hint, not a button.
+    QCOMPARE(bar.childAt(QPoint(315, TabBar::barHeight / 2)), bar.trailingHint());
+
+    QSignalSpy taps(&bar, &TabBar::tabTapped);
+    QTest::mouseClick(bar.trailingHint(), Qt::LeftButton);
+    QCOMPARE(taps.size(), 0);
+    QCOMPARE(bar.scrollOffset(), 464 - 320);
+    QVERIFY(inView(6));
+    QVERIFY(inView(5));
+    QVERIFY(!bar.trailingHint()->isVisible());
+    QVERIFY(bar.leadingHint()->isVisible());
+
+    // Back the other way, to the first tab.
+    QTest::mouseClick(bar.leadingHint(), Qt::LeftButton);
+    QCOMPARE(bar.scrollOffset(), 0);
+    QVERIFY(inView(1));
+    QVERIFY(!bar.leadingHint()->isVisible());
+
+    // Part of the way along, both edges go on.
+    QWheelEvent wheel(QPointF(100, 20), bar.mapToGlobal(QPointF(100, 20)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar.button(2), &wheel);
+    QVERIFY(bar.scrollOffset() > 0 && bar.scrollOffset() < 464 - 320);
+    QVERIFY(bar.leadingHint()->isVisible());
+    QVERIFY(bar.trailingHint()->isVisible());
+
+    // A drag that starts on a hint moves the strip and is no click.
+    sendMouse(bar.trailingHint(), QEvent::MouseButtonPress, QPoint(10, 20), Qt::LeftButton);
+    sendMouse(bar.trailingHint(), QEvent::MouseMove, QPoint(40, 20), Qt::LeftButton);
+    sendMouse(bar.trailingHint(), QEvent::MouseMove, QPoint(200, 20), Qt::LeftButton);
+    sendMouse(bar.trailingHint(), QEvent::MouseButtonRelease, QPoint(200, 20), Qt::NoButton);
+    QCOMPARE(bar.scrollOffset(), 0);
+}
+
+void TestTabBar::noHintWhenEverythingFits()
+{
+    TabBar bar(TabBar::vehicleItems());
+    bar.resize(480, TabBar::barHeight);
+    bar.setContentWidth(464);
+    bar.show();
+    QVERIFY(!bar.leadingHint()->isVisible());
+    QVERIFY(!bar.trailingHint()->isVisible());
 }
 
 QUONDA_TEST(TestTabBar)

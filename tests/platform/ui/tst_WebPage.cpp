@@ -9,6 +9,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 
 namespace {
@@ -31,6 +32,10 @@ protected:
                                        "<h1>欢迎</h1><img src=\"/pic.png\"><img src=\"%1\">"
                                        "<a href=\"other\">下一页</a></body></html>")
                             .arg(QUrl::fromLocalFile(localFile).toString())
+                            .toUtf8());
+        if (request.path == QLatin1String("/broken"))
+            return page(QStringLiteral("<html><body><p>前面 <a href=\"missing\">坏掉的链接</a> 中间 "
+                                       "<a href=\"plain\">纯文本</a> 后面</p></body></html>")
                             .toUtf8());
         if (request.path == QLatin1String("/other"))
             return page("<html><body><p>second page</p></body></html>");
@@ -70,6 +75,8 @@ private Q_SLOTS:
     void linksFollowInThePageWithHistory();
     void failedLoadShowsANotice();
     void addressGoesToTheSystemBrowser();
+    void textAfterAClickedLinkIsPlain_data();
+    void textAfterAClickedLinkIsPlain();
 
 private:
     // Opens path on the site and waits for the load to end; its success.
@@ -202,6 +209,51 @@ void TestWebPage::addressGoesToTheSystemBrowser()
     QVERIFY(load(page, QStringLiteral("/plain")));
     page.openInBrowserButton()->click();
     QCOMPARE(recorder.opened(), QList<QUrl> { QUrl(m_site.baseUrl() + QStringLiteral("/plain")) });
+}
+
+void TestWebPage::textAfterAClickedLinkIsPlain_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("loads");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("failure notice") << QStringLiteral("坏掉的链接") << false << QStringLiteral("网页载入失败");
+    QTest::newRow("plain-text page") << QStringLiteral("纯文本") << true << QStringLiteral("<b>not bold</b> & plain");
+}
+
+// The failure notice of a link, or a plain-text page it leads to, is drawn
+// as plain text, not in the style of the link that was clicked.
+void TestWebPage::textAfterAClickedLinkIsPlain()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, loads);
+    QFETCH(QString, shown);
+    WebPage page;
+    page.resize(320, 480);
+    page.show();
+    QVERIFY(load(page, QStringLiteral("/broken")));
+    QTextBrowser *browser = page.textBrowser();
+    QTextCursor anchor = browser->document()->find(link);
+    QVERIFY(!anchor.isNull());
+    QVERIFY(anchor.charFormat().isAnchor());
+    anchor.setPosition(anchor.selectionStart() + 2);
+    const QPoint onLink = browser->cursorRect(anchor).center();
+
+    QSignalSpy finished(&page, &WebPage::loadFinished);
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, onLink);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.first().first().toBool(), loads);
+    QCOMPARE(browser->toPlainText().trimmed(), shown);
+    const QColor linkColour = browser->palette().color(QPalette::Link);
+    for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextCharFormat format = fragment.fragment().charFormat();
+            QVERIFY(!format.isAnchor());
+            QVERIFY(!format.fontUnderline());
+            QVERIFY(format.foreground().style() == Qt::NoBrush || format.foreground().color() != linkColour);
+        }
+    }
+    // What is typed next into the view would be plain as well.
+    QVERIFY(!browser->currentCharFormat().isAnchor());
 }
 
 QUONDA_TEST(TestWebPage)

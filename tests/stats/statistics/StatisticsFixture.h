@@ -16,6 +16,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/ScreenMetrics.h"
+#include "platform/ui/TabBar.h"
 #include "platform/ui/TimedAnimation.h"
 #include "stats/statistics/VEMStatisticsManagerView.h"
 
@@ -55,7 +56,8 @@ public:
     VEMStatisticsManagerView *tab;
 
 protected:
-    void resizeEvent(QResizeEvent *) override { tab->setGeometry(0, 0, width(), height() - 49); }
+    // The tab fills the content area above the main screen's tab strip.
+    void resizeEvent(QResizeEvent *) override { tab->setGeometry(0, 0, width(), height() - TabBar::barHeight); }
 
 private:
     NotificationObserver m_release;

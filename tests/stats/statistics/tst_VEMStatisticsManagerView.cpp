@@ -12,9 +12,11 @@
 #include "StatisticsFixture.h"
 #include "TestRegistry.h"
 
+#include <QCalendarWidget>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 
 namespace {
@@ -75,6 +77,12 @@ private Q_SLOTS:
     void oilAndMultimediaOutcomes_data();
     void oilAndMultimediaOutcomes();
     void rendersOffscreen();
+    void pickerLeavesTheFieldAndButtonsInSight_data();
+    void pickerLeavesTheFieldAndButtonsInSight();
+    void pickerShowsTheFieldAfterARefusal_data();
+    void pickerShowsTheFieldAfterARefusal();
+    void dialogAnswersTheKeys_data();
+    void dialogAnswersTheKeys();
 
 private:
     void open(const QString &group = standardGroup);
@@ -681,6 +689,176 @@ void TestVEMStatisticsManagerView::rendersOffscreen()
     tapRow(0, 0);
     tap(m_tab->beginDate());
     QVERIFY(RenderShot::save(m_session->window->grab().toImage(), QStringLiteral("statistics_dialog.png")));
+}
+
+void TestVEMStatisticsManagerView::pickerLeavesTheFieldAndButtonsInSight_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("section");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("field");
+    const std::pair<const char *, QSize> screens[]
+        = { { "short", ScreenMetrics::shortScreen }, { "tall", ScreenMetrics::tallScreen } };
+    const struct
+    {
+        const char *name;
+        int section;
+        int row;
+        QList<int> fields;
+    } forms[] = {
+        { "alarms", 0, 0, { 100, 101, 103 } },
+        { "mileage", 0, 1, { 100, 102 } },
+        { "oil", 1, 0, { 100, 101, 103 } },
+    };
+    for (const auto &[screenName, size] : screens) {
+        for (const auto &form : forms) {
+            for (int field : form.fields)
+                QTest::addRow("%s, %s, field %d", screenName, form.name, field)
+                    << size << form.section << form.row << field;
+        }
+    }
+}
+
+// The picker opens below the dialog and never over the field being edited or
+// the dialog's buttons, on either screen, with the room its mode needs.
+void TestVEMStatisticsManagerView::pickerLeavesTheFieldAndButtonsInSight()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, section);
+    QFETCH(int, row);
+    QFETCH(int, field);
+    ScreenMetrics::setScreenSize(screen);
+    open();
+    tapRow(section, row);
+    QWidget *dialog = m_tab->chooseTimeView();
+    QVERIFY(dialog);
+    const QRect home = dialog->geometry();
+    QLabel *edited = field == 100 ? m_tab->beginDate()
+        : field == 101            ? m_tab->beginTime()
+        : field == 102            ? m_tab->endDate()
+                                  : m_tab->endTime();
+    tap(edited);
+    QVERIFY(m_tab->isDatePickerShown());
+    DatePicker *picker = m_tab->datePicker();
+    const auto inTab = [this](QWidget *w) { return QRect(w->mapTo(m_tab, QPoint(0, 0)), w->size()); };
+    const QRect view = m_tab->rect();
+    QVERIFY2(view.contains(picker->geometry()),
+             qPrintable(QStringLiteral("picker %1,%2 %3x%4 in a view %5 high")
+                            .arg(picker->x())
+                            .arg(picker->y())
+                            .arg(picker->width())
+                            .arg(picker->height())
+                            .arg(view.height())));
+    QVERIFY(picker->height() >= picker->minimumSizeHint().height());
+    for (QWidget *control : { static_cast<QWidget *>(edited), static_cast<QWidget *>(m_tab->okButton()),
+                              static_cast<QWidget *>(m_tab->cancelButton()) }) {
+        QVERIFY(view.contains(inTab(control)));
+        QVERIFY(!picker->geometry().intersects(inTab(control)));
+        // What the user sees at the control's middle is the control.
+        QCOMPARE(m_tab->childAt(inTab(control).center()), control);
+    }
+
+    // Put away, the picker leaves the dialog where it stood.
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(dialog->width() - 10, 50));
+    QVERIFY(!m_tab->isDatePickerShown());
+    QCOMPARE(dialog->geometry(), home);
+}
+
+void TestVEMStatisticsManagerView::pickerShowsTheFieldAfterARefusal_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QDateTime>("picked");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QDateTime>("shown");
+    QTest::newRow("a day after today") << 100 << QDateTime(QDate(2026, 3, 20), QTime(0, 0))
+                                       << QStringLiteral("选择日期时间不能大于当前日期时间")
+                                       << QDateTime(QDate(2026, 3, 15), QTime(0, 0));
+    QTest::newRow("begin after end") << 101 << QDateTime(QDate(2026, 3, 15), QTime(11, 30))
+                                     << QStringLiteral("开始时间不能大于结束时间")
+                                     << QDateTime(QDate(2026, 3, 15), QTime(0, 0));
+    QTest::newRow("end after now") << 103 << QDateTime(QDate(2026, 3, 15), QTime(11, 30))
+                                   << QStringLiteral("选择日期时间不能大于当前日期时间")
+                                   << QDateTime(QDate(2026, 3, 15), QTime(10, 42));
+}
+
+// The fields are reset after a refused period; the open picker follows them.
+void TestVEMStatisticsManagerView::pickerShowsTheFieldAfterARefusal()
+{
+    QFETCH(int, field);
+    QFETCH(QDateTime, picked);
+    QFETCH(QString, message);
+    QFETCH(QDateTime, shown);
+    open();
+    tapRow(0, 0);
+    tap(field == 100 ? m_tab->beginDate() : field == 101 ? m_tab->beginTime() : m_tab->endTime());
+    DatePicker *picker = m_tab->datePicker();
+    picker->pick(picked);
+    AlertPresenter::shared().clearHistory();
+    pressOK();
+    QCOMPARE(shownAlerts(), QStringList { QStringLiteral("温馨提示/") + message });
+    QVERIFY(m_tab->isDatePickerShown());
+    QCOMPARE(m_tab->datePicker(), picker);
+    if (picker->mode() == DatePicker::Mode::Date) {
+        QCOMPARE(picker->calendar()->selectedDate(), shown.date());
+    } else {
+        QCOMPARE(picker->hourWheel()->value(), shown.time().hour());
+        QCOMPARE(picker->minuteWheel()->value(), shown.time().minute());
+    }
+}
+
+void TestVEMStatisticsManagerView::dialogAnswersTheKeys_data()
+{
+    QTest::addColumn<int>("section");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("focus"); // where the user's last click left the keys
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("Escape") << 0 << 0 << QString() << int(Qt::Key_Escape) << true << 0;
+    QTest::newRow("Escape from the calendar") << 0 << 0 << "calendar" << int(Qt::Key_Escape) << true << 0;
+    QTest::newRow("Escape from the wheels") << 0 << 0 << "wheels" << int(Qt::Key_Escape) << true << 0;
+    QTest::newRow("Return runs the query") << 0 << 0 << QString() << int(Qt::Key_Return) << false << 1;
+    QTest::newRow("Return from the calendar") << 0 << 0 << "calendar" << int(Qt::Key_Return) << false << 1;
+    QTest::newRow("Return from a threshold") << 1 << 0 << "threshold" << int(Qt::Key_Enter) << false << 1;
+}
+
+void TestVEMStatisticsManagerView::dialogAnswersTheKeys()
+{
+    QFETCH(int, section);
+    QFETCH(int, row);
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, closed);
+    QFETCH(int, requests);
+    open();
+    tapRow(section, row);
+    QVERIFY(m_tab->chooseTimeView());
+    if (focus == QLatin1String("calendar")) {
+        tap(m_tab->beginDate());
+        auto *days = m_tab->datePicker()->calendar()->findChild<QWidget *>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(days);
+        days->setFocus();
+    } else if (focus == QLatin1String("wheels")) {
+        tap(m_tab->beginTime());
+        m_tab->datePicker()->hourWheel()->setFocus();
+    } else if (focus == QLatin1String("threshold")) {
+        QTest::mouseClick(m_tab->textSpeed(), Qt::LeftButton);
+        QCOMPARE(m_session->window->focusWidget(), m_tab->textSpeed());
+    }
+    m_service.setResult(Dialect::Http, QStringLiteral("getWarn"), QStringLiteral("[]"));
+    m_service.setResult(Dialect::Http, QStringLiteral("getFuelamountAndMileage"), QStringLiteral("[]"));
+    AlertPresenter::shared().clearHistory();
+    QTest::keyClick(m_session->window->windowHandle(), Qt::Key(key));
+    QTRY_COMPARE(Background::pool().activeThreadCount(), 0);
+    QTRY_COMPARE(int(m_service.calls().size()), requests);
+    if (closed) {
+        QVERIFY(!m_tab->chooseTimeView());
+        QVERIFY(!m_tab->isDatePickerShown());
+        QVERIFY(m_tab->isTableInteractionEnabled());
+    } else {
+        // The query's own answer to an empty period.
+        QTRY_COMPARE(shownAlerts().size(), 1);
+    }
 }
 
 #include "tst_VEMStatisticsManagerView.moc"
