@@ -1,6 +1,5 @@
 #include "DemoPeers.h"
 
-#include "DemoOil.h"
 #include "DemoStatistics.h"
 #include "DemoTracks.h"
 #include "FakeGeocoder.h"
@@ -31,9 +30,6 @@ const QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString district = QStringLiteral("安徽省合肥市蜀山区");
 // The records of a long demo would grow without end.
 constexpr int RecordsDropMs = 60 * 1000;
-constexpr int TrackHistoryHours = 24;
-constexpr int TrackStepSeconds = 120;
-constexpr int MaxTrackRows = 2000;
 constexpr int RingPlaces = 16;
 constexpr const char *FirmwareNow = "QD-T1.2.3";
 constexpr quint32 AccOn = 1u << 0;
@@ -50,15 +46,6 @@ QPointF corrected(const QPointF &lonLat)
 {
     return { MapAdjustClass::returnNewJingduOrWeiduValue_theoldWeidu(lonLat.y(), lonLat.x(), 0),
              MapAdjustClass::returnNewJingduOrWeiduValue_theoldWeidu(lonLat.y(), lonLat.x(), 1) };
-}
-
-QJsonObject trackRow(const QDateTime &time, const QPointF &lonLat, double speedKmh, int direction)
-{
-    return QJsonObject { { QStringLiteral("GPSTime"), time.toString(timeFormat) },
-                         { QStringLiteral("Latitude"), micro(lonLat.y()) },
-                         { QStringLiteral("Longitude"), micro(lonLat.x()) },
-                         { QStringLiteral("Speed"), int(std::lround(speedKmh)) },
-                         { QStringLiteral("Direction"), direction } };
 }
 
 QByteArray advertImage(const QString &headline, const QString &line, const QColor &from, const QColor &to)
@@ -234,9 +221,8 @@ bool DemoPeers::start(QString *error)
 
 void DemoPeers::populate()
 {
-    const QDateTime now = Clock::instance().now();
-    // Any past period of a vehicle has its track, not only the last day's.
-    DemoTracks::install(*m_web, *m_world, now);
+    // Any past period of a vehicle has its track, from the drive its reports come from.
+    DemoTracks::install(*m_web, *m_world);
     for (const DemoVehicle &v : m_world->vehicles()) {
         FakeVehicle record;
         record.plate = v.plate;
@@ -245,22 +231,7 @@ void DemoPeers::populate()
         record.phHost = m_world->settings().relayHost;
         record.phPort = QString::number(m_world->settings().relayPort);
         record.department = v.inFleet ? m_world->fleet().department : QStringLiteral("演示个人车辆");
-        // The track of the past day, along the vehicle's loop up to where it
-        // stands now, so that a played-back track follows the roads.
-        const QDateTime last = v.time;
-        for (QDateTime t = last.addSecs(-TrackHistoryHours * 3600); t <= last; t = t.addSecs(TrackStepSeconds)) {
-            if (v.route < 0) {
-                record.track.append(trackRow(t, QPointF(v.longitude, v.latitude), 0, v.direction));
-                continue;
-            }
-            const double back = v.cruiseKmh / 3.6 * double(t.secsTo(last));
-            int bearing = 0;
-            const QPointF at = m_world->pointAlong(v.route, v.distance + (v.reversed ? back : -back), &bearing);
-            record.track.append(trackRow(t, at, v.cruiseKmh, v.reversed ? (bearing + 180) % 360 : bearing));
-        }
-        record.fuelSamples = DemoOil::samplesFromTrack(record.track, v.terminalId);
         m_web->addVehicle(record);
-        m_lastTrackPoint.insert(v.terminalId, now);
         syncVehicle(v.terminalId);
         m_upgrade->setAnswer(v.terminalId,
                              QStringLiteral("终端%1：当前固件%2，服务器最新固件%3，可以升级")
@@ -339,14 +310,6 @@ void DemoPeers::syncVehicle(const QString &terminalId)
     record->speed = int(std::lround(v->speedKmh));
     record->direction = v->direction;
     record->gpsTime = v->time.toString(timeFormat);
-    QDateTime &lastPoint = m_lastTrackPoint[terminalId];
-    if (lastPoint.secsTo(v->time) >= TrackStepSeconds) {
-        record->track.append(trackRow(v->time, QPointF(v->longitude, v->latitude), v->speedKmh, v->direction));
-        while (record->track.size() > MaxTrackRows)
-            record->track.removeFirst();
-        lastPoint = v->time;
-        record->fuelSamples = DemoOil::samplesFromTrack(record->track, terminalId);
-    }
 }
 
 void DemoPeers::report(const QString &terminalId)

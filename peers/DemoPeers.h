@@ -109,6 +109,4 @@ private:
     std::unique_ptr<DemoWorld> m_world;
     std::unique_ptr<DemoStatistics> m_statistics;
     Timer *m_recordsTimer;
-    // When each vehicle's track last gained a point.
-    QHash<QString, QDateTime> m_lastTrackPoint;
 };

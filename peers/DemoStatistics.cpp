@@ -1,5 +1,8 @@
 #include "DemoStatistics.h"
 
+#include "DemoOil.h"
+#include "DemoTracks.h"
+
 #include "core/entities/AlarmTypes.h"
 #include "core/geo/MapAdjustClass.h"
 #include "platform/Clock.h"
@@ -15,8 +18,6 @@
 namespace {
 const QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString idTimeFormat = QStringLiteral("yyyyMMddHHmmss");
-// Time lost to traffic and lights on a working day.
-constexpr double TrafficShare = 0.55;
 
 QDateTime readTime(const QString &text)
 {
@@ -59,30 +60,9 @@ DemoStatistics::DemoStatistics(DemoWorld &world, quint32 worldNumber, QObject *p
     : QObject(parent)
     , m_world(world)
     , m_worldNumber(worldNumber)
-    , m_start(Clock::instance().now())
+    , m_start(world.anchor())
 {
-    connect(&world, &DemoWorld::positionReported, this, &DemoStatistics::onReport);
     connect(&world, &DemoWorld::alarmRaised, this, &DemoStatistics::onAlarm);
-}
-
-void DemoStatistics::onReport(const QString &terminalId)
-{
-    const DemoVehicle *v = m_world.vehicle(terminalId);
-    if (!v)
-        return;
-    Live &live = m_live[terminalId];
-    const QDateTime now = v->time.isValid() ? v->time : Clock::instance().now();
-    live.km[now.date()] += v->speedKmh * m_world.settings().reportIntervalMs / 3600000.0;
-    if (v->speedKmh <= 0 && !live.standingSince.isValid()) {
-        live.standingSince = now;
-    } else if (v->speedKmh > 0 && live.standingSince.isValid()) {
-        // A stop counts from a whole minute on.
-        if (live.standingSince.secsTo(now) >= 60)
-            live.stops.append({ live.standingSince, now });
-        live.standingSince = QDateTime();
-        if (live.stops.size() > MaxLiveRecords)
-            live.stops.removeFirst();
-    }
 }
 
 void DemoStatistics::onAlarm(const QString &terminalId, quint32 alarmWord)
@@ -118,64 +98,25 @@ void DemoStatistics::recordPicture(const QString &terminalId, const QDateTime &t
 DemoStatistics::Day DemoStatistics::madeUpDay(const DemoVehicle &vehicle, const QDate &date) const
 {
     Day day;
-    QRandomGenerator random(quint32(qHash(vehicle.terminalId)) ^ m_worldNumber ^ quint32(date.toJulianDay()));
-    const QDateTime dayEnd = at(date, 24 * 60).addSecs(-1);
-    if (vehicle.route < 0) {
-        // Parked the whole day.
-        day.stops.append({ at(date, 0), dayEnd });
-        return day;
-    }
-    // A working day: out in the morning, back in the evening, a lunch break
-    // and a few short stops in between.
-    const int startMinute = 6 * 60 + int(random.bounded(150));
-    const int endMinute = 18 * 60 + int(random.bounded(180));
-    day.stops.append({ at(date, 0), at(date, startMinute) });
-    QList<QPair<int, int>> breaks;
-    const int lunch = 11 * 60 + 40 + int(random.bounded(50));
-    breaks.append({ lunch, 25 + int(random.bounded(50)) });
-    const int shortStops = 1 + int(random.bounded(3));
-    for (int i = 0; i < shortStops; ++i)
-        breaks.append(
-            { startMinute + 30 + int(random.bounded(endMinute - startMinute - 90)), 3 + int(random.bounded(18)) });
-    std::sort(breaks.begin(), breaks.end());
-    int stopped = 0;
-    int last = startMinute;
-    for (const auto &[begin, minutes] : std::as_const(breaks)) {
-        const int from = std::max(begin, last + 1);
-        const int to = std::min(from + minutes, endMinute - 1);
-        if (to <= from)
-            continue;
-        // Some seconds past the minute, as terminals report them.
-        day.stops.append({ at(date, from).addSecs(random.bounded(60)), at(date, to).addSecs(random.bounded(60)) });
-        stopped += to - from;
-        last = to;
-    }
-    day.stops.append({ at(date, endMinute), dayEnd });
-    const double drivingHours = (endMinute - startMinute - stopped) / 60.0;
-    day.km = drivingHours * vehicle.cruiseKmh * TrafficShare;
-
-    auto placeAt = [&](int minute) {
-        const double metres = vehicle.cruiseKmh / 3.6 * 60.0 * (minute - startMinute) * TrafficShare;
-        int bearing = 0;
-        const QPointF point = m_world.pointAlong(vehicle.route, metres * (vehicle.reversed ? -1 : 1), &bearing);
-        return std::make_pair(point, vehicle.reversed ? (bearing + 180) % 360 : bearing);
-    };
+    QRandomGenerator random(quint32(qHash(vehicle.terminalId, 0)) ^ m_worldNumber ^ quint32(date.toJulianDay()));
+    const QList<int> &bits = DemoWorld::alarmBits();
     const int alarms = int(random.bounded(4));
     for (int i = 0; i < alarms; ++i) {
-        const int minute = startMinute + int(random.bounded(endMinute - startMinute));
-        const int bit = DemoWorld::alarmBits().at(int(random.bounded(int(DemoWorld::alarmBits().size()))));
-        const auto [point, bearing] = placeAt(minute);
-        const int speed
-            = bit == 1 ? 96 + int(random.bounded(20)) : int(vehicle.cruiseKmh * (0.6 + 0.4 * random.generateDouble()));
-        day.alarms.append({ at(date, minute).addSecs(random.bounded(60)), bit, point, speed, bearing });
+        const QDateTime time = at(date, int(random.bounded(24 * 60))).addSecs(random.bounded(60));
+        const DemoWorld::Fix fix = m_world.fixAt(vehicle, time);
+        const qsizetype drawn = random.bounded(int(bits.size()));
+        int bit = bits.at(drawn);
+        // Only a vehicle driving too fast sets off the overspeed alarm.
+        if (bit == DemoWorld::OverspeedBit && fix.speedKmh <= DemoWorld::OverspeedKmh)
+            bit = bits.at((drawn + 1) % bits.size());
+        day.alarms.append({ time, bit, fix.lonLat, int(std::lround(fix.speedKmh)), fix.direction });
     }
     const int pictures = 1 + int(random.bounded(2));
     for (int i = 0; i < pictures; ++i) {
-        const int minute = startMinute + int(random.bounded(endMinute - startMinute));
-        const QDateTime time = at(date, minute).addSecs(random.bounded(60));
+        const QDateTime time = at(date, int(random.bounded(24 * 60))).addSecs(random.bounded(60));
         day.pictures.append({ QStringLiteral("%1-%2").arg(vehicle.terminalId, time.toString(idTimeFormat)),
                               time,
-                              placeAt(minute).first,
+                              m_world.fixAt(vehicle, time).lonLat,
                               {} });
     }
     std::sort(day.alarms.begin(), day.alarms.end(),
@@ -192,37 +133,39 @@ DemoStatistics::Day DemoStatistics::day(const QString &terminalId, const QDate &
     const QDateTime now = Clock::instance().now();
     if (!v || !date.isValid() || date > now.date() || date < m_start.date().addDays(-HistoryDays))
         return out;
-
-    // The made-up part ends where the world started.
-    if (date <= m_start.date()) {
-        Day made = madeUpDay(*v, date);
-        const QDateTime cut = std::min(m_start, now);
-        if (date == cut.date()) {
-            const QDateTime dayStart(date, QTime(0, 0));
-            const double share = std::clamp(dayStart.secsTo(cut) / 86400.0, 0.0, 1.0);
-            made.km *= share;
-            QList<Stop> stops;
-            for (Stop stop : std::as_const(made.stops)) {
-                if (stop.begin >= cut)
-                    continue;
-                stop.end = std::min(stop.end, cut);
-                stops.append(stop);
-            }
-            made.stops = stops;
-            made.alarms.removeIf([&cut](const AlarmRecord &a) { return a.time >= cut; });
-            made.pictures.removeIf([&cut](const Picture &p) { return p.time >= cut; });
+    const QDateTime dayStart = at(date, 0);
+    // The day as far as the vehicle has reported it.
+    const QDateTime seen = std::min(at(date, 24 * 60), m_world.lastReport(*v));
+    if (seen <= dayStart)
+        return out;
+    if (const DemoDrive *drive = m_world.drive(terminalId)) {
+        out.km = (drive->metresAt(seen) - drive->metresAt(dayStart)) / 1000.0;
+        for (const DemoDrive::Stop &stop : drive->stopsOn(date)) {
+            if (stop.begin <= seen)
+                out.stops.append({ stop.begin, std::min(stop.end, DemoDrive::tickStart(seen)) });
         }
-        out = made;
+    } else {
+        // Parked the whole day.
+        out.stops.append({ dayStart, std::min(at(date, 24 * 60).addSecs(-1), seen) });
+    }
+
+    // The made-up alarms and pictures end where the world started.
+    if (date <= m_start.date()) {
+        const Day made = madeUpDay(*v, date);
+        const QDateTime cut = std::min(m_start, seen);
+        for (const AlarmRecord &alarm : made.alarms) {
+            if (alarm.time < cut)
+                out.alarms.append(alarm);
+        }
+        for (const Picture &picture : made.pictures) {
+            if (picture.time < cut)
+                out.pictures.append(picture);
+        }
     }
     const auto found = m_live.constFind(terminalId);
     if (found == m_live.cend())
         return out;
     const Live &live = *found;
-    out.km += live.km.value(date);
-    for (const Stop &stop : live.stops) {
-        if (stop.begin.date() == date)
-            out.stops.append(stop);
-    }
     for (const AlarmRecord &alarm : live.alarms) {
         if (alarm.time.date() == date)
             out.alarms.append(alarm);
@@ -232,6 +175,25 @@ DemoStatistics::Day DemoStatistics::day(const QString &terminalId, const QDate &
             out.pictures.append(picture);
     }
     return out;
+}
+
+QString DemoStatistics::chart(const QString &terminalId, const QDateTime &from, const QDateTime &to,
+                              qint64 minimumSpeed) const
+{
+    const std::optional<QJsonArray> track = DemoTracks(m_world).track(terminalId, from, to);
+    if (!track || track->isEmpty())
+        return QStringLiteral("[]");
+    // The odometer's reading where the period's track begins.
+    double odometerKm = DemoOil::odometerBaseKm(terminalId);
+    if (const DemoDrive *drive = m_world.drive(terminalId))
+        odometerKm
+            += drive->metresAt(readTime(track->first().toObject().value(QLatin1String("GPSTime")).toString())) / 1000.0;
+    QJsonArray rows;
+    for (const QJsonValue &sample : DemoOil::samplesFromTrack(*track, odometerKm)) {
+        if (sample.toObject().value(QLatin1String("Speed")).toInteger() >= minimumSpeed)
+            rows.append(sample);
+    }
+    return compact(rows);
 }
 
 QList<DemoStatistics::Day> DemoStatistics::daysBetween(const QString &terminalId, const QDateTime &from,
@@ -278,6 +240,8 @@ std::optional<QString> DemoStatistics::answer(FakeWebService::Dialect dialect, c
     const QDateTime from = readTime(http ? arg("BeginDate") : arg("strDate"));
     const QDateTime to = readTime(http ? arg("EndDate") : arg("endDate"));
 
+    if (http && operation == QLatin1String("getFuelamountAndMileage"))
+        return chart(terminal, from, to, arg("Speed").toLongLong());
     if (operation == QLatin1String("getRange")) {
         const Day d = day(terminal, from.date());
         return QString::number(d.km, 'f', 1);

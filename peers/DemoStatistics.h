@@ -16,17 +16,20 @@
 #include <optional>
 
 // What the demo world's vehicles did, as the web service's statistics
-// queries report it: the alarms raised, the distance driven per day, the
-// stops and the pictures taken. The month before the world started is made
-// up per vehicle and day from the vehicle's own route and speed (the same
-// world number gives the same month); since the start, the world's reports,
-// alarms and pictures are recorded as they happen.
+// queries report it: the distance driven per day, the stops, the oil, speed
+// and mileage chart, the alarms raised and the pictures taken. The distance,
+// the stops and the chart come from each vehicle's drive (DemoDrive), the
+// same drive its track and its live reports come from, so the figures agree.
+// The alarms and pictures of the month before the world started are made up
+// per vehicle and day where the drive had the vehicle then (the same world
+// number gives the same month); since the start, the world's alarms and
+// pictures are recorded as they happen.
 class DemoStatistics : public QObject
 {
     Q_OBJECT
 public:
-    // Days of made-up history before the start.
-    static constexpr int HistoryDays = 31;
+    // Days of history before the start.
+    static constexpr int HistoryDays = DemoDrive::HistoryDays;
     // Live records kept per vehicle and kind.
     static constexpr int MaxLiveRecords = 5000;
 
@@ -78,16 +81,14 @@ public:
 private:
     struct Live
     {
-        QHash<QDate, double> km;
-        QList<Stop> stops;
         QList<AlarmRecord> alarms;
         QList<Picture> pictures;
-        QDateTime standingSince;
     };
 
-    void onReport(const QString &terminalId);
     void onAlarm(const QString &terminalId, quint32 alarmWord);
+    // The alarms and pictures of a day before the start.
     Day madeUpDay(const DemoVehicle &vehicle, const QDate &date) const;
+    QString chart(const QString &terminalId, const QDateTime &from, const QDateTime &to, qint64 minimumSpeed) const;
     QList<Day> daysBetween(const QString &terminalId, const QDateTime &from, const QDateTime &to) const;
     // The picture of that ID, its image drawn when it was made up.
     std::optional<Picture> findPicture(const QString &terminalId, const QString &id) const;

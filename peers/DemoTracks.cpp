@@ -5,15 +5,16 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 namespace {
 const QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-QJsonObject row(const QDateTime &time, const QPointF &lonLat, int speedKmh, int direction)
+QJsonObject row(const QString &time, const QPointF &lonLat, int speedKmh, int direction)
 {
-    return QJsonObject { { QStringLiteral("GPSTime"), time.toString(timeFormat) },
+    return QJsonObject { { QStringLiteral("GPSTime"), time },
                          { QStringLiteral("Latitude"), qint64(std::llround(lonLat.y() * 1e6)) },
                          { QStringLiteral("Longitude"), qint64(std::llround(lonLat.x() * 1e6)) },
                          { QStringLiteral("Speed"), speedKmh },
@@ -21,79 +22,80 @@ QJsonObject row(const QDateTime &time, const QPointF &lonLat, int speedKmh, int 
 }
 } // namespace
 
-DemoTracks::DemoTracks(const DemoWorld &world, const QDateTime &anchor)
+DemoTracks::DemoTracks(const DemoWorld &world)
     : m_world(world)
-    , m_anchor(anchor)
-    , m_stepSeconds(qMax(1, world.settings().reportIntervalMs / 1000))
-{
-    for (const DemoVehicle &v : world.vehicles()) {
-        Anchor a;
-        a.route = v.route;
-        a.reversed = v.reversed;
-        a.distance = v.distance;
-        a.cruiseKmh = v.cruiseKmh;
-        a.direction = v.direction;
-        a.lonLat = QPointF(v.longitude, v.latitude);
-        m_anchors.insert(v.terminalId, a);
-    }
-}
+{ }
 
 std::optional<QJsonArray> DemoTracks::track(const QString &terminalId, const QDateTime &from, const QDateTime &to) const
 {
-    const auto found = m_anchors.constFind(terminalId.trimmed());
-    if (found == m_anchors.constEnd())
+    const DemoVehicle *v = m_world.vehicle(terminalId.trimmed());
+    if (!v)
         return std::nullopt;
-    const Anchor &a = *found;
     QJsonArray rows;
     if (!from.isValid() || !to.isValid() || from > to)
         return rows;
-    // Steps fall on whole multiples of the interval since the anchor, so that
-    // overlapping periods agree on their common steps.
-    const qint64 offset = m_anchor.secsTo(from);
-    qint64 first = offset / m_stepSeconds * m_stepSeconds;
-    if (first < offset)
-        first += m_stepSeconds;
-    // After the anchor the world's own drive is recorded as it happens.
-    const QDateTime last = qMin(to, m_anchor);
-    for (QDateTime t = m_anchor.addSecs(first); t <= last && rows.size() < MaxRows; t = t.addSecs(m_stepSeconds)) {
-        if (a.route < 0) {
-            rows.append(row(t, a.lonLat, 0, a.direction));
-            continue;
+    // Nothing was recorded before the drives began, nor after the last report.
+    const QDateTime begin
+        = std::max(from, QDateTime(m_world.anchor().date().addDays(-DemoDrive::HistoryDays), QTime(0, 0)));
+    const QDateTime last = std::min(to, m_world.lastReport(*v));
+    const bool driving = m_world.drive(v->terminalId) != nullptr;
+    const QList<double> corners = m_world.pointDistances(v->route);
+    const double length = m_world.routeLength(v->route);
+    constexpr qint64 tickMs = DemoDrive::TickSeconds * 1000;
+    std::optional<DemoWorld::Fix> previous;
+    int previousSecond = 0;
+    // The ticks are walked by day and number: reading times one by one would cost more than the drive.
+    for (QDate day = begin.date(); day <= last.date() && rows.size() < MaxRows; day = day.addDays(1)) {
+        const QDateTime midnight(day, QTime(0, 0));
+        const int ticks = DemoDrive::ticksOn(day);
+        const int firstTick = day == begin.date() ? int((midnight.msecsTo(begin) + tickMs - 1) / tickMs) : 0;
+        const int lastTick
+            = day == last.date() ? int(std::min<qint64>(midnight.msecsTo(last) / tickMs, ticks - 1)) : ticks - 1;
+        const QString date = day.toString(QStringLiteral("yyyy-MM-dd "));
+        const auto timeText = [&date](int second) {
+            return date
+                + QStringLiteral("%1:%2:%3")
+                      .arg(second / 3600, 2, 10, QLatin1Char('0'))
+                      .arg(second / 60 % 60, 2, 10, QLatin1Char('0'))
+                      .arg(second % 60, 2, 10, QLatin1Char('0'));
+        };
+        for (int tick = firstTick; tick <= lastTick && rows.size() < MaxRows; ++tick) {
+            const DemoWorld::Fix fix = m_world.fixAtTick(*v, day, tick);
+            if (driving && previous && tick > 0 && length > 0) {
+                // The corners passed since the step before, nearest first.
+                const double travelled = std::fmod(
+                    (v->reversed ? previous->distance - fix.distance : fix.distance - previous->distance) + length,
+                    length);
+                QList<double> passed;
+                for (const double corner : corners) {
+                    const double ahead = std::fmod(
+                        (v->reversed ? previous->distance - corner : corner - previous->distance) + length, length);
+                    if (ahead > 0 && ahead < travelled)
+                        passed.append(ahead);
+                }
+                std::sort(passed.begin(), passed.end());
+                for (const double ahead : std::as_const(passed)) {
+                    const double along = previous->distance + (v->reversed ? -ahead : ahead);
+                    int bearing = 0;
+                    // Leaving the corner: a reversed vehicle runs back down the segment before it.
+                    const QPointF at = m_world.pointAlong(v->route, v->reversed ? along - 1e-6 : along, &bearing);
+                    const int seconds
+                        = std::clamp(int(ahead / travelled * DemoDrive::TickSeconds), 1, DemoDrive::TickSeconds - 1);
+                    rows.append(row(timeText(previousSecond + seconds), at, int(std::lround(previous->speedKmh)),
+                                    v->reversed ? (bearing + 180) % 360 : bearing));
+                }
+            }
+            previousSecond = tick * DemoDrive::TickSeconds;
+            rows.append(row(timeText(previousSecond), fix.lonLat, int(std::lround(fix.speedKmh)), fix.direction));
+            previous = fix;
         }
-        const double metres = a.cruiseKmh / 3.6 * double(m_anchor.secsTo(t));
-        int bearing = 0;
-        const QPointF at = m_world.pointAlong(a.route, a.distance + (a.reversed ? -metres : metres), &bearing);
-        rows.append(row(t, at, int(std::lround(a.cruiseKmh)), a.reversed ? (bearing + 180) % 360 : bearing));
-    }
-    for (const Report &report : m_recorded.value(found.key())) {
-        if (rows.size() >= MaxRows || report.time > to)
-            break;
-        if (report.time >= from)
-            rows.append(row(report.time, report.lonLat, report.speedKmh, report.direction));
     }
     return rows;
 }
 
-void DemoTracks::record(const DemoVehicle &vehicle)
+void DemoTracks::install(FakeWebService &web, const DemoWorld &world)
 {
-    if (!m_anchors.contains(vehicle.terminalId) || vehicle.time <= m_anchor)
-        return;
-    QList<Report> &reports = m_recorded[vehicle.terminalId];
-    if (!reports.isEmpty() && reports.last().time >= vehicle.time)
-        return;
-    reports.append({ vehicle.time, QPointF(vehicle.longitude, vehicle.latitude), int(std::lround(vehicle.speedKmh)),
-                     vehicle.direction });
-    if (reports.size() > MaxRecorded)
-        reports.remove(0, reports.size() - MaxRecorded);
-}
-
-void DemoTracks::install(FakeWebService &web, DemoWorld &world, const QDateTime &anchor)
-{
-    auto tracks = std::make_shared<DemoTracks>(world, anchor);
-    QObject::connect(&world, &DemoWorld::positionReported, &web, [tracks, &world](const QString &terminalId) {
-        if (const DemoVehicle *vehicle = world.vehicle(terminalId))
-            tracks->record(*vehicle);
-    });
+    auto tracks = std::make_shared<DemoTracks>(world);
     web.setTrackSource([tracks](const QString &terminalId, const QDateTime &from, const QDateTime &to) {
         return tracks->track(terminalId, from, to);
     });
@@ -112,7 +114,8 @@ QJsonArray DemoTracks::windingTrack(const QDateTime &start, int count, int stepM
         heading += 0.08 * std::sin(i / 37.0) + 0.03 * std::sin(i / 211.0);
         const int speed = i % 97 < 5 ? 0 : int(30 + 15 * std::sin(i / 53.0));
         const int direction = int(std::lround(90 - heading * 180 / M_PI)) % 360;
-        rows.append(row(start.addMSecs(qint64(i) * stepMs), at, speed, direction < 0 ? direction + 360 : direction));
+        rows.append(row(start.addMSecs(qint64(i) * stepMs).toString(timeFormat), at, speed,
+                        direction < 0 ? direction + 360 : direction));
         if (speed > 0) {
             at.rx() += std::cos(heading) * metresPerStep * degreesPerMetreLon;
             at.ry() += std::sin(heading) * metresPerStep * degreesPerMetreLat;

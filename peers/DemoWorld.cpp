@@ -15,8 +15,6 @@ constexpr double LongitudeStep = 0.0106;
 constexpr int GridReach = 3;
 constexpr double RingLatitudeRadius = 0.04;
 constexpr int RingPoints = 64;
-// Chance in a hundred that a moving vehicle stops at the next report.
-constexpr int StopChance = 4;
 
 const QStringList eastWestNames { QStringLiteral("宁西路"),   QStringLiteral("黄山路"), QStringLiteral("望江西路"),
                                   QStringLiteral("长江西路"), QStringLiteral("淮河路"), QStringLiteral("寿春路"),
@@ -92,6 +90,7 @@ DemoWorld::DemoWorld(const Settings &settings, QObject *parent)
     m_alarmTimer->setInterval(m_settings.alarmIntervalMs);
     connect(m_reportTimer, &Timer::timeout, this, &DemoWorld::step);
     connect(m_alarmTimer, &Timer::timeout, this, &DemoWorld::raiseRandomAlarm);
+    m_anchor = Clock::instance().now();
     buildTown();
     buildVehicles();
 }
@@ -145,7 +144,7 @@ void DemoWorld::buildVehicles()
         { QStringLiteral("皖A67890"), QStringLiteral("123456") },
         { QStringLiteral("皖A13579"), QStringLiteral("135790") },
     };
-    const QDateTime now = Clock::instance().now();
+    const QDateTime now = m_anchor;
     const int total = m_settings.singleVehicles + m_settings.fleetVehicles;
     for (int i = 0; i < total; ++i) {
         DemoVehicle v;
@@ -167,7 +166,8 @@ void DemoWorld::buildVehicles()
         const bool offline = !single && n % 7 == 6;
         const bool parked = !single && !offline && n % 8 == 3;
         v.online = !offline;
-        v.time = offline ? now.addSecs(-3 * 3600 - 60 * n) : now;
+        v.time = now;
+        Course course;
         if (parked) {
             v.route = -1;
             const QPointF at = gridPoint(int(m_random.bounded(-GridReach, GridReach + 1)),
@@ -178,17 +178,22 @@ void DemoWorld::buildVehicles()
         } else {
             v.route = i % int(m_routes.size());
             v.reversed = (i / m_routes.size()) % 2 == 1;
+            const bool ring = v.route == 4;
+            v.cruiseKmh = (ring ? 70 : 30) + m_random.bounded(ring ? 20 : 35);
+            course.drive = DemoDrive(quint32(qHash(v.terminalId, 0)) ^ (m_settings.worldNumber * 2654435761u),
+                                     v.cruiseKmh, m_anchor);
+            course.anchorMetres = course.drive.metresAt(m_anchor);
             // Spread along the loop by the golden ratio, so that vehicles of
             // one loop never start together.
-            const double share = std::fmod(0.618034 * (i + 1), 1.0);
-            v.distance = share * routeLength(v.route);
-            const bool ring = v.route == 4;
-            v.cruiseKmh = (ring ? 70 : 25) + m_random.bounded(ring ? 20 : 35);
-            v.speedKmh = offline ? 0 : v.cruiseKmh;
-            place(v);
+            course.anchorDistance = std::fmod(0.618034 * (i + 1), 1.0) * routeLength(v.route);
+            // A terminal goes offline where its vehicle was parked and switched off.
+            if (offline)
+                v.time = course.drive.lastStandstill(now.addSecs(-3 * 3600 - 60 * n));
+            place(v, course, v.time);
         }
         m_vehicleIndex.insert(v.terminalId, m_vehicles.size());
         m_vehicles.append(v);
+        m_courses.append(course);
     }
     if (m_settings.fleetVehicles > 0) {
         m_fleet.name = QStringLiteral("demo");
@@ -232,13 +237,72 @@ double DemoWorld::metresBetween(const QPointF &a, const QPointF &b)
     return std::hypot((b.x() - a.x()) * std::cos(meanLatitude), b.y() - a.y()) * MetresPerDegree;
 }
 
-void DemoWorld::place(DemoVehicle &vehicle) const
+QList<double> DemoWorld::pointDistances(int route) const
 {
+    if (route < 0 || route >= m_cumulative.size())
+        return {};
+    return m_cumulative.at(route).first(m_cumulative.at(route).size() - 1);
+}
+
+DemoWorld::Fix DemoWorld::fixOf(const DemoVehicle &vehicle, const Course &course, double metres, double speedKmh) const
+{
+    if (vehicle.route < 0 || course.drive.topKmh() <= 0)
+        return Fix { QPointF(vehicle.longitude, vehicle.latitude), vehicle.direction, 0, 0 };
+    const double length = routeLength(vehicle.route);
+    const double travelled = metres - course.anchorMetres;
+    double distance = std::fmod(course.anchorDistance + (vehicle.reversed ? -travelled : travelled), length);
+    if (distance < 0)
+        distance += length;
     int bearing = 0;
-    const QPointF at = pointAlong(vehicle.route, vehicle.distance, &bearing);
-    vehicle.longitude = at.x();
-    vehicle.latitude = at.y();
-    vehicle.direction = vehicle.reversed ? (bearing + 180) % 360 : bearing;
+    const QPointF at = pointAlong(vehicle.route, distance, &bearing);
+    return Fix { at, vehicle.reversed ? (bearing + 180) % 360 : bearing, speedKmh, distance };
+}
+
+void DemoWorld::place(DemoVehicle &vehicle, const Course &course, const QDateTime &time) const
+{
+    const Fix fix = fixOf(vehicle, course, course.drive.metresAt(time), course.drive.speedAt(time));
+    vehicle.longitude = fix.lonLat.x();
+    vehicle.latitude = fix.lonLat.y();
+    vehicle.direction = fix.direction;
+    vehicle.distance = fix.distance;
+    vehicle.speedKmh = fix.speedKmh;
+}
+
+const DemoWorld::Course &DemoWorld::courseOf(const DemoVehicle &vehicle) const
+{
+    const auto at = m_vehicleIndex.constFind(vehicle.terminalId);
+    // A vehicle of no course stands where it is.
+    static const Course none;
+    return at != m_vehicleIndex.cend() && *at < m_courses.size() ? m_courses.at(*at) : none;
+}
+
+DemoWorld::Fix DemoWorld::fixAt(const DemoVehicle &vehicle, const QDateTime &time) const
+{
+    const Course &course = courseOf(vehicle);
+    if (vehicle.route < 0)
+        return fixOf(vehicle, course, 0, 0);
+    return fixOf(vehicle, course, course.drive.metresAt(time), course.drive.speedAt(time));
+}
+
+DemoWorld::Fix DemoWorld::fixAtTick(const DemoVehicle &vehicle, const QDate &day, int tick) const
+{
+    const Course &course = courseOf(vehicle);
+    if (vehicle.route < 0)
+        return fixOf(vehicle, course, 0, 0);
+    return fixOf(vehicle, course, course.drive.metresAtTick(day, tick), course.drive.speedAtTick(day, tick));
+}
+
+const DemoDrive *DemoWorld::drive(const QString &terminalId) const
+{
+    const DemoVehicle *v = vehicle(terminalId);
+    if (!v || v->route < 0)
+        return nullptr;
+    return &m_courses.at(m_vehicleIndex.value(terminalId)).drive;
+}
+
+QDateTime DemoWorld::lastReport(const DemoVehicle &vehicle) const
+{
+    return vehicle.online ? Clock::instance().now() : vehicle.time;
 }
 
 const DemoVehicle *DemoWorld::vehicle(const QString &terminalId) const
@@ -278,29 +342,15 @@ bool DemoWorld::isRunning() const
 
 void DemoWorld::step()
 {
-    const double seconds = m_settings.reportIntervalMs / 1000.0;
     const QDateTime now = Clock::instance().now();
     QStringList reporting;
-    for (DemoVehicle &v : m_vehicles) {
+    for (qsizetype i = 0; i < m_vehicles.size(); ++i) {
+        DemoVehicle &v = m_vehicles[i];
         v.alarmWord = 0;
         if (!v.online)
             continue;
-        if (v.route >= 0) {
-            const double travelled = v.speedKmh / 3.6 * seconds;
-            v.distance = std::fmod(v.distance + (v.reversed ? -travelled : travelled), routeLength(v.route));
-            if (v.distance < 0)
-                v.distance += routeLength(v.route);
-            if (v.standingReports > 0) {
-                --v.standingReports;
-                v.speedKmh = 0;
-            } else if (int(m_random.bounded(100)) < StopChance) {
-                v.standingReports = 1 + int(m_random.bounded(4));
-                v.speedKmh = 0;
-            } else {
-                v.speedKmh = v.cruiseKmh * (0.85 + 0.3 * m_random.generateDouble());
-            }
-            place(v);
-        }
+        if (v.route >= 0)
+            place(v, m_courses.at(i), now);
         v.time = now;
         reporting.append(v.terminalId);
     }
@@ -313,10 +363,9 @@ bool DemoWorld::raiseAlarm(const QString &terminalId, quint32 alarmWord)
     DemoVehicle *v = find(terminalId);
     if (!v || !v->online || alarmWord == 0)
         return false;
+    if ((alarmWord & (1u << OverspeedBit)) && v->speedKmh <= OverspeedKmh)
+        return false;
     v->alarmWord |= alarmWord;
-    // An overspeed alarm comes with the speed that set it off.
-    if (alarmWord & (1u << 1))
-        v->speedKmh = std::max(v->speedKmh, 96.0);
     Q_EMIT alarmRaised(terminalId, v->alarmWord);
     return true;
 }
@@ -331,7 +380,11 @@ void DemoWorld::raiseRandomAlarm()
     if (candidates.isEmpty())
         return;
     const QString terminalId = candidates.at(int(m_random.bounded(int(candidates.size()))));
-    const int bit = alarmBits().at(int(m_random.bounded(int(alarmBits().size()))));
+    const qsizetype drawn = m_random.bounded(int(alarmBits().size()));
+    int bit = alarmBits().at(drawn);
+    // Only a vehicle driving too fast sets off the overspeed alarm; another raises the next alarm instead.
+    if (bit == OverspeedBit && find(terminalId)->speedKmh <= OverspeedKmh)
+        bit = alarmBits().at((drawn + 1) % alarmBits().size());
     raiseAlarm(terminalId, 1u << bit);
 }
 

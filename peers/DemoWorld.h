@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DemoDrive.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -35,6 +37,7 @@ struct DemoVehicle
     bool reversed = false;
     // Metres along the loop from its first point.
     double distance = 0;
+    // The top speed it drives at; its speed varies below it.
     double cruiseKmh = 0;
     double speedKmh = 0;
     // Whole degrees from north.
@@ -44,9 +47,7 @@ struct DemoVehicle
     double longitude = 0;
     // The alarm bits of the current report; an alarm lasts one report.
     quint32 alarmWord = 0;
-    // Reports left standing at a stop.
-    int standingReports = 0;
-    // Time of the last report.
+    // Time of the last report; an offline vehicle went off at a stop.
     QDateTime time;
 };
 
@@ -62,11 +63,14 @@ struct DemoFleet
 
 // The small world of the demo: a grid of streets around the default map
 // centre inside a ring road, a few single vehicles and one fleet, driving
-// loops of those streets. Every report interval each moving vehicle advances
-// along its loop and every online vehicle reports its position; now and then
-// one of them raises an alarm. Timing runs on the platform Timer, so tests
-// drive the world with the virtual clock; random choices come from a generator
-// started at the world's number, so a number always gives the same world and the same drive.
+// loops of those streets. Each vehicle that is not parked follows its drive
+// (DemoDrive) along its loop: where it is at any moment, past or present,
+// comes from that one drive, which the recorded tracks and the statistics
+// read as well. Every report interval every online vehicle reports where its
+// drive has brought it; now and then one of them raises an alarm. Timing runs
+// on the platform Timer, so tests drive the world with the virtual clock;
+// random choices come from a generator started at the world's number, so a
+// number always gives the same world and the same drive.
 class DemoWorld : public QObject
 {
     Q_OBJECT
@@ -90,8 +94,22 @@ public:
     static constexpr int MaxFleetVehicles = 10000;
     static constexpr const char *FleetVehiclePassword = "888888";
 
+    // Faster than this a terminal raises its overspeed alarm.
+    static constexpr double OverspeedKmh = 60;
+    static constexpr int OverspeedBit = 1;
+
     // The alarm bits the application reacts to.
     static const QList<int> &alarmBits();
+
+    // Where a vehicle is at a moment, by its drive.
+    struct Fix
+    {
+        QPointF lonLat;
+        int direction = 0;
+        double speedKmh = 0;
+        // Metres along the loop from its first point.
+        double distance = 0;
+    };
 
     explicit DemoWorld(QObject *parent = nullptr);
     explicit DemoWorld(const Settings &settings, QObject *parent = nullptr);
@@ -104,6 +122,16 @@ public:
     const QList<DemoVehicle> &vehicles() const { return m_vehicles; }
     const DemoVehicle *vehicle(const QString &terminalId) const;
     const DemoFleet &fleet() const { return m_fleet; }
+    // The moment the world was made: the drives are anchored there.
+    QDateTime anchor() const { return m_anchor; }
+    // The drive of a vehicle; none for a parked one or a stranger.
+    const DemoDrive *drive(const QString &terminalId) const;
+    // Where the vehicle is at a moment by its drive (a parked one where it stands).
+    Fix fixAt(const DemoVehicle &vehicle, const QDateTime &time) const;
+    // The same at the start of a tick of the drives (DemoDrive::TickSeconds from midnight).
+    Fix fixAtTick(const DemoVehicle &vehicle, const QDate &day, int tick) const;
+    // The last moment a vehicle has reported: now, or when it went offline.
+    QDateTime lastReport(const DemoVehicle &vehicle) const;
 
     // A loop's length in metres.
     double routeLength(int route) const;
@@ -112,6 +140,9 @@ public:
     QPointF pointAlong(int route, double distance, int *bearing = nullptr) const;
     // Distance in metres between two points given as roads give them.
     static double metresBetween(const QPointF &a, const QPointF &b);
+    // Metres along a loop from its first point to each of its points, in
+    // order (the first is 0).
+    QList<double> pointDistances(int route) const;
 
     void start();
     void stop();
@@ -119,7 +150,8 @@ public:
     // One report interval of driving and reporting (what the timer runs).
     void step();
     // The vehicle's current report carries the alarm; false for an unknown
-    // or offline vehicle.
+    // or offline vehicle, and for an overspeed alarm of a vehicle that is
+    // not driving faster than OverspeedKmh.
     bool raiseAlarm(const QString &terminalId, quint32 alarmWord);
 
     // The demo logins as printed at start.
@@ -132,7 +164,16 @@ Q_SIGNALS:
 private:
     void buildTown();
     void buildVehicles();
-    void place(DemoVehicle &vehicle) const;
+    // Beside each vehicle: its drive and where on its loop the drive stood at the anchor.
+    struct Course
+    {
+        DemoDrive drive;
+        double anchorMetres = 0;
+        double anchorDistance = 0;
+    };
+    Fix fixOf(const DemoVehicle &vehicle, const Course &course, double metres, double speedKmh) const;
+    const Course &courseOf(const DemoVehicle &vehicle) const;
+    void place(DemoVehicle &vehicle, const Course &course, const QDateTime &time) const;
     void raiseRandomAlarm();
     DemoVehicle *find(const QString &terminalId);
 
@@ -142,6 +183,8 @@ private:
     QList<QList<QPointF>> m_routes;
     QList<QList<double>> m_cumulative;
     QList<DemoVehicle> m_vehicles;
+    QList<Course> m_courses;
+    QDateTime m_anchor;
     // Terminal ID -> place in m_vehicles: every report looks a vehicle up.
     QHash<QString, qsizetype> m_vehicleIndex;
     DemoFleet m_fleet;

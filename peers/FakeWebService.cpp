@@ -310,8 +310,8 @@ FakeAnswer FakeWebService::errorAnswer(const RecordedRequest &request, int statu
 
 FakeAnswer FakeWebService::answerHttp(const RecordedRequest &request)
 {
-    if (request.method == "GET" && request.path == QLatin1String(MobileSitePath))
-        return mobileSite();
+    if (request.method == "GET" && request.path.startsWith(QLatin1String(MobileSitePath)))
+        return mobileSite(request.path.mid(int(qstrlen(MobileSitePath))));
     const QString operation = request.path.mid(1);
     auto known = httpParameters().constFind(operation);
     if (request.method != "GET" || known == httpParameters().cend())
@@ -682,17 +682,36 @@ QString FakeWebService::mobileSiteUrl() const
     return httpBaseUrl() + QLatin1String(MobileSitePath);
 }
 
-FakeAnswer FakeWebService::mobileSite()
+FakeAnswer FakeWebService::mobileSite(const QString &page)
 {
-    // A small page in the shape of the maker's mobile site: a title, a few
-    // lines of text and a link, nothing the page view would have to fetch.
-    static const QByteArray page
+    // Two small pages in the shape of the maker's mobile site: a title, a few
+    // lines of text and links between them, nothing the page view would have
+    // to fetch besides; a link leads only to the other page.
+    static const QByteArray home
         = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Quonda北斗</title></head><body>"
                          "<h2>Quonda北斗 车辆定位服务</h2>"
                          "<p>实时定位、轨迹回放、车辆状态、远程控制、统计查询与报警推送。</p>"
                          "<p>服务热线：400-000-0000（演示）</p>"
-                         "<p><a href=\"https://example.org/\">了解更多</a></p>"
+                         "<p><a href=\"%1\">了解更多</a></p>"
+                         "</body></html>")
+              .arg(QLatin1String(MobileSiteMorePage))
+              .toUtf8();
+    static const QByteArray more
+        = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Quonda北斗 功能介绍</title></head>"
+                         "<body>"
+                         "<h2>功能介绍</h2>"
+                         "<p><b>实时定位</b>：车辆位置每5秒更新一次，地图上显示行驶轨迹。</p>"
+                         "<p><b>轨迹回放</b>：任选一天的时段，按时间回放车辆走过的路线与车速。</p>"
+                         "<p><b>统计查询</b>：报警、行车里程、停运时段、油量车速与多媒体记录。</p>"
+                         "<p><b>远程控制</b>：拍照、设置回传间隔、断油断电、文本与提问下发。</p>"
+                         "<p><b>报警推送</b>：绑定手机后，车辆报警即时推送到手机。</p>"
+                         "<p>本页由演示后台提供，内容仅供演示。</p>"
+                         "<p><a href=\"./\">返回首页</a></p>"
                          "</body></html>")
               .toUtf8();
-    return FakeAnswer { 200, "text/html; charset=utf-8", page };
+    if (page.isEmpty())
+        return FakeAnswer { 200, "text/html; charset=utf-8", home };
+    if (page == QLatin1String(MobileSiteMorePage))
+        return FakeAnswer { 200, "text/html; charset=utf-8", more };
+    return text("The resource cannot be found.", 404);
 }

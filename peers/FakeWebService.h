@@ -95,6 +95,8 @@ public:
     QString soapUrl() const { return baseUrl() + QLatin1String(SoapPath); }
     // The mobile site the login screen's page view opens.
     static constexpr const char *MobileSitePath = "/mobile/";
+    // Its second page, which the first one links to (relative to the site).
+    static constexpr const char *MobileSiteMorePage = "more.html";
     QString mobileSiteUrl() const;
     // The namespace the SOAP operations live in.
     QString serviceNamespace() const { return m_namespace; }
@@ -149,7 +151,7 @@ private:
     using Arguments = QHash<QString, QString>;
 
     FakeAnswer answerHttp(const RecordedRequest &request);
-    static FakeAnswer mobileSite();
+    static FakeAnswer mobileSite(const QString &page);
     FakeAnswer answerSoap(const RecordedRequest &request);
     std::optional<Outcome> perform(Dialect dialect, const QString &operation, const Arguments &args);
     QString soapResponse(const QString &operation, const QString &result) const;

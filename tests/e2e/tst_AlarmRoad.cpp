@@ -128,7 +128,7 @@ void TestAlarmRoad::demoAlarmOpensItsDetailFromTheBanner()
     // Alarms found on the link are taken in while binding is on.
     TerminalIDManager::sharedInstance().setIsBind(true);
     const qsizetype archived = AlarmManager::globalAlarmManager().allAlarms().size();
-    QVERIFY(m_peers->world()->raiseAlarm(vehicle.terminalId, 1u << 1));
+    QVERIFY(m_peers->world()->raiseAlarm(vehicle.terminalId, 1u << 0));
     advance(m_peers->world()->settings().reportIntervalMs);
     QTRY_VERIFY_WITH_TIMEOUT(main->alarmView(), patienceMs);
     QTRY_VERIFY_WITH_TIMEOUT(AlarmManager::globalAlarmManager().allAlarms().size() > archived, patienceMs);
@@ -140,7 +140,7 @@ void TestAlarmRoad::demoAlarmOpensItsDetailFromTheBanner()
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMAlarmDetailView *>(topScreen()), patienceMs);
     auto *detail = qobject_cast<VEMAlarmDetailView *>(topScreen());
     QCOMPARE(detail->data(), alarm);
-    QVERIFY(detail->alarmContentLabel()->text().contains(QStringLiteral("超速报警")));
+    QVERIFY(detail->alarmContentLabel()->text().contains(QStringLiteral("紧急报警")));
     QCOMPARE(alarm->state, 1);
     AlarmManager::globalAlarmManager().resetForTest();
     QCOMPARE(AlarmManager::globalAlarmManager().allAlarms().first()->state, 1);

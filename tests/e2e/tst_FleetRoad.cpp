@@ -91,7 +91,7 @@ void TestFleetRoad::fleetUserPutsFiveVehiclesOnTheMap()
     QTRY_VERIFY_WITH_TIMEOUT(group->listTakesTouches(), patienceMs);
 
     // The vehicles report as they drive; within one timed order the rows in
-    // view show the moving vehicles' speeds, without a reload.
+    // view show the vehicles' speeds, without a reload (some stand at a stop).
     advance(m_peers->world()->settings().reportIntervalMs + 100);
     advance(VEMGroupUserMain::speedRefreshIntervalMs);
     int moving = 0;
@@ -102,9 +102,8 @@ void TestFleetRoad::fleetUserPutsFiveVehiclesOnTheMap()
         if (!v->online || v->route < 0)
             continue;
         const int kmh = int(std::lround(v->speedKmh * 10) / 10);
-        QVERIFY(kmh > 0);
         QCOMPARE(group->table()->item(row, 1)->text(), QStringLiteral("%1公里/小时").arg(kmh));
-        ++moving;
+        moving += kmh > 0 ? 1 : 0;
     }
     QVERIFY(moving > 0);
 

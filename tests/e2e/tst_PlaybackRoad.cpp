@@ -30,6 +30,8 @@
 #include <QSlider>
 #include <QTest>
 
+#include <algorithm>
+
 // A vehicle's track of the last hour, downloaded from the demo peers and
 // played to its end on the real application.
 class TestPlaybackRoad : public DemoAppRoad
@@ -74,9 +76,11 @@ void TestPlaybackRoad::lastHourDownloadsAndPlaysToTheEnd()
     auto *main = qobject_cast<VEMSingleUserMain *>(topScreen());
     QTRY_VERIFY_WITH_TIMEOUT(main->tabScreen(2), patienceMs);
 
-    // The playback tab, at the quickest step interval.
+    // The playback tab, at the quickest step interval, with the standing steps too.
     SettingManager::sharedInstance().setSettingValue(QLatin1String(SettingManager::kSettingCoursePlaySpeedKey),
                                                      QStringLiteral("0.2"));
+    SettingManager::sharedInstance().setSettingValue(
+        QLatin1String(SettingManager::kSettingCoursePlaybackZeroVelocityDownloadKey), QStringLiteral("0"));
     QTest::mouseClick(main->tabBar()->button(2), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(main->tabBar()->selectedTag(), 2, patienceMs);
     auto *playback = qobject_cast<VEMCoursePlaybackView *>(main->tabScreen(2));
@@ -95,9 +99,13 @@ void TestPlaybackRoad::lastHourDownloadsAndPlaysToTheEnd()
 
     QTest::mouseClick(playback->queryButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!playback->pathData().isEmpty(), patienceMs);
-    // A report every 5 s for the hour (the minute of now included).
+    // A report every 5 s for the hour (the minute of now included), and one
+    // at each corner the vehicle turned.
     const qsizetype steps = playback->pathData().size();
-    QVERIFY2(steps >= 720 && steps <= 733, qPrintable(QString::number(steps)));
+    const auto everyFive
+        = std::count_if(playback->pathData().steps().cbegin(), playback->pathData().steps().cend(),
+                        [](const CourseStep &step) { return step.gpsTime.back().digitValue() % 5 == 0; });
+    QVERIFY2(everyFive >= 720 && everyFive <= 733, qPrintable(QString::number(everyFive)));
     QTRY_COMPARE_WITH_TIMEOUT(Toast::find(playback) ? Toast::find(playback)->text() : QString(),
                               QStringLiteral("下载了%1个").arg(steps), patienceMs);
     QVERIFY(AppMemoryData::sharedInstance().isDownload());

@@ -78,6 +78,9 @@ void TestRealtimeRoad::vehicleMarkerMovesBetweenReports()
     // vehicle is online and answers the position query.
     QTRY_VERIFY_WITH_TIMEOUT(realtime->isOnLine(), patienceMs);
     QTRY_VERIFY_WITH_TIMEOUT(!realtime->traceLocationDatas().isEmpty(), patienceMs);
+    // A vehicle at a stop drives on within the stop's length.
+    for (int i = 0; i < 720 && m_peers->world()->vehicle(terminalId)->speedKmh == 0; ++i)
+        advance(m_peers->world()->settings().reportIntervalMs);
     const MapCoordinate before = realtime->location();
 
     // The next report finds the vehicle further along its road.

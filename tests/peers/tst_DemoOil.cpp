@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 // A track every 2 minutes going north at about 36 km/h (0.0108 degrees a
 // step is 1.2 km), standing still for the last hour.
@@ -39,9 +41,12 @@ private Q_SLOTS:
 
 void TestDemoOil::samplesAlongTheTrack()
 {
-    const QJsonArray samples = DemoOil::samplesFromTrack(track(720), QStringLiteral("13800000001"));
-    // 24 hours, a sample in every quarter of an hour.
-    QCOMPARE(samples.size(), 96);
+    const double odometer = DemoOil::odometerBaseKm(QStringLiteral("13800000001"));
+    const QJsonArray samples = DemoOil::samplesFromTrack(track(720), odometer);
+    // 24 hours, a sample in every quarter of an hour, and the last point.
+    QCOMPARE(samples.size(), 97);
+    QCOMPARE(samples.last().toObject().value(QLatin1String("GPSTime")).toString(),
+             track(720).last().toObject().value(QLatin1String("GPSTime")).toString());
     qint64 lastMileage = -1;
     int fillUps = 0;
     double lastFuel = DemoOil::TankLitres;
@@ -50,7 +55,8 @@ void TestDemoOil::samplesAlongTheTrack()
         const QDateTime time = QDateTime::fromString(sample.value(QLatin1String("GPSTime")).toString(),
                                                      QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         const qint64 intoDay = QDateTime(QDate(2026, 1, 1), QTime(6, 0)).secsTo(time);
-        QVERIFY(intoDay >= i * 900 && intoDay < (i + 1) * 900);
+        if (i < 96)
+            QVERIFY(intoDay >= i * 900 && intoDay < (i + 1) * 900);
         const qint64 mileage = sample.value(QLatin1String("Mileage")).toInteger();
         QVERIFY(mileage >= lastMileage);
         lastMileage = mileage;
@@ -67,17 +73,20 @@ void TestDemoOil::samplesAlongTheTrack()
     QVERIFY(fillUps >= 1);
     QCOMPARE(samples.last().toObject().value(QLatin1String("TrunState")).toInt(), 0);
     // Each vehicle has its own odometer, the same every run.
-    const QJsonArray other = DemoOil::samplesFromTrack(track(720), QStringLiteral("13800000002"));
-    QVERIFY(other.first().toObject().value(QLatin1String("Mileage")).toInteger()
-            != samples.first().toObject().value(QLatin1String("Mileage")).toInteger());
-    QCOMPARE(DemoOil::samplesFromTrack(track(720), QStringLiteral("13800000001")), samples);
+    QCOMPARE(samples.first().toObject().value(QLatin1String("Mileage")).toInteger(), qint64(std::floor(odometer)));
+    QVERIFY(DemoOil::odometerBaseKm(QStringLiteral("13800000002")) != odometer);
+    QCOMPARE(DemoOil::odometerBaseKm(QStringLiteral("13800000001")), odometer);
+    QCOMPARE(DemoOil::samplesFromTrack(track(720), odometer), samples);
+    // The fuel is a reading of the odometer: a later period starts where an earlier one ended.
+    const QJsonArray later = DemoOil::samplesFromTrack(track(1), odometer + 830.4);
+    QCOMPARE(later.first().toObject().value(QLatin1String("FuelAmount")).toDouble(),
+             std::round(DemoOil::fuelAt(odometer + 830.4) * 10) / 10);
 }
 
 void TestDemoOil::nothingWithoutATrack()
 {
-    QVERIFY(DemoOil::samplesFromTrack({}, QStringLiteral("13800000001")).isEmpty());
-    QVERIFY(DemoOil::samplesFromTrack({ QJsonObject { { QStringLiteral("GPSTime"), QStringLiteral("never") } } },
-                                      QStringLiteral("13800000001"))
+    QVERIFY(DemoOil::samplesFromTrack({}, 20000).isEmpty());
+    QVERIFY(DemoOil::samplesFromTrack({ QJsonObject { { QStringLiteral("GPSTime"), QStringLiteral("never") } } }, 20000)
                 .isEmpty());
 }
 

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -128,7 +129,11 @@ void TestDemoStatistics::theSameWorldGivesTheSameMonth()
     const std::optional<QString> first = m_statistics->answer(Dialect::Http, "getStop", args);
     DemoStatistics again(*m_world, m_world->settings().worldNumber);
     QCOMPARE(again.answer(Dialect::Http, "getStop", args), first);
-    DemoStatistics other(*m_world, m_world->settings().worldNumber + 1);
+    // The stops are the drive's: another world number drives otherwise.
+    DemoWorld::Settings settings = m_world->settings();
+    settings.worldNumber += 1;
+    DemoWorld otherWorld(settings);
+    DemoStatistics other(otherWorld, settings.worldNumber);
     QVERIFY(other.answer(Dialect::Http, "getStop", args) != first);
 }
 
@@ -178,11 +183,17 @@ void TestDemoStatistics::liveDrivingStopsAlarmsAndPictures()
 {
     const QString terminal = movingVehicle();
     const double before = m_statistics->day(terminal, start.date()).km;
-    for (int i = 0; i < 60; ++i) {
+    // Long enough to drive some way between two stops: the day's mileage
+    // grows by as far as the reported speeds carried the vehicle.
+    double carriedKm = 0;
+    for (int i = 0; i < 480; ++i) {
+        carriedKm += m_world->vehicle(terminal)->speedKmh * m_world->settings().reportIntervalMs / 3600000.0;
         m_clock->advance(m_world->settings().reportIntervalMs);
         m_world->step();
     }
-    QVERIFY(m_statistics->day(terminal, start.date()).km > before + 0.5);
+    const double driven = m_statistics->day(terminal, start.date()).km - before;
+    QVERIFY2(driven > 0.5, qPrintable(QString::number(driven)));
+    QVERIFY2(std::abs(driven - carriedKm) < 0.01, qPrintable(QStringLiteral("%1 %2").arg(driven).arg(carriedKm)));
     QVERIFY(m_world->raiseAlarm(terminal, 1u << 16));
     m_statistics->recordPicture(terminal, m_clock->now(), QByteArray("jpeg"));
     const DemoStatistics::Day today = m_statistics->day(terminal, start.date());
@@ -199,7 +210,7 @@ void TestDemoStatistics::otherVehiclesAndOperationsAreLeftAlone()
 {
     QVERIFY(!m_statistics->answer(Dialect::Http, "getStop",
                                   period("19999999999", "2026-01-09 00:00:00", "2026-01-09 23:59:59")));
-    QVERIFY(!m_statistics->answer(Dialect::Http, "getFuelamountAndMileage",
+    QVERIFY(!m_statistics->answer(Dialect::Http, "getVehicleInfo",
                                   period(movingVehicle(), "2026-01-09 00:00:00", "2026-01-09 23:59:59")));
     // A period that does not read gives no rows.
     QCOMPARE(rowsOf(m_statistics->answer(Dialect::Http, "getStop", period(movingVehicle(), "x", "y"))).size(), 0);

@@ -9,8 +9,11 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSet>
 #include <QTest>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 namespace {
 const QDateTime start(QDate(2026, 1, 1), QTime(10, 30));
@@ -47,48 +50,80 @@ private:
 void TestDemoTracks::aPastPeriodAtTheReportInterval()
 {
     DemoWorld world;
-    const DemoTracks tracks(world, start);
+    const DemoTracks tracks(world);
     const DemoVehicle *v = firstDriving(world, true);
     QVERIFY(v);
     // Yesterday afternoon.
     const QDateTime from(QDate(2025, 12, 31), QTime(14, 0, 2));
     const auto rows = tracks.track(v->terminalId, from, from.addSecs(3600));
     QVERIFY(rows);
-    QCOMPARE(rows->size(), 720);
-    const QJsonObject first = rows->first().toObject();
-    // Steps lie on the world's 5 s grid: the first one after 14:00:02.
-    QCOMPARE(first.value(QStringLiteral("GPSTime")).toString(), QStringLiteral("2025-12-31 14:00:05"));
-    QCOMPARE(rows->at(1).toObject().value(QStringLiteral("GPSTime")).toString(), QStringLiteral("2025-12-31 14:00:10"));
-    QCOMPARE(first.value(QStringLiteral("Speed")).toInt(), int(std::lround(v->cruiseKmh)));
-    // Consecutive steps lie a cruising speed's 5 s apart along the road (or
-    // less, where the loop turns).
+    // Steps lie on the world's 5 s grid: the first one after 14:00:02; the
+    // other steps are the corners of the loop passed in between.
+    const QList<double> corners = world.pointDistances(v->route);
+    QStringList onGrid;
+    for (const QJsonValue &value : *rows) {
+        const QJsonObject r = value.toObject();
+        const QString time = r.value(QStringLiteral("GPSTime")).toString();
+        if (time.right(1) == QLatin1String("0") || time.right(1) == QLatin1String("5")) {
+            onGrid.append(time);
+            continue;
+        }
+        const QPointF at(r.value(QStringLiteral("Longitude")).toDouble() / 1e6,
+                         r.value(QStringLiteral("Latitude")).toDouble() / 1e6);
+        const bool atACorner = std::any_of(corners.cbegin(), corners.cend(), [&](double corner) {
+            return DemoWorld::metresBetween(world.pointAlong(v->route, corner), at) < 0.5;
+        });
+        QVERIFY2(atACorner, qPrintable(time));
+    }
+    QCOMPARE(onGrid.size(), 720);
+    QCOMPARE(onGrid.at(0), QStringLiteral("2025-12-31 14:00:05"));
+    QCOMPARE(onGrid.at(1), QStringLiteral("2025-12-31 14:00:10"));
+    // Consecutive steps lie no further apart along the road than the speed
+    // of the step before carries the vehicle in 5 s (less where the loop
+    // turns), and never beyond its top speed; the speed varies.
     const auto point = [&rows](int i) {
         const QJsonObject r = rows->at(i).toObject();
         return QPointF(r.value(QStringLiteral("Longitude")).toDouble() / 1e6,
                        r.value(QStringLiteral("Latitude")).toDouble() / 1e6);
     };
-    const double step = v->cruiseKmh / 3.6 * 5;
-    for (int i = 1; i < 50; ++i)
-        QVERIFY(DemoWorld::metresBetween(point(i - 1), point(i)) <= step + 1);
+    QSet<int> speeds;
+    for (int i = 1; i < rows->size(); ++i) {
+        const int speed = rows->at(i - 1).toObject().value(QStringLiteral("Speed")).toInt();
+        QVERIFY(speed <= std::lround(v->cruiseKmh));
+        speeds.insert(speed);
+        QVERIFY(DemoWorld::metresBetween(point(i - 1), point(i)) <= (speed + 0.5) / 3.6 * 5 + 0.5);
+    }
+    QVERIFY(speeds.size() > 10);
 }
 
 void TestDemoTracks::samePeriodSameTrack()
 {
     DemoWorld world;
-    const DemoTracks tracks(world, start);
+    const DemoTracks tracks(world);
     const DemoVehicle *v = firstDriving(world, true);
     const QDateTime from(QDate(2025, 12, 30), QTime(8, 0));
     const auto a = tracks.track(v->terminalId, from, from.addSecs(600));
     // An overlapping period agrees on the steps they share.
     const auto b = tracks.track(v->terminalId, from.addSecs(300), from.addSecs(900));
     QCOMPARE(*a, *tracks.track(v->terminalId, from, from.addSecs(600)));
-    QCOMPARE(a->at(60), b->at(0));
+    QHash<QString, QJsonValue> byTime;
+    for (const QJsonValue &row : *a)
+        byTime.insert(row.toObject().value(QStringLiteral("GPSTime")).toString(), row);
+    qsizetype shared = 0;
+    for (const QJsonValue &row : *b) {
+        const QString time = row.toObject().value(QStringLiteral("GPSTime")).toString();
+        if (time <= QStringLiteral("2025-12-30 08:10:00")) {
+            QCOMPARE(byTime.value(time), row);
+            ++shared;
+        }
+    }
+    QVERIFY(shared >= 61);
 }
 
 void TestDemoTracks::endsWhereTheVehicleStands()
 {
     DemoWorld world;
-    const DemoTracks tracks(world, start);
+    const DemoTracks tracks(world);
     const DemoVehicle *v = firstDriving(world, true);
     const auto rows = tracks.track(v->terminalId, start.addSecs(-3600), start);
     const QJsonObject last = rows->last().toObject();
@@ -100,7 +135,7 @@ void TestDemoTracks::endsWhereTheVehicleStands()
 void TestDemoTracks::parkedVehicleStandsStill()
 {
     DemoWorld world;
-    const DemoTracks tracks(world, start);
+    const DemoTracks tracks(world);
     const DemoVehicle *v = firstDriving(world, false);
     if (!v)
         QSKIP("this world parks no vehicle");
@@ -113,14 +148,11 @@ void TestDemoTracks::parkedVehicleStandsStill()
 void TestDemoTracks::afterTheAnchorTheReportsAsDriven()
 {
     DemoWorld world;
-    DemoTracks tracks(world, start);
+    DemoTracks tracks(world);
     const QString id = firstDriving(world, true)->terminalId;
     for (int i = 0; i < 2; ++i) {
         m_clock->advance(world.settings().reportIntervalMs);
         world.step();
-        tracks.record(*world.vehicle(id));
-        // The same report twice is kept once.
-        tracks.record(*world.vehicle(id));
     }
     const auto rows = tracks.track(id, start.addSecs(-5), start.addSecs(60));
     QCOMPARE(rows->size(), 4);
@@ -133,7 +165,7 @@ void TestDemoTracks::afterTheAnchorTheReportsAsDriven()
 void TestDemoTracks::noFutureAndNoStrangers()
 {
     DemoWorld world;
-    const DemoTracks tracks(world, start);
+    const DemoTracks tracks(world);
     const DemoVehicle *v = firstDriving(world, true);
     QVERIFY(tracks.track(v->terminalId, start.addSecs(60), start.addSecs(3600))->isEmpty());
     QVERIFY(tracks.track(v->terminalId, start, start.addSecs(-60))->isEmpty());

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -170,7 +171,11 @@ void TestDemoWorld::vehiclesDriveAlongTheirLoops()
             ++parked;
         else
             ++moving;
-        QVERIFY(v.route < 0 || seen.last().at != seen.first().at);
+        // A driving vehicle has moved on, unless it stood at a stop the whole
+        // while (a report's speed carries it up to the next report).
+        const bool stoodThroughout
+            = std::all_of(seen.cbegin(), seen.cend() - 1, [](const Report &report) { return report.speedKmh == 0; });
+        QVERIFY(v.route < 0 || seen.last().at != seen.first().at || stoodThroughout);
     }
     QVERIFY(moving >= 15);
     QVERIFY(parked > 0);
@@ -223,9 +228,26 @@ void TestDemoWorld::raisesAnAlarmNowAndThen()
             QVERIFY(!world.raiseAlarm(candidate.terminalId, 1));
     }
     QVERIFY(!world.raiseAlarm(world.vehicles().first().terminalId, 0));
-    QVERIFY(world.raiseAlarm(world.vehicles().first().terminalId, 1u << 1));
+    // An overspeed alarm comes from a vehicle driving faster than the limit only.
+    world.stop();
+    const DemoVehicle *fast = nullptr;
+    const DemoVehicle *slow = nullptr;
+    for (int i = 0; i < 720 && !(fast && slow); ++i) {
+        clock.advance(settings.reportIntervalMs);
+        world.step();
+        for (const DemoVehicle &v : world.vehicles()) {
+            if (v.online && v.speedKmh > DemoWorld::OverspeedKmh)
+                fast = &v;
+            else if (v.online)
+                slow = &v;
+        }
+    }
+    QVERIFY(fast && slow);
+    QVERIFY(!world.raiseAlarm(slow->terminalId, 1u << 1));
+    QCOMPARE(alarms.size(), 2);
+    QVERIFY(world.raiseAlarm(fast->terminalId, 1u << 1));
     QCOMPARE(alarms.size(), 3);
-    QVERIFY(world.vehicles().first().speedKmh >= 90);
+    QCOMPARE(fast->alarmWord, 1u << 1);
 }
 
 void TestDemoWorld::aSeedGivesTheSameDrive()

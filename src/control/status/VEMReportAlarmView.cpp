@@ -1,36 +1,13 @@
 #include "control/status/VEMReportAlarmView.h"
 
+#include "core/entities/Alarm.h"
 #include "core/terminal/ByteUtility.h"
 #include "core/terminal/DataBuilder.h"
-#include "core/terminal/PositionRecord.h"
 #include "core/terminal/TerminalFrame.h"
 #include "platform/Haptics.h"
 #include "platform/ui/SystemFont.h"
 
 #include <QPlainTextEdit>
-
-namespace {
-QString alarmLine(PositionRecord::AlarmBit bit)
-{
-    switch (bit) {
-    case PositionRecord::EmergencyAlarm:
-        return QStringLiteral("紧急报警");
-    case PositionRecord::OverspeedAlarm:
-        return QStringLiteral("超速报警");
-    case PositionRecord::MainPowerLost:
-        return QStringLiteral("终端主电源掉电");
-    case PositionRecord::VibrationAlarm:
-        return QStringLiteral("震动报警");
-    case PositionRecord::BrakeAlarm:
-        return QStringLiteral("刹车报警");
-    case PositionRecord::IllegalIgnition:
-        return QStringLiteral("车辆非法点火");
-    case PositionRecord::IllegalDoorOpening:
-        return QStringLiteral("非法开门");
-    }
-    return QString();
-}
-} // namespace
 
 VEMReportAlarmView::VEMReportAlarmView(QWidget *parent)
     : Screen(parent)
@@ -61,12 +38,7 @@ QString VEMReportAlarmView::alarmText(const QByteArray &frame)
     const std::optional<quint32> alarmWord = parsed ? parsed->bodyU32(2) : std::nullopt;
     if (!alarmWord)
         return QString();
-    QString text;
-    for (const PositionRecord::AlarmBit bit : PositionRecord::EvaluatedAlarms) {
-        if (*alarmWord & (1u << bit))
-            text += alarmLine(bit) + QLatin1Char('\n');
-    }
-    return text;
+    return Alarm::alarmWordText(*alarmWord, QLatin1Char('\n'));
 }
 
 void VEMReportAlarmView::refreshVEMReportAlarmView()

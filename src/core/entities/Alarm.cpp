@@ -1,8 +1,14 @@
 #include "core/entities/Alarm.h"
 
 #include "core/entities/AlarmInfoEntity.h"
+#include "core/terminal/PositionRecord.h"
 #include "core/util/LooseValue.h"
+#include "core/util/PositionTime.h"
 #include "platform/Clock.h"
+
+#include <QCoreApplication>
+
+#include <utility>
 
 namespace {
 QString storedText(const QVariantMap &dictionary, const char *key)
@@ -10,6 +16,18 @@ QString storedText(const QVariantMap &dictionary, const char *key)
     const QVariant value = dictionary.value(QLatin1String(key));
     return value.typeId() == QMetaType::QString ? LooseValue::stringValue(value) : QString();
 }
+
+// One text per evaluated alarm bit, in the order the link tests them.
+constexpr std::pair<PositionRecord::AlarmBit, const char *> alarmBitTexts[] = {
+    { PositionRecord::EmergencyAlarm, QT_TRANSLATE_NOOP("Alarm", "紧急报警") },
+    { PositionRecord::OverspeedAlarm, QT_TRANSLATE_NOOP("Alarm", "超速报警") },
+    { PositionRecord::MainPowerLost, QT_TRANSLATE_NOOP("Alarm", "终端主电源掉电") },
+    { PositionRecord::VibrationAlarm, QT_TRANSLATE_NOOP("Alarm", "震动报警") },
+    { PositionRecord::BrakeAlarm, QT_TRANSLATE_NOOP("Alarm", "刹车报警") },
+    { PositionRecord::IllegalIgnition, QT_TRANSLATE_NOOP("Alarm", "车辆非法点火") },
+    { PositionRecord::IllegalDoorOpening, QT_TRANSLATE_NOOP("Alarm", "非法开门") },
+};
+static_assert(std::size(alarmBitTexts) == PositionRecord::EvaluatedAlarms.size());
 
 QString textOrEmpty(const QString &text)
 {
@@ -62,7 +80,17 @@ AlarmPtr Alarm::fromAlarmInfo(const AlarmInfoEntity &row, const QString &current
     alarm->longitude = float(LooseValue::doubleValue(row.longitude) / 1000000.0);
     alarm->vehicle = currentVehicle;
     alarm->content = chooseAlarmType;
-    alarm->date = QDateTime::fromString(row.GPSTime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    alarm->date = PositionTime::parse(row.GPSTime).value_or(QDateTime());
     alarm->state = 0;
     return alarm;
+}
+
+QString Alarm::alarmWordText(quint32 alarmWord, QChar terminator)
+{
+    QString text;
+    for (const auto &[bit, bitText] : alarmBitTexts) {
+        if (alarmWord & (1u << bit))
+            text += QCoreApplication::translate("Alarm", bitText) + terminator;
+    }
+    return text;
 }

@@ -57,6 +57,12 @@ struct Alarm
     // "yyyy-MM-dd HH:mm:ss", unread. Such an alarm is never archived.
     static std::shared_ptr<Alarm> fromAlarmInfo(const AlarmInfoEntity &row, const QString &currentVehicle,
                                                 const QString &chooseAlarmType);
+
+    // The texts of the alarm bits set in a position record's alarm word, in
+    // the order the link tests them, each followed by the terminator; empty
+    // when none of those bits is set. The alarm built from a report and the
+    // alarm-text screen both read the bits through this one table.
+    static QString alarmWordText(quint32 alarmWord, QChar terminator);
 };
 
 using AlarmPtr = std::shared_ptr<Alarm>;

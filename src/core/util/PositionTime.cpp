@@ -15,6 +15,12 @@ std::optional<QDateTime> parse(const QString &timeText)
     return time;
 }
 
+QString timeOfDay(const QString &timeText)
+{
+    const std::optional<QDateTime> time = parse(timeText);
+    return time ? time->toString(QStringLiteral("HH:mm:ss")) : QString();
+}
+
 QDateTime cutOff()
 {
     return Clock::instance().now().addDays(1);

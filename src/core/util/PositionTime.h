@@ -16,6 +16,10 @@ namespace PositionTime {
 // is empty or does not read as such a time.
 std::optional<QDateTime> parse(const QString &timeText);
 
+// "HH:mm:ss" of such a text, as the lists show a time of day; empty when the
+// text does not read.
+QString timeOfDay(const QString &timeText);
+
 // The first instant that is not shown: one day after the clock's now.
 QDateTime cutOff();
 

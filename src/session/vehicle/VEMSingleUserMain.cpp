@@ -17,6 +17,7 @@
 #include "core/terminal/TerminalFrame.h"
 #include "core/util/LooseValue.h"
 #include "core/util/NotificationNames.h"
+#include "core/util/PositionTime.h"
 #include "platform/Clock.h"
 #include "platform/Haptics.h"
 #include "platform/IdleInhibitor.h"
@@ -757,18 +758,9 @@ void VEMSingleUserMain::processNonBubiaoTerminalIntervalAsk(const TerminalFrame 
 
 void VEMSingleUserMain::processAlarmWithData(const std::optional<PositionRecord> &record)
 {
-    static const char *const alarmTexts[]
-        = { QT_TR_NOOP("紧急报警"), QT_TR_NOOP("超速报警"),     QT_TR_NOOP("终端主电源掉电"), QT_TR_NOOP("震动报警"),
-            QT_TR_NOOP("刹车报警"), QT_TR_NOOP("车辆非法点火"), QT_TR_NOOP("非法开门") };
-    static_assert(std::size(alarmTexts) == PositionRecord::EvaluatedAlarms.size());
-
     if (!record)
         return;
-    QString content;
-    for (size_t i = 0; i < PositionRecord::EvaluatedAlarms.size(); ++i) {
-        if (record->hasAlarm(PositionRecord::EvaluatedAlarms[i]))
-            content += tr(alarmTexts[i]) + QLatin1Char('\t');
-    }
+    const QString content = Alarm::alarmWordText(record->alarmWord(), QLatin1Char('\t'));
     if (content.isEmpty() || !TerminalIDManager::sharedInstance().isBind())
         return;
 
@@ -780,7 +772,7 @@ void VEMSingleUserMain::processAlarmWithData(const std::optional<PositionRecord>
     alarm->longitude = float(record->longitudeMillionths()) / 1000000.0f;
     alarm->vehicle = m_carMsg.VehicleNO.toUpper();
     if (!record->timeIsZero())
-        alarm->date = QDateTime::fromString(record->timeText(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        alarm->date = PositionTime::parse(record->timeText()).value_or(QDateTime());
     alarm->state = 0;
     if (!CommUtility::isAlarm(alarm.get()))
         return;

@@ -1,6 +1,6 @@
 #include "stats/alarms/AlarmInfoListCell.h"
 
-#include <QDateTime>
+#include "core/util/PositionTime.h"
 
 void AlarmInfoListCell::setAlarmInfoEntity(const AlarmInfoEntity &entity)
 {
@@ -12,6 +12,5 @@ void AlarmInfoListCell::setAlarmInfoEntity(const AlarmInfoEntity &entity)
 
 QString AlarmInfoListCell::getTime(const QString &time)
 {
-    const QDateTime read = QDateTime::fromString(time, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return read.isValid() ? read.toString(QStringLiteral("HH:mm:ss")) : QString();
+    return PositionTime::timeOfDay(time);
 }

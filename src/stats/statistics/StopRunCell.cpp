@@ -1,6 +1,7 @@
 #include "stats/statistics/StopRunCell.h"
 
-#include <QDateTime>
+#include "core/util/PositionTime.h"
+
 #include <QLabel>
 
 StopRunCell::StopRunCell(QWidget *parent)
@@ -20,6 +21,5 @@ void StopRunCell::setStopRun(const StopRunResultEntity &stopRun)
 
 QString StopRunCell::getTime(const QString &text)
 {
-    const QDateTime time = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return time.isValid() ? time.toString(QStringLiteral("HH:mm:ss")) : QString();
+    return PositionTime::timeOfDay(text);
 }

@@ -15,6 +15,8 @@ private Q_SLOTS:
     void readingLooseOrWrongValues();
     void isAlarmNeedsAVehicle_data();
     void isAlarmNeedsAVehicle();
+    void alarmWordText_data();
+    void alarmWordText();
 };
 
 void TestAlarm::dictionaryFormRoundTrip()
@@ -95,6 +97,27 @@ void TestAlarm::isAlarmNeedsAVehicle()
     alarm.vehicle = vehicle;
     QCOMPARE(Alarm::isAlarm(&alarm), expected);
     QVERIFY(!Alarm::isAlarm(nullptr));
+}
+
+void TestAlarm::alarmWordText_data()
+{
+    QTest::addColumn<quint32>("alarmWord");
+    QTest::addColumn<QString>("tabbed");
+    QTest::newRow("none") << 0u << QString();
+    QTest::newRow("bits the link does not evaluate") << ((1u << 2) | (1u << 9) | (1u << 30)) << QString();
+    QTest::newRow("overspeed and door") << ((1u << 1) | (1u << 31)) << QStringLiteral("超速报警\t非法开门\t");
+    QTest::newRow("all seven, in the link's order")
+        << quint32(0xFFFFFFFF)
+        << QStringLiteral("紧急报警\t超速报警\t终端主电源掉电\t震动报警\t刹车报警\t车辆非法点火\t非法开门\t");
+}
+
+void TestAlarm::alarmWordText()
+{
+    QFETCH(quint32, alarmWord);
+    QFETCH(QString, tabbed);
+    QCOMPARE(Alarm::alarmWordText(alarmWord, QLatin1Char('\t')), tabbed);
+    QString lines = tabbed;
+    QCOMPARE(Alarm::alarmWordText(alarmWord, QLatin1Char('\n')), lines.replace(QLatin1Char('\t'), QLatin1Char('\n')));
 }
 
 QUONDA_TEST(TestAlarm)

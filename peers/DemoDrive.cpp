@@ -1,0 +1,273 @@
+#include "DemoDrive.h"
+
+#include <QRandomGenerator>
+#include <QTime>
+
+#include <algorithm>
+
+namespace {
+constexpr int TicksPerMinute = 60 / DemoDrive::TickSeconds;
+// Half a minute to gather speed or to come to a stop.
+constexpr int RampTicks = 6;
+// The share of its top speed a vehicle drives at lies in this range.
+constexpr double SlowestShare = 0.45;
+// A top speed this low would let a vehicle gathering speed seem to stand.
+constexpr double LowestTopKmh = 20;
+// No leg or stop is left shorter than this before midnight.
+constexpr int ShortestTailTicks = 20 * TicksPerMinute;
+
+QDateTime midnightOf(const QDate &day)
+{
+    return QDateTime(day, QTime(0, 0));
+}
+
+quint64 mix(quint64 x)
+{
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+} // namespace
+
+DemoDrive::DemoDrive(quint32 seed, double topKmh, const QDateTime &anchor)
+    : m_seed(seed)
+    , m_topKmh(std::max(topKmh, LowestTopKmh))
+    , m_firstDay(anchor.date().addDays(-HistoryDays))
+    , m_anchorDay(anchor.date())
+{ }
+
+QDateTime DemoDrive::serviceStart() const
+{
+    return midnightOf(m_firstDay);
+}
+
+QDateTime DemoDrive::tickStart(const QDateTime &time)
+{
+    const QDateTime midnight = midnightOf(time.date());
+    return midnight.addSecs(midnight.secsTo(time) / TickSeconds * TickSeconds);
+}
+
+double DemoDrive::noise(qint64 day, int leg, int minute) const
+{
+    const quint64 x = mix((quint64(m_seed) << 32) ^ mix(quint64(day)) ^ mix(quint64(leg) << 20 ^ quint64(minute)));
+    return double(x >> 11) / double(1ull << 53);
+}
+
+const DemoDrive::Segment &DemoDrive::segmentOf(const QList<Segment> &segments, int tick) const
+{
+    const auto after = std::upper_bound(segments.cbegin(), segments.cend(), tick,
+                                        [](int t, const Segment &segment) { return t < segment.first; });
+    return after == segments.cbegin() ? segments.first() : *(after - 1);
+}
+
+double DemoDrive::share(qint64 day, int leg, int minute) const
+{
+    return SlowestShare + (1 - SlowestShare) * noise(day, leg, minute);
+}
+
+double DemoDrive::tickSpeed(const QDate &day, const QList<Segment> &segments, int tick) const
+{
+    return legTickSpeed(day, segmentOf(segments, tick), tick);
+}
+
+double DemoDrive::legTickSpeed(const QDate &day, const Segment &segment, int tick) const
+{
+    if (segment.standing)
+        return 0;
+    const int into = tick - segment.first;
+    const int left = segment.last - tick;
+    const int minute = into / TicksPerMinute;
+    const double along = double(into % TicksPerMinute) / TicksPerMinute;
+    const qint64 jd = day.toJulianDay();
+    const double shareNow
+        = (1 - along) * share(jd, segment.first, minute) + along * share(jd, segment.first, minute + 1);
+    const double ramp = std::min({ 1.0, (into + 1) / double(RampTicks), (left + 1) / double(RampTicks) });
+    return m_topKmh * shareNow * ramp;
+}
+
+double DemoDrive::legMetres(const QDate &day, const Segment &leg, int upTo) const
+{
+    // Summed a minute at a time where the speed runs straight from one
+    // minute's share to the next (the ticks of a minute add up to 6.5 times
+    // the first share and 5.5 times the next), tick by tick where the
+    // vehicle gathers speed or slows down.
+    const qint64 jd = day.toJulianDay();
+    const int end = std::min(upTo, leg.last + 1);
+    double kmhTicks = 0;
+    int tick = leg.first;
+    while (tick < end) {
+        const int into = tick - leg.first;
+        const int minuteEnd = tick + TicksPerMinute;
+        const bool wholeMinute = into % TicksPerMinute == 0 && into >= RampTicks && minuteEnd <= end
+            && leg.last - (minuteEnd - 1) >= RampTicks - 1;
+        if (wholeMinute) {
+            const int minute = into / TicksPerMinute;
+            kmhTicks += m_topKmh
+                * (share(jd, leg.first, minute) * (TicksPerMinute + 1) / 2.0
+                   + share(jd, leg.first, minute + 1) * (TicksPerMinute - 1) / 2.0);
+            tick = minuteEnd;
+        } else {
+            kmhTicks += legTickSpeed(day, leg, tick);
+            ++tick;
+        }
+    }
+    return kmhTicks * TickSeconds / 3.6;
+}
+
+DemoDrive::Plan DemoDrive::makePlan(const QDate &day) const
+{
+    Plan plan;
+    plan.ticks = ticksOn(day);
+    QRandomGenerator random(m_seed ^ quint32(quint64(day.toJulianDay()) * 2654435761ull));
+    const auto minutes
+        = [&random](int least, int most) { return (least + int(random.bounded(most - least + 1))) * TicksPerMinute; };
+    int tick = 0;
+    const auto add = [&plan, &tick](int length, bool standing) {
+        // Whatever would be left too short before midnight joins this one.
+        if (plan.ticks - (tick + length) < ShortestTailTicks)
+            length = plan.ticks - tick;
+        plan.segments.append({ tick, tick + length - 1, standing });
+        tick += length;
+    };
+    // The drivers change over at midnight.
+    add(minutes(15, 40), true);
+    bool lunch = false;
+    bool supper = false;
+    while (tick < plan.ticks) {
+        add(minutes(10, 45), false);
+        if (tick >= plan.ticks)
+            break;
+        const int minuteOfDay = tick / TicksPerMinute;
+        if (!lunch && minuteOfDay >= 11 * 60 + 20) {
+            lunch = true;
+            add(minutes(35, 65), true);
+        } else if (!supper && minuteOfDay >= 17 * 60 + 30) {
+            supper = true;
+            add(minutes(30, 60), true);
+        } else {
+            add(minutes(5, 30), true);
+        }
+    }
+    for (const Segment &segment : std::as_const(plan.segments)) {
+        plan.before.append(plan.metres);
+        if (!segment.standing)
+            plan.metres += legMetres(day, segment, segment.last + 1);
+    }
+    return plan;
+}
+
+const DemoDrive::Plan &DemoDrive::plan(const QDate &day) const
+{
+    const qint64 jd = day.toJulianDay();
+    auto found = m_plans.constFind(jd);
+    if (found == m_plans.cend())
+        found = m_plans.insert(jd, makePlan(day));
+    return *found;
+}
+
+double DemoDrive::midnightMetres(const QDate &day) const
+{
+    // Summed from the anchor's day, the nearest day already summed first.
+    if (day == m_anchorDay)
+        return 0;
+    const int towards = day > m_anchorDay ? -1 : 1;
+    QDate known = day;
+    while (known != m_anchorDay && !m_midnights.contains(known.toJulianDay()))
+        known = known.addDays(towards);
+    double metres = known == m_anchorDay ? 0 : m_midnights.value(known.toJulianDay());
+    while (known != day) {
+        if (towards < 0) {
+            metres += plan(known).metres;
+            known = known.addDays(1);
+        } else {
+            known = known.addDays(-1);
+            metres -= plan(known).metres;
+        }
+        m_midnights.insert(known.toJulianDay(), metres);
+    }
+    return metres;
+}
+
+double DemoDrive::metresToTick(const QDate &day, int tick) const
+{
+    const Plan &dayPlan = plan(day);
+    if (tick >= dayPlan.ticks)
+        return dayPlan.metres;
+    const auto at = std::upper_bound(dayPlan.segments.cbegin(), dayPlan.segments.cend(), tick,
+                                     [](int t, const Segment &segment) { return t < segment.first; });
+    const qsizetype index = std::max<qsizetype>(0, std::distance(dayPlan.segments.cbegin(), at) - 1);
+    const Segment &segment = dayPlan.segments.at(index);
+    return dayPlan.before.at(index) + (segment.standing ? 0 : legMetres(day, segment, tick));
+}
+
+int DemoDrive::ticksOn(const QDate &day)
+{
+    return int(midnightOf(day).secsTo(midnightOf(day.addDays(1))) / TickSeconds);
+}
+
+double DemoDrive::speedAtTick(const QDate &day, int tick) const
+{
+    if (!day.isValid() || !m_firstDay.isValid() || day < m_firstDay)
+        return 0;
+    const Plan &dayPlan = plan(day);
+    return tickSpeed(day, dayPlan.segments, std::clamp(tick, 0, dayPlan.ticks - 1));
+}
+
+double DemoDrive::metresAtTick(const QDate &day, int tick) const
+{
+    if (!day.isValid() || !m_firstDay.isValid() || day < m_firstDay)
+        return 0;
+    return midnightMetres(day) + metresToTick(day, std::clamp(tick, 0, plan(day).ticks));
+}
+
+double DemoDrive::speedAt(const QDateTime &time) const
+{
+    if (!time.isValid() || !m_firstDay.isValid() || time.date() < m_firstDay)
+        return 0;
+    const QDate day = time.date();
+    const Plan &dayPlan = plan(day);
+    const int tick = int(std::min<qint64>(midnightOf(day).msecsTo(time) / (TickSeconds * 1000), dayPlan.ticks - 1));
+    return tickSpeed(day, dayPlan.segments, tick);
+}
+
+double DemoDrive::metresAt(const QDateTime &time) const
+{
+    if (!time.isValid() || !m_firstDay.isValid() || time.date() < m_firstDay)
+        return 0;
+    const QDate day = time.date();
+    const Plan &dayPlan = plan(day);
+    const qint64 intoDayMs = midnightOf(day).msecsTo(time);
+    const int tick = int(std::min<qint64>(intoDayMs / (TickSeconds * 1000), dayPlan.ticks - 1));
+    const double intoTick = std::min((intoDayMs - qint64(tick) * TickSeconds * 1000) / 1000.0, double(TickSeconds));
+    return midnightMetres(day) + metresToTick(day, tick) + tickSpeed(day, dayPlan.segments, tick) * intoTick / 3.6;
+}
+
+QList<DemoDrive::Stop> DemoDrive::stopsOn(const QDate &day) const
+{
+    QList<Stop> stops;
+    if (!day.isValid() || !m_firstDay.isValid() || day < m_firstDay)
+        return stops;
+    const QDateTime midnight = midnightOf(day);
+    for (const Segment &segment : plan(day).segments) {
+        if (segment.standing)
+            stops.append({ midnight.addSecs(qint64(segment.first) * TickSeconds),
+                           midnight.addSecs(qint64(segment.last) * TickSeconds) });
+    }
+    return stops;
+}
+
+QDateTime DemoDrive::lastStandstill(const QDateTime &time) const
+{
+    if (!time.isValid() || !m_firstDay.isValid() || time.date() < m_firstDay)
+        return time;
+    const QDate day = time.date();
+    const Plan &dayPlan = plan(day);
+    const int tick = int(std::min<qint64>(midnightOf(day).msecsTo(time) / (TickSeconds * 1000), dayPlan.ticks - 1));
+    const Segment &segment = segmentOf(dayPlan.segments, tick);
+    if (segment.standing)
+        return time;
+    // Every day begins standing, so a leg always follows a stop.
+    const Segment &before = segmentOf(dayPlan.segments, segment.first - 1);
+    return midnightOf(day).addSecs(qint64(before.last) * TickSeconds);
+}
