@@ -10,6 +10,7 @@
 #include "FakeUpgradeServer.h"
 #include "FakeWebService.h"
 
+#include "core/entities/Alarm.h"
 #include "core/geo/MapAdjustClass.h"
 #include "core/util/Deployment.h"
 #include "platform/Clock.h"
@@ -75,19 +76,13 @@ QByteArray advertImage(const QString &headline, const QString &line, const QColo
     return png;
 }
 
+// The alarm's names as the application words them, so that the pushed text
+// and what the application shows of the same alarm agree.
 QString alarmName(quint32 alarmWord)
 {
-    static const QList<QPair<int, QString>> names {
-        { 0, QStringLiteral("紧急报警") },  { 1, QStringLiteral("超速报警") },  { 8, QStringLiteral("终端主电源掉电") },
-        { 16, QStringLiteral("震动报警") }, { 17, QStringLiteral("刹车报警") }, { 27, QStringLiteral("非法点火") },
-        { 31, QStringLiteral("非法开门") },
-    };
-    QStringList found;
-    for (const auto &[bit, name] : names) {
-        if (alarmWord & (1u << bit))
-            found.append(name);
-    }
-    return found.isEmpty() ? QStringLiteral("报警") : found.join(u'、');
+    QString names = Alarm::alarmWordText(alarmWord, u'、');
+    names.chop(1);
+    return names.isEmpty() ? QStringLiteral("报警") : names;
 }
 
 // What one of the vehicle's cameras sees, at the size of the resolution asked

@@ -176,13 +176,13 @@ void TestBindingRoad::boundPhoneHearsAlarmsWithoutOpeningMore()
     QCOMPARE(main->tabBar()->selectedTag(), 1);
     QVERIFY(TerminalIDManager::sharedInstance().isBind());
     const qsizetype archived = AlarmManager::globalAlarmManager().allAlarms().size();
-    QVERIFY(m_peers->world()->raiseAlarm(m_vehicle.terminalId, 1u << 1));
+    QVERIFY(m_peers->world()->raiseAlarm(m_vehicle.terminalId, 1u << 0));
     advance(m_peers->world()->settings().reportIntervalMs);
     // The alarm found on the link is bannered and archived; the More tab was never opened.
     QTRY_VERIFY_WITH_TIMEOUT(main->alarmView(), patienceMs);
     const AlarmPtr alarm = main->alarmData();
     QVERIFY(alarm);
-    QVERIFY2(alarm->content.contains(QStringLiteral("超速报警")), qPrintable(alarm->content));
+    QVERIFY2(alarm->content.contains(QStringLiteral("紧急报警")), qPrintable(alarm->content));
     QCOMPARE(alarm->vehicle, m_vehicle.plate.toUpper());
     QTRY_VERIFY_WITH_TIMEOUT(AlarmManager::globalAlarmManager().allAlarms().contains(alarm), patienceMs);
     QVERIFY(AlarmManager::globalAlarmManager().allAlarms().size() > archived);
@@ -203,11 +203,11 @@ void TestBindingRoad::alarmBehindTheWindowShowsOnTheDesktopAndOpensOnItsMap()
     m_delegate->window()->showMinimized();
     QTRY_VERIFY(!m_delegate->isInFront());
     const qsizetype archived = AlarmManager::globalAlarmManager().allAlarms().size();
-    QVERIFY(m_peers->world()->raiseAlarm(m_vehicle.terminalId, 1u << 1));
+    QVERIFY(m_peers->world()->raiseAlarm(m_vehicle.terminalId, 1u << 0));
     QTRY_COMPARE_WITH_TIMEOUT(desktop.shown().size(), 1, patienceMs);
     const FakeNotificationService::Shown shown = desktop.shown().first();
     QCOMPARE(shown.summary, QStringLiteral("Quonda北斗"));
-    QCOMPARE(shown.body, m_vehicle.plate + QStringLiteral(" 超速报警"));
+    QCOMPARE(shown.body, m_vehicle.plate + QStringLiteral(" 紧急报警"));
     QCOMPARE(shown.hints.value(QStringLiteral("sound-name")).toString(), QStringLiteral("message-new-instant"));
     // The custom message of the same alarm is archived, as always.
     QTRY_VERIFY_WITH_TIMEOUT(AlarmManager::globalAlarmManager().allAlarms().size() > archived, patienceMs);
@@ -220,7 +220,7 @@ void TestBindingRoad::alarmBehindTheWindowShowsOnTheDesktopAndOpensOnItsMap()
     QVERIFY(m_delegate->window()->isVisible());
     auto *detail = qobject_cast<VEMAlarmDetailView *>(topScreen());
     QCOMPARE(detail->data()->vehicle, m_vehicle.plate.toUpper());
-    QCOMPARE(detail->alarmContentLabel()->text(), QStringLiteral("报警类型:%1 超速报警").arg(m_vehicle.plate));
+    QCOMPARE(detail->alarmContentLabel()->text(), QStringLiteral("报警类型:%1 紧急报警").arg(m_vehicle.plate));
     const DemoVehicle *now = m_peers->world()->vehicle(m_vehicle.terminalId);
     QCOMPARE(detail->alarmSpeedLabel()->text(),
              QStringLiteral("报警速度:%1公里/小时").arg(int(std::lround(now->speedKmh * 10) / 10)));
