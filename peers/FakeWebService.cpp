@@ -462,8 +462,10 @@ std::optional<FakeWebService::Outcome> FakeWebService::perform(Dialect dialect, 
     if (operation == QLatin1String("UpdateCarPushID") || operation == QLatin1String("UpdateCarPID")) {
         FakeVehicle *v = vehicle(http ? terminal : arg("Cid"));
         const bool allowed = v && (http || v->password == arg("pwd"));
-        if (allowed)
+        if (allowed) {
             v->phoneId = http ? arg("DeviceID") : arg("newPid");
+            Q_EMIT phoneBindingChanged(v->terminalId, v->phoneId);
+        }
         return Outcome { flag(allowed), false };
     }
     if (operation == QLatin1String("getVehicleInfo"))

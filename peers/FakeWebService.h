@@ -137,6 +137,11 @@ public:
     QList<Call> calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }
 
+Q_SIGNALS:
+    // A phone was bound to the vehicle's alarm pushes (phoneId: the device
+    // token's hash) or unbound from them (phoneId empty).
+    void phoneBindingChanged(const QString &terminalId, const QString &phoneId);
+
 protected:
     QString routeKey(const RecordedRequest &request) const override;
     FakeAnswer answer(const RecordedRequest &request) override;

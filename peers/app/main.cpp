@@ -1,3 +1,4 @@
+#include "peers/DemoBindings.h"
 #include "peers/DemoPeers.h"
 
 #include <QCommandLineParser>
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -106,7 +108,12 @@ int main(int argc, char **argv)
         QStringLiteral(
             "Number of the world: the same number always gives the same world and the same drive (default 808)."),
         QStringLiteral("n"));
-    parser.addOptions({ basePort, configOut, singles, fleetSize, reportInterval, alarmInterval, worldNumber });
+    const QCommandLineOption state(
+        QStringLiteral("state"),
+        QStringLiteral("Keep the phones bound to alarm pushes in this file, so that a binding survives a restart of "
+                       "the back end (without it every start forgets them)."),
+        QStringLiteral("file"));
+    parser.addOptions({ basePort, configOut, singles, fleetSize, reportInterval, alarmInterval, worldNumber, state });
     parser.process(app);
 
     DemoPeers::Settings settings;
@@ -136,6 +143,13 @@ int main(int argc, char **argv)
         if (!peers.start(&error)) {
             print(stderr, QStringLiteral("quonda-peers: %1\n").arg(error));
             return 1;
+        }
+        std::unique_ptr<DemoBindings> bindings;
+        if (parser.isSet(state)) {
+            bindings = std::make_unique<DemoBindings>(peers.webService(), parser.value(state));
+            // An unreadable file costs the bindings it held, not the demo.
+            if (!bindings->load(&error))
+                print(stderr, QStringLiteral("quonda-peers: phone bindings not read: %1\n").arg(error));
         }
         if (parser.isSet(configOut)
             && !DemoPeers::writeConfig(parser.value(configOut), peers.deploymentValues(), &error)) {
