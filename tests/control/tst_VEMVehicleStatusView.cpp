@@ -3,6 +3,7 @@
 #include "ControlTestSupport.h"
 #include "RenderShot.h"
 #include "TabDisplay.h"
+
 #include "TestRegistry.h"
 
 #include "control/status/VehicleStatusViewCell.h"
@@ -10,11 +11,13 @@
 #include "core/util/NotificationNames.h"
 #include "peers/FakeGeocoder.h"
 #include "peers/FakeWebService.h"
+#include "platform/Background.h"
 #include "platform/VirtualClock.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/PhoneWindow.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace ControlTest;
@@ -67,6 +70,7 @@ private Q_SLOTS:
     void staticQueryOncePerScreen_data();
     void staticQueryOncePerScreen();
     void failedStaticQueryLeavesEmptyRows();
+    void tableFillsTheTabBeforeAnyAnswer();
     void sectionsCollapseAndExpand();
     void recordFillsTheRowsAndItsAddressIsHandedOn();
     void fallbackServiceWhenThePrimaryHasNothing();
@@ -322,6 +326,25 @@ void TestVEMVehicleStatusView::failedStaticQueryLeavesEmptyRows()
     m_status->show();
     QTest::qWait(50);
     QCOMPARE(m_service.requests().size(), 1);
+}
+
+void TestVEMVehicleStatusView::tableFillsTheTabBeforeAnyAnswer()
+{
+    // A web service that is slow to answer: the table is laid out while the
+    // tab is sized hidden, and shown before anything arrives.
+    m_service.script(FakeWebService::Dialect::Http, QStringLiteral("getVehicleInfo")).delayMs = 60000;
+    showTab();
+    QVERIFY(m_status->isStaticQueryRunning());
+    QTRY_VERIFY(m_status->cellForRow(0, 0)->isVisible());
+    const int viewport = m_status->findChild<QScrollArea *>()->viewport()->width();
+    QVERIFY2(viewport > 300, qPrintable(QString::number(viewport)));
+    QCOMPARE(m_status->sectionHeader(0)->width(), viewport);
+    QVERIFY(m_status->cellForRow(0, 0)->width() > 280);
+
+    // The query that would still wait is given up, as at quit.
+    Background::abandonAll();
+    QVERIFY(Background::waitForWorkers(5000));
+    Background::resumeForTest();
 }
 
 void TestVEMVehicleStatusView::sectionsCollapseAndExpand()

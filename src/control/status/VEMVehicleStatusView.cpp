@@ -116,6 +116,9 @@ void VEMVehicleStatusView::viewDidLoad()
     m_tableView = new DragScrollArea(this);
     m_tableContent = PatternBackground::clearScrollContent(m_tableView);
     m_tableView->setWidget(m_tableContent);
+    // A scroll area sized while hidden sizes its viewport only when shown:
+    // the rows follow the viewport, not the area.
+    m_tableView->viewport()->installEventFilter(this);
 
     const QList<QStringList> titles { VehicleStatusRows::keyArray(), VehicleStatusRows::skeyArray() };
     for (int section = 0; section < int(titles.size()); ++section) {
@@ -415,6 +418,13 @@ void VEMVehicleStatusView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     PatternBackground::paint(painter, rect());
     PatternBackground::paintCaptionStrip(painter, QRect(0, 0, width(), captionHeight));
+}
+
+bool VEMVehicleStatusView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_tableView && watched == m_tableView->viewport() && event->type() == QEvent::Resize)
+        layoutTable();
+    return Screen::eventFilter(watched, event);
 }
 
 void VEMVehicleStatusView::resizeEvent(QResizeEvent *)
