@@ -20,13 +20,12 @@
 #include "map/MapTypeLongPress.h"
 #include "map/PositionAnnotation.h"
 #include "map/PositionInfoCell.h"
+#include "map/TracePolyline.h"
 #include "platform/Background.h"
 #include "platform/Clock.h"
 #include "platform/PhoneLocationSource.h"
 #include "platform/Timer.h"
 #include "platform/ui/ImageButton.h"
-#include "platform/ui/MapPolyline.h"
-#include "platform/ui/MapPolylineRenderer.h"
 #include "platform/ui/MapView.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/SystemFont.h"
@@ -267,8 +266,7 @@ void VEMRealTimePositionView::viewWillAppear(bool animated)
 
     const bool afresh = m_isLeaveView;
     if (afresh) {
-        m_traceLocationDatas.clear();
-        m_detailAnnotations.clear();
+        clearTrace();
         m_uploadTrack = true;
         m_realTimeDic.reset();
         if (isTrackingMode() && !m_isOnLine)
@@ -490,15 +488,15 @@ void VEMRealTimePositionView::parseSockData(const QString &address)
     memory.setLastSpeed(LooseValue::formatF(record->speed()));
     memory.setLastDirection(QString::number(record->direction()));
 
+    const QString key = positionKey(position);
     const LocationData point { { position.latitude, position.longitude } };
     if (m_traceLocationDatas.isEmpty() || !(m_traceLocationDatas.last() == point))
-        m_traceLocationDatas.append(point);
+        appendTracePoint(position, key);
 
     if (!m_isOnLine)
         return;
     const int speed = record->speedTenths() / 10;
     m_currentVelocityLabel->setText(tr("速度:%1公里/小时").arg(speed));
-    const QString key = positionKey(position);
     // The address handed over may still be missing (the status tab looks it
     // up after the frame): nothing is cached for it then, so that a callout
     // looks it up itself.
@@ -518,6 +516,7 @@ void VEMRealTimePositionView::parseSockData(const QString &address)
     marker->setSpeed(float(speed));
     marker->setDirection(record->direction());
     m_detailAnnotations.insert(key, marker);
+    setTraceMarker(key, marker);
     memory.setLastAnnotation(marker);
 }
 
@@ -535,36 +534,118 @@ void VEMRealTimePositionView::drawLivePosition()
         mapView()->setCenterCoordinate(m_location, true);
     mapView()->removeAllAnnotations();
     mapView()->removeAllOverlays();
-    lastLine();
+    // Only the markers touched by this frame and the one that showed the car
+    // can change image; the others keep theirs.
+    QList<std::shared_ptr<TraceSlot>> changed = std::exchange(m_touchedSlots, {});
+    if (m_carSlot)
+        changed.append(m_carSlot);
+    drawTrace(changed);
 }
 
 void VEMRealTimePositionView::lastLine()
 {
+    m_touchedSlots.clear();
+    drawTrace(m_slotOrder);
+}
+
+void VEMRealTimePositionView::drawTrace(const QList<std::shared_ptr<TraceSlot>> &slotsToImage)
+{
     if (!mapView())
         return;
     mapView()->removeAllOverlays();
-    QList<MapAnnotationPtr> markers;
-    QList<MapCoordinate> line;
-    for (qsizetype i = 0; i < m_traceLocationDatas.size(); ++i) {
-        const MapCoordinate at { m_traceLocationDatas[i].coordinate.latitude,
-                                 m_traceLocationDatas[i].coordinate.longitude };
-        line << at;
-        const std::shared_ptr<DetailAnnotation> marker = m_detailAnnotations.value(positionKey(at));
-        if (!marker)
-            continue;
-        if (i == m_traceLocationDatas.size() - 1)
-            marker->setImageName(marker->speed() == 0 ? standingCarImage : movingCarImage);
-        else
-            marker->setImageName(traceMarkerImage);
-        markers << marker;
+    if (m_traceMarkersStale)
+        rebuildTraceMarkers();
+    // Every marker shows the trace image, the last point's the car.
+    const std::shared_ptr<TraceSlot> lastSlot = m_traceSlots.isEmpty() ? nullptr : m_traceSlots.last();
+    QList<std::shared_ptr<DetailAnnotation>> restyled;
+    for (const std::shared_ptr<TraceSlot> &slot : slotsToImage) {
+        if (slot->marker && setMarkerImage(slot->marker, slot == lastSlot))
+            restyled.append(slot->marker);
     }
+    m_carSlot = lastSlot;
     if (!m_traceLocationDatas.isEmpty()) {
         if (LooseValue::intValue(SettingManager::sharedInstance().getCoursePlayMethod()) == 0)
-            mapView()->addOverlay(MapPolyline::polylineWithCoordinates(line));
-        mapView()->addAnnotations(markers);
+            mapView()->addOverlay(m_traceLine);
+        mapView()->addAnnotations(m_traceMarkers);
+        for (const std::shared_ptr<DetailAnnotation> &marker : std::as_const(restyled))
+            mapView()->reloadAnnotationView(marker);
     } else if (const std::shared_ptr<void> last = AppMemoryData::sharedInstance().lastAnnotation()) {
         mapView()->addAnnotation(std::static_pointer_cast<DetailAnnotation>(last));
     }
+}
+
+bool VEMRealTimePositionView::setMarkerImage(const std::shared_ptr<DetailAnnotation> &marker, bool last)
+{
+    const QString &image = !last ? traceMarkerImage : marker->speed() == 0 ? standingCarImage : movingCarImage;
+    const std::optional<QString> before = marker->imageName();
+    if (before == image)
+        return false;
+    marker->setImageName(image);
+    // A marker without an image has not been drawn yet.
+    return before.has_value();
+}
+
+void VEMRealTimePositionView::clearTrace()
+{
+    m_traceLocationDatas.clear();
+    m_detailAnnotations.clear();
+    m_traceSlots.clear();
+    m_slotsByKey.clear();
+    m_slotOrder.clear();
+    m_traceMarkers.clear();
+    m_traceMarkersStale = false;
+    m_touchedSlots.clear();
+    m_carSlot.reset();
+    m_traceLine = std::make_shared<TracePolyline>();
+}
+
+void VEMRealTimePositionView::appendTracePoint(const MapCoordinate &position, const QString &key)
+{
+    m_traceLocationDatas.append(LocationData { { position.latitude, position.longitude } });
+    std::shared_ptr<TraceSlot> &slot = m_slotsByKey[key];
+    if (!slot) {
+        slot = std::make_shared<TraceSlot>();
+        slot->key = key;
+        m_slotOrder.append(slot);
+    }
+    m_traceSlots.append(slot);
+    if (!m_traceLine)
+        m_traceLine = std::make_shared<TracePolyline>();
+    m_traceLine->append(position);
+}
+
+void VEMRealTimePositionView::setTraceMarker(const QString &key, const std::shared_ptr<DetailAnnotation> &marker)
+{
+    const std::shared_ptr<TraceSlot> slot = m_slotsByKey.value(key);
+    if (!slot)
+        return;
+    if (!m_traceMarkersStale) {
+        if (slot->markerIndex >= 0) {
+            m_traceMarkers[slot->markerIndex] = marker;
+        } else if (slot == m_slotOrder.last()) {
+            slot->markerIndex = m_traceMarkers.size();
+            m_traceMarkers.append(marker);
+        } else {
+            // A place passed before without a marker (the vehicle was
+            // offline) has one now, amid the others.
+            m_traceMarkersStale = true;
+        }
+    }
+    slot->marker = marker;
+    m_touchedSlots.append(slot);
+}
+
+void VEMRealTimePositionView::rebuildTraceMarkers()
+{
+    m_traceMarkers.clear();
+    for (const std::shared_ptr<TraceSlot> &slot : std::as_const(m_slotOrder)) {
+        slot->markerIndex = -1;
+        if (slot->marker) {
+            slot->markerIndex = m_traceMarkers.size();
+            m_traceMarkers.append(slot->marker);
+        }
+    }
+    m_traceMarkersStale = false;
 }
 
 void VEMRealTimePositionView::focus()
@@ -582,8 +663,7 @@ void VEMRealTimePositionView::sendPositionInfo()
 
 void VEMRealTimePositionView::resetTrace()
 {
-    m_traceLocationDatas.clear();
-    m_detailAnnotations.clear();
+    clearTrace();
 }
 
 void VEMRealTimePositionView::updateRealtimeOnLineState(bool isOnLine)
@@ -752,10 +832,10 @@ void VEMRealTimePositionView::fillCallout(CalloutAnnotationView *bubble, const D
 
 MapOverlayRendererPtr VEMRealTimePositionView::rendererForOverlay(MapView *, const MapOverlayPtr &overlay)
 {
-    const auto polyline = std::dynamic_pointer_cast<MapPolyline>(overlay);
+    const auto polyline = std::dynamic_pointer_cast<TracePolyline>(overlay);
     if (!polyline)
         return nullptr;
-    auto renderer = std::make_shared<MapPolylineRenderer>(polyline);
+    auto renderer = std::make_shared<TracePolylineRenderer>(polyline);
     renderer->setLineWidth(2);
     renderer->setStrokeColor(QColor::fromRgbF(0, 0, 1, 1));
     return renderer;

@@ -307,7 +307,7 @@ void MapView::animationTick()
     frame.center.x = m_animationFrom.center.x + (m_target.center.x - m_animationFrom.center.x) * e;
     frame.center.y = m_animationFrom.center.y + (m_target.center.y - m_animationFrom.center.y) * e;
     frame.zoom = m_animationFrom.zoom + (m_target.zoom - m_animationFrom.zoom) * e;
-    setPresented(frame);
+    setPresented(frame, true);
 }
 
 void MapView::stopAnimation()
@@ -320,10 +320,13 @@ void MapView::stopAnimation()
     endChange();
 }
 
-void MapView::setPresented(const Camera &camera)
+void MapView::setPresented(const Camera &camera, bool inMotion)
 {
     m_presented = camera;
-    layoutAnnotations();
+    if (inMotion)
+        layoutFrame();
+    else
+        layoutAnnotations();
     update();
 }
 
@@ -358,13 +361,15 @@ void MapView::setGestureCamera(Camera camera)
     if (!m_gestureEndTimer) {
         m_gestureEndTimer = new Timer(gestureEndMs, true, this);
         connect(m_gestureEndTimer, &Timer::timeout, this, [this] {
-            if (m_change == Change::Gesture)
+            if (m_change == Change::Gesture) {
+                layoutAnnotations();
                 endChange();
+            }
         });
     }
     m_gestureEndTimer->start();
     m_target = camera;
-    setPresented(camera);
+    setPresented(camera, true);
 }
 
 void MapView::zoomAround(double newZoom, const QPointF &widgetPoint)
@@ -426,6 +431,8 @@ struct MapViewEntry
     bool stampEnabled = true;
     bool shown = false;
     bool removed = false;
+    // Equal to the map's generation of its drawing order while listed there.
+    quint64 stampListGeneration = 0;
 
     static constexpr qint64 noCell = -1;
 };
@@ -596,6 +603,7 @@ void MapView::addAnnotations(const QList<MapAnnotationPtr> &annotations)
         m_shown.swap(m_parkedShown);
         m_stampOrder.swap(m_parkedStampOrder);
         std::swap(m_stampOrderDirty, m_parkedStampOrderDirty);
+        std::swap(m_stampGeneration, m_parkedStampGeneration);
         m_parkedAnnotations.clear();
         m_parkedEntries.clear();
         m_parkedShown.clear();
@@ -641,7 +649,7 @@ void MapView::addAnnotations(const QList<MapAnnotationPtr> &annotations)
             // A kept entry, put back at its new place.
             m_entries.value(annotation.get())->order = m_nextOrder++;
             m_annotations.append(annotation);
-            m_stampOrderDirty = true;
+            markStampOrderDirty();
             m_restack = true;
             continue;
         }
@@ -752,11 +760,13 @@ void MapView::parkAll()
     m_parkedShown.swap(m_shown);
     m_parkedStampOrder.swap(m_stampOrder);
     std::swap(m_parkedStampOrderDirty, m_stampOrderDirty);
+    std::swap(m_parkedStampGeneration, m_stampGeneration);
     m_annotations.clear();
     m_entries.clear();
     m_shown.clear();
     m_stampOrder.clear();
     m_stampOrderDirty = false;
+    m_stampGeneration = ++m_generationCounter;
     for (Entry *entry : std::as_const(m_parkedShown)) {
         if (entry->view) {
             entry->view->hide();
@@ -809,8 +819,12 @@ void MapView::flushParked()
 
 void MapView::addEntries(const QList<Entry *> &entries)
 {
-    if (entries.isEmpty())
+    if (entries.isEmpty()) {
+        // Annotations put back in another order are stacked anew.
+        if (m_restack && !m_layingOut)
+            restackViews();
         return;
+    }
     if (m_layingOut) {
         m_layoutAgain = true;
         return;
@@ -869,31 +883,42 @@ void MapView::reloadAnnotationView(const MapAnnotationPtr &annotation)
     entry->stamp.reset();
     if (!entry->shown)
         return;
+    // The entry keeps its place among those shown; only its look is new.
     const bool selected = annotation == m_selected;
-    if (entry->view) {
+    const bool hadView = entry->view;
+    if (hadView) {
         MapAnnotationView *view = entry->view;
         entry->view = nullptr;
         releaseView(view);
     }
-    m_shown.remove(entry);
-    entry->shown = false;
-    dropFromStampOrder(entry);
-    QList<MapAnnotationView *> added;
     const bool wasLayingOut = std::exchange(m_layingOut, true);
-    showEntry(entry, added);
+    MapAnnotationView *view = makeView(entry);
     m_layingOut = wasLayingOut;
+    if (entry->removed) {
+        releaseView(view);
+    } else if (m_drawStamps && !selected && view->canBeDrawnByMap()) {
+        stampEntry(entry, view);
+        releaseView(view);
+        listStamp(entry);
+        update();
+    } else {
+        entry->view = view;
+        view->show();
+        positionAnnotationView(view);
+        if (selected) {
+            view->setSelected(true);
+            updateCallout();
+        }
+        m_restack = true;
+        restackViews();
+        if (m_delegate)
+            m_delegate->didAddAnnotationViews(this, { view });
+    }
     if (!wasLayingOut) {
         const QList<Entry *> dead = std::exchange(m_deadEntries, {});
         for (Entry *e : dead)
             deleteEntry(e);
     }
-    update();
-    if (selected && entry->view && !entry->removed) {
-        entry->view->setSelected(true);
-        updateCallout();
-    }
-    m_restack = true;
-    restackViews();
 }
 
 MapAnnotationView *MapView::dequeueReusableAnnotationView(const QString &identifier)
@@ -978,14 +1003,23 @@ void MapView::stampEntry(Entry *entry, MapAnnotationView *view)
     entry->stampEnabled = view->isEnabled();
 }
 
+void MapView::markStampOrderDirty() const
+{
+    // Whatever the list held is no longer listed.
+    m_stampOrderDirty = true;
+    m_stampGeneration = ++m_generationCounter;
+}
+
 const QList<MapView::Entry *> &MapView::stampOrder() const
 {
     if (m_stampOrderDirty) {
         m_stampOrderDirty = false;
         m_stampOrder.clear();
         for (Entry *entry : std::as_const(m_shown)) {
-            if (entry->stamp)
+            if (entry->stamp) {
+                entry->stampListGeneration = m_stampGeneration;
                 m_stampOrder.append(entry);
+            }
         }
         std::sort(m_stampOrder.begin(), m_stampOrder.end(),
                   [](const Entry *a, const Entry *b) { return a->order < b->order; });
@@ -993,14 +1027,27 @@ const QList<MapView::Entry *> &MapView::stampOrder() const
     return m_stampOrder;
 }
 
+void MapView::listStamp(Entry *entry)
+{
+    if (m_stampOrderDirty || entry->stampListGeneration == m_stampGeneration)
+        return;
+    if (m_stampOrder.isEmpty() || m_stampOrder.last()->order < entry->order) {
+        entry->stampListGeneration = m_stampGeneration;
+        m_stampOrder.append(entry);
+    } else {
+        markStampOrderDirty();
+    }
+}
+
 void MapView::dropFromStampOrder(Entry *entry)
 {
-    if (m_stampOrderDirty || m_stampOrder.isEmpty())
+    if (m_stampOrderDirty || entry->stampListGeneration != m_stampGeneration)
         return;
-    if (m_stampOrder.last() == entry)
+    entry->stampListGeneration = 0;
+    if (!m_stampOrder.isEmpty() && m_stampOrder.last() == entry)
         m_stampOrder.removeLast();
-    else if (entry->stamp)
-        m_stampOrderDirty = true;
+    else
+        markStampOrderDirty();
 }
 
 void MapView::positionAnnotationView(MapAnnotationView *view)
@@ -1054,13 +1101,9 @@ void MapView::showEntry(Entry *entry, QList<MapAnnotationView *> &added)
     if (!entry->shown) {
         entry->shown = true;
         m_shown.insert(entry);
-        if (entry->stamp) {
-            if (!m_stampOrderDirty && (m_stampOrder.isEmpty() || m_stampOrder.last()->order < entry->order))
-                m_stampOrder.append(entry);
-            else
-                m_stampOrderDirty = true;
-        }
     }
+    if (entry->stamp && !entry->view)
+        listStamp(entry);
     if (entry->view) {
         entry->view->show();
         positionAnnotationView(entry->view);
@@ -1115,6 +1158,7 @@ void MapView::layoutAnnotations()
             if (!entry->removed)
                 showEntry(entry, added);
         }
+        m_coveredArea = area;
         if (!added.isEmpty())
             m_restack = true;
     } while (m_layoutAgain);
@@ -1127,6 +1171,60 @@ void MapView::layoutAnnotations()
     added.removeIf([](MapAnnotationView *view) { return !view->m_entry; });
     if (!added.isEmpty() && m_delegate)
         m_delegate->didAddAnnotationViews(this, added);
+}
+
+void MapView::layoutFrame()
+{
+    // A frame of a change in motion: what comes into the area is shown, the
+    // views are moved, and nothing else is visited; what has left is let go
+    // when the change ends.
+    if (m_layingOut) {
+        m_layoutAgain = true;
+        return;
+    }
+    flushParked();
+    const MapRect area = layoutArea();
+    Entry *selected = m_selected ? entryOf(m_selected.get()) : nullptr;
+    const bool covered = m_coveredArea.minX() <= area.minX() && m_coveredArea.maxX() >= area.maxX()
+        && m_coveredArea.minY() <= area.minY() && m_coveredArea.maxY() >= area.maxY();
+    if (!covered || (selected && !selected->shown)) {
+        const QList<Entry *> entering = entriesIn(area);
+        int fresh = 0;
+        for (const Entry *entry : entering)
+            fresh += entry->shown ? 0 : 1;
+        if (!m_drawStamps && m_shown.size() + fresh > drawnByMapAbove) {
+            layoutAnnotations();
+            return;
+        }
+        m_layingOut = true;
+        QList<MapAnnotationView *> added;
+        for (Entry *entry : entering) {
+            if (!entry->removed && !entry->shown)
+                showEntry(entry, added);
+        }
+        if (selected && !selected->removed && !selected->shown)
+            showEntry(selected, added);
+        m_layingOut = false;
+        const QList<Entry *> dead = std::exchange(m_deadEntries, {});
+        for (Entry *entry : dead)
+            deleteEntry(entry);
+        m_coveredArea = area;
+        if (m_layoutAgain) {
+            layoutAnnotations();
+            return;
+        }
+        if (!added.isEmpty()) {
+            restackViews();
+            added.removeIf([](MapAnnotationView *view) { return !view->m_entry; });
+            if (!added.isEmpty() && m_delegate)
+                m_delegate->didAddAnnotationViews(this, added);
+        }
+    }
+    for (QObject *child : m_annotationLayer->children()) {
+        auto *view = qobject_cast<MapAnnotationView *>(child);
+        if (view && view->m_entry && !view->isHidden())
+            positionAnnotationView(view);
+    }
 }
 
 void MapView::restackViews()
@@ -1394,7 +1492,7 @@ void MapView::mouseMoveEvent(QMouseEvent *event)
     camera.center.x -= delta.x() / scale;
     camera.center.y -= delta.y() / scale;
     m_target = clamped(camera);
-    setPresented(m_target);
+    setPresented(m_target, true);
 }
 
 void MapView::mouseReleaseEvent(QMouseEvent *event)
@@ -1404,6 +1502,7 @@ void MapView::mouseReleaseEvent(QMouseEvent *event)
     m_pressed = false;
     if (m_dragging) {
         m_dragging = false;
+        layoutAnnotations();
         if (m_change == Change::Drag)
             endChange();
         return;

@@ -189,7 +189,8 @@ private:
     void zoomAround(double newZoom, const QPointF &widgetPoint);
     void stopAnimation();
     void animationTick();
-    void setPresented(const Camera &camera);
+    // In motion: a frame of an animation, a drag or a zoom gesture.
+    void setPresented(const Camera &camera, bool inMotion = false);
     void beginChange(Change kind, bool animated);
     void endChange();
 
@@ -212,6 +213,7 @@ private:
     void addEntries(const QList<Entry *> &entries);
 
     void layoutAnnotations();
+    void layoutFrame();
     void showEntry(Entry *entry, QList<MapAnnotationView *> &added);
     void hideEntry(Entry *entry);
     void restackViews();
@@ -219,6 +221,8 @@ private:
     void releaseView(MapAnnotationView *view);
     void stampEntry(Entry *entry, MapAnnotationView *view);
     const QList<Entry *> &stampOrder() const;
+    void markStampOrderDirty() const;
+    void listStamp(Entry *entry);
     void dropFromStampOrder(Entry *entry);
     void paintStamps(QPainter &painter, const MapViewport &viewport);
     void updateCallout();
@@ -257,6 +261,8 @@ private:
     // Those drawn by the map, in the order of their annotations.
     mutable QList<Entry *> m_stampOrder;
     mutable bool m_stampOrderDirty = false;
+    mutable quint64 m_stampGeneration = 1;
+    mutable quint64 m_generationCounter = 1;
     quint64 m_nextOrder = 0;
     // Removed, kept aside until they are added back or let go.
     QList<MapAnnotationPtr> m_parkedAnnotations;
@@ -264,10 +270,13 @@ private:
     QSet<Entry *> m_parkedShown;
     QList<Entry *> m_parkedStampOrder;
     bool m_parkedStampOrderDirty = false;
+    quint64 m_parkedStampGeneration = 0;
     bool m_flushScheduled = false;
     // Entries removed during a layout; deleted once it is over.
     QList<Entry *> m_deadEntries;
     bool m_drawStamps = false;
+    // Every annotation in it is shown (the area of the last layout).
+    MapRect m_coveredArea;
     QHash<QString, QList<QPointer<MapAnnotationView>>> m_reusePool;
     MapAnnotationPtr m_selected;
     bool m_layingOut = false;

@@ -5,11 +5,12 @@
 #include "core/util/LooseValue.h"
 #include "core/util/NotificationCenter.h"
 #include "core/util/NotificationNames.h"
+#include "map/ArrowAnnotationView.h"
 #include "map/CalloutAnnotationView.h"
 #include "map/LocationInfoCell.h"
+#include "map/TracePolyline.h"
+#include "platform/ui/Images.h"
 #include "platform/ui/MapOverlay.h"
-#include "platform/ui/MapPolyline.h"
-#include "platform/ui/MapPolylineRenderer.h"
 #include "platform/ui/Toast.h"
 
 #include <QLabel>
@@ -22,6 +23,11 @@ QString keyOf(const Position &p)
     return VEMRealTimePositionView::positionKey(correctedOf(p));
 }
 
+bool samePlaceAs(const MapCoordinate &a, const MapCoordinate &b)
+{
+    return a.latitude == b.latitude && a.longitude == b.longitude;
+}
+
 bool near(const MapCoordinate &a, const MapCoordinate &b)
 {
     return std::abs(a.latitude - b.latitude) < 1e-9 && std::abs(a.longitude - b.longitude) < 1e-9;
@@ -31,6 +37,12 @@ CalloutAnnotationView *bubbleOf(VEMRealTimePositionView *screen, const MapAnnota
 {
     return qobject_cast<CalloutAnnotationView *>(screen->mapView()->viewForAnnotation(annotation));
 }
+
+QString imageOf(const std::shared_ptr<DetailAnnotation> &marker)
+{
+    return marker ? marker->imageName().value_or(QString()) : QStringLiteral("(no marker)");
+}
+
 } // namespace
 
 class TestVEMRealTimePositionView : public QObject
@@ -44,6 +56,10 @@ private Q_SLOTS:
     void framesDrawnOrIgnored();
     void traceOverThreeFrames_data();
     void traceOverThreeFrames();
+    void markersThatStayKeepTheirViews();
+    void manyMarkersAreDrawnByTheMap();
+    void placeVisitedAgain_data();
+    void placeVisitedAgain();
     void speedAndCarImage_data();
     void speedAndCarImage();
     void timeLabel_data();
@@ -268,14 +284,14 @@ void TestVEMRealTimePositionView::traceOverThreeFrames()
     const QList<MapOverlayPtr> overlays = screen->mapView()->overlays();
     QCOMPARE(overlays.size(), line ? 1 : 0);
     if (line) {
-        const auto polyline = std::dynamic_pointer_cast<MapPolyline>(overlays.first());
+        const auto polyline = std::dynamic_pointer_cast<TracePolyline>(overlays.first());
         QVERIFY(polyline);
         const QList<MapCoordinate> points = polyline->coordinates();
         QCOMPARE(points.size(), 2);
         QVERIFY(std::abs(points[0].latitude - correctedOf(first).latitude) < 1e-6);
         QVERIFY(std::abs(points[1].latitude - correctedOf(second).latitude) < 1e-6);
         const auto renderer
-            = std::dynamic_pointer_cast<MapPolylineRenderer>(screen->mapView()->rendererForOverlay(overlays.first()));
+            = std::dynamic_pointer_cast<TracePolylineRenderer>(screen->mapView()->rendererForOverlay(overlays.first()));
         QVERIFY(renderer);
         QCOMPARE(renderer->lineWidth(), 2.0);
         QCOMPARE(renderer->strokeColor(), QColor(0, 0, 255));
@@ -286,6 +302,119 @@ void TestVEMRealTimePositionView::traceOverThreeFrames()
     screen->show();
     QVERIFY(screen->traceLocationDatas().isEmpty());
     QVERIFY(screen->detailAnnotations().isEmpty());
+}
+
+void TestVEMRealTimePositionView::markersThatStayKeepTheirViews()
+{
+    Fixture f;
+    VEMRealTimePositionView *screen = f.open(true);
+    Fixture::settle();
+    MapView *map = screen->mapView();
+    QList<Position> frames;
+    for (int i = 0; i < 4; ++i) {
+        Position p;
+        p.latitude += 40 * i;
+        p.direction = 0;
+        frames << p;
+    }
+    for (int i = 0; i < 3; ++i)
+        f.hand(positionFrame(frames[i]));
+    QList<MapAnnotationView *> views;
+    for (int i = 0; i < 3; ++i) {
+        views << map->viewForAnnotation(screen->detailAnnotations().value(keyOf(frames[i])));
+        QVERIFY(views.last());
+    }
+
+    f.hand(positionFrame(frames[3]));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(map->viewForAnnotation(screen->detailAnnotations().value(keyOf(frames[i]))), views[i]);
+    // The marker that showed the car shows the trace's image now, the new
+    // one the car.
+    auto *before = qobject_cast<ArrowAnnotationView *>(views[2]);
+    QVERIFY(before);
+    QCOMPARE(before->image().cacheKey(), Images::pixmap(QStringLiteral("location_marker.png")).cacheKey());
+    auto *last = qobject_cast<ArrowAnnotationView *>(
+        map->viewForAnnotation(screen->detailAnnotations().value(keyOf(frames[3]))));
+    QVERIFY(last && last->isVisible());
+    QCOMPARE(last->image().cacheKey(), Images::pixmap(QStringLiteral("map_car_2.png")).cacheKey());
+    QCOMPARE(map->annotations().size(), 4);
+}
+
+void TestVEMRealTimePositionView::manyMarkersAreDrawnByTheMap()
+{
+    Fixture f;
+    VEMRealTimePositionView *screen = f.open(true);
+    Fixture::settle();
+    MapView *map = screen->mapView();
+    // Sixty reports some 2 m apart, all in view at zoom 18.
+    QList<Position> frames;
+    for (int i = 0; i < 60; ++i) {
+        Position p;
+        p.latitude += 20 * i;
+        p.speedTenths = i == 59 ? 0 : 350;
+        frames << p;
+        f.hand(positionFrame(p));
+    }
+    QCOMPARE(map->annotations().size(), 60);
+    QVERIFY(map->drawnWithoutViewCount() >= 50);
+    for (int i = 0; i < 60; ++i) {
+        QCOMPARE(imageOf(screen->detailAnnotations().value(keyOf(frames[i]))),
+                 i == 59 ? QStringLiteral("map_car_3.png") : QStringLiteral("location_marker.png"));
+    }
+    const auto line = std::dynamic_pointer_cast<TracePolyline>(map->overlays().value(0));
+    QVERIFY(line);
+    const QList<MapCoordinate> points = line->coordinates();
+    QCOMPARE(points.size(), 60);
+    for (int i = 0; i < 60; ++i)
+        QVERIFY(std::abs(points[i].latitude - correctedOf(frames[i]).latitude) < 1e-6);
+
+    // A click on a marker the map draws (the car, on top) opens its bubble.
+    const auto marker = screen->detailAnnotations().value(keyOf(frames[59]));
+    f.clock.advance(MapView::animationMs);
+    QVERIFY(!map->viewForAnnotation(marker));
+    QTest::mouseClick(map, Qt::LeftButton, {}, map->convertCoordinate(marker->coordinate()).toPoint());
+    QCOMPARE(map->selectedAnnotations(), QList<MapAnnotationPtr> { marker });
+    QVERIFY(screen->calloutAnnotation());
+    QVERIFY(samePlaceAs(screen->calloutAnnotation()->coordinate(), marker->coordinate()));
+    QVERIFY(bubbleOf(screen, screen->calloutAnnotation()));
+}
+
+void TestVEMRealTimePositionView::placeVisitedAgain_data()
+{
+    QTest::addColumn<bool>("firstPassOnline");
+    QTest::newRow("online throughout") << true;
+    QTest::newRow("first pass offline") << false;
+}
+
+void TestVEMRealTimePositionView::placeVisitedAgain()
+{
+    QFETCH(bool, firstPassOnline);
+    Fixture f;
+    VEMRealTimePositionView *screen = f.open(true);
+    Fixture::settle();
+    Position a;
+    Position b;
+    b.latitude += 400;
+    screen->updateRealtimeOnLineState(firstPassOnline);
+    f.hand(positionFrame(a));
+    screen->updateRealtimeOnLineState(true);
+    f.hand(positionFrame(b));
+    const auto first = screen->detailAnnotations().value(keyOf(a));
+    f.hand(positionFrame(a));
+
+    QCOMPARE(screen->traceLocationDatas().size(), 3);
+    QCOMPARE(screen->detailAnnotations().size(), 2);
+    const auto again = screen->detailAnnotations().value(keyOf(a));
+    const auto middle = screen->detailAnnotations().value(keyOf(b));
+    QVERIFY(again && again != first);
+    // The markers in the order of the trace, each place once, the newest
+    // marker of a place standing for it.
+    QCOMPARE(screen->mapView()->annotations(), (QList<MapAnnotationPtr> { again, middle }));
+    QCOMPARE(imageOf(again), QStringLiteral("map_car_2.png"));
+    QCOMPARE(imageOf(middle), QStringLiteral("location_marker.png"));
+    const auto line = std::dynamic_pointer_cast<TracePolyline>(screen->mapView()->overlays().value(0));
+    QVERIFY(line);
+    QCOMPARE(line->size(), 3);
 }
 
 void TestVEMRealTimePositionView::speedAndCarImage_data()
