@@ -774,7 +774,7 @@ MapAnnotationView *VEMRealTimePositionView::viewForAnnotation(MapView *mapView, 
             bubble->setBusInfoView(new LocationInfoCell(bubble->contentView()));
         if (bubble->positionInfoView())
             bubble->positionInfoView()->hide();
-        bubble->busInfoView()->setGeometry(0, 0, 230, start ? 58 : 108);
+        bubble->busInfoView()->setGeometry(0, 0, LocationInfoCell::cellWidth, start ? 58 : 108);
         bubble->busInfoView()->show();
         fillCallout(bubble, *detail);
         return bubble;
@@ -819,11 +819,11 @@ void VEMRealTimePositionView::fillCallout(CalloutAnnotationView *bubble, const D
     if (start) {
         const QString time = CommUtility::gpsTime2newTime(annotation.GPSTime().value_or(QString())).value_or(QString());
         cell->GPSTimeLabel()->setText(tr("定位时间:%1").arg(time));
-        cell->GPSTimeLabel()->setGeometry(5, 0, 225, 19);
-        cell->addressLabel()->setGeometry(5, 17, 225, 36);
+        cell->GPSTimeLabel()->setGeometry(LocationInfoCell::labelLeft, 0, LocationInfoCell::labelWidth, 19);
+        cell->addressLabel()->setGeometry(LocationInfoCell::labelLeft, 17, LocationInfoCell::labelWidth, 36);
     } else {
-        cell->GPSTimeLabel()->setGeometry(5, 21, 225, 19);
-        cell->addressLabel()->setGeometry(5, 37, 225, 36);
+        cell->GPSTimeLabel()->setGeometry(LocationInfoCell::labelLeft, 21, LocationInfoCell::labelWidth, 19);
+        cell->addressLabel()->setGeometry(LocationInfoCell::labelLeft, 37, LocationInfoCell::labelWidth, 36);
     }
     cell->speedLabel()->setVisible(!start);
     cell->direction()->setVisible(!start);

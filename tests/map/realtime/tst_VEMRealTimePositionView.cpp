@@ -43,6 +43,27 @@ QString imageOf(const std::shared_ptr<DetailAnnotation> &marker)
     return marker ? marker->imageName().value_or(QString()) : QStringLiteral("(no marker)");
 }
 
+// The labels of a bubble that show, each within the bubble's content.
+QStringList labelsOutsideTheContent(CalloutAnnotationView *bubble)
+{
+    QStringList outside;
+    QWidget *content = bubble->contentView();
+    for (QLabel *label : bubble->busInfoView()->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(bubble))
+            continue;
+        const QRect area(label->mapTo(content, QPoint(0, 0)), label->size());
+        if (!content->rect().contains(area))
+            outside << QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
+                           .arg(label->text())
+                           .arg(area.x())
+                           .arg(area.y())
+                           .arg(area.width())
+                           .arg(area.height())
+                           .arg(content->width())
+                           .arg(content->height());
+    }
+    return outside;
+}
 } // namespace
 
 class TestVEMRealTimePositionView : public QObject
@@ -554,15 +575,17 @@ void TestVEMRealTimePositionView::callouts_data()
     QTest::addColumn<bool>("allLabels");
     QTest::addColumn<QRect>("timeFrame");
 
-    QTest::newRow("phone") << QStringLiteral("start.png") << QSize(240, 70) << QSize(230, 58)
+    // The cell fills the bubble's content, 225 wide, its labels 5 in from
+    // either side.
+    QTest::newRow("phone") << QStringLiteral("start.png") << QSize(240, 70) << QSize(225, 58)
                            << QStringLiteral("定位时间:2026-01-01 08:00:00") << QStringLiteral("方向:7") << false
-                           << QRect(5, 0, 225, 19);
-    QTest::newRow("vehicle beside the phone") << QStringLiteral("end.png") << QSize(240, 120) << QSize(230, 108)
+                           << QRect(5, 0, 215, 19);
+    QTest::newRow("vehicle beside the phone") << QStringLiteral("end.png") << QSize(240, 120) << QSize(225, 108)
                                               << QStringLiteral("卫星时间:2026-01-01 08:00:00")
-                                              << QStringLiteral("方向:270") << true << QRect(5, 21, 225, 19);
-    QTest::newRow("trace") << QStringLiteral("map_car_2.png") << QSize(240, 120) << QSize(230, 108)
+                                              << QStringLiteral("方向:270") << true << QRect(5, 21, 215, 19);
+    QTest::newRow("trace") << QStringLiteral("map_car_2.png") << QSize(240, 120) << QSize(225, 108)
                            << QStringLiteral("卫星时间:2026-01-01 08:00:00") << QStringLiteral("方向:7") << true
-                           << QRect(5, 21, 225, 19);
+                           << QRect(5, 21, 215, 19);
 }
 
 void TestVEMRealTimePositionView::callouts()
@@ -606,6 +629,8 @@ void TestVEMRealTimePositionView::callouts()
     QCOMPARE(info->speedLabel()->text(), QStringLiteral("速度:12 公里/小时"));
     // The address follows from the lookup.
     QTRY_VERIFY_WITH_TIMEOUT(info->addressLabel()->text().contains(QStringLiteral("长江西路")), patienceMs);
+    // No line of text runs past the bubble's content.
+    QCOMPARE(labelsOutsideTheContent(view), QStringList());
     QCOMPARE(marker->address(), copy->address());
     QVERIFY(screen->addressCache().contains(VEMRealTimePositionView::positionKey(marker->coordinate())));
 }
