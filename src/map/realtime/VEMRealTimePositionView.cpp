@@ -532,6 +532,10 @@ void VEMRealTimePositionView::drawLivePosition()
     const QPointF point = mapView()->convertCoordinate(m_location, this);
     if (point.x() <= 0 || point.y() <= 0 || point.x() >= 320 || point.y() >= visibleHeight())
         mapView()->setCenterCoordinate(m_location, true);
+    // A bubble someone opened is still being read: it stays while its marker
+    // does, rather than closing at every report.
+    const MapAnnotationPtr selected = mapView()->selectedAnnotations().value(0);
+    const std::shared_ptr<DetailAnnotation> callout = m_calloutAnnotation;
     mapView()->removeAllAnnotations();
     mapView()->removeAllOverlays();
     // Only the markers touched by this frame and the one that showed the car
@@ -540,6 +544,15 @@ void VEMRealTimePositionView::drawLivePosition()
     if (m_carSlot)
         changed.append(m_carSlot);
     drawTrace(changed);
+    if (callout && selected && !m_calloutAnnotation) {
+        const bool markerStays = selected != callout && mapView()->containsAnnotation(selected);
+        if (markerStays || selected == callout) {
+            m_calloutAnnotation = callout;
+            mapView()->addAnnotation(callout);
+            // The bubble is where it was: the selection finds it and moves nothing.
+            mapView()->selectAnnotation(markerStays ? selected : MapAnnotationPtr(callout), false);
+        }
+    }
 }
 
 void VEMRealTimePositionView::lastLine()

@@ -81,6 +81,8 @@ private Q_SLOTS:
     void manyMarkersAreDrawnByTheMap();
     void placeVisitedAgain_data();
     void placeVisitedAgain();
+    void bubbleStaysOpenWhileItsMarkerStays_data();
+    void bubbleStaysOpenWhileItsMarkerStays();
     void speedAndCarImage_data();
     void speedAndCarImage();
     void timeLabel_data();
@@ -436,6 +438,48 @@ void TestVEMRealTimePositionView::placeVisitedAgain()
     const auto line = std::dynamic_pointer_cast<TracePolyline>(screen->mapView()->overlays().value(0));
     QVERIFY(line);
     QCOMPARE(line->size(), 3);
+}
+
+void TestVEMRealTimePositionView::bubbleStaysOpenWhileItsMarkerStays_data()
+{
+    QTest::addColumn<bool>("standing");
+    QTest::addColumn<bool>("stays");
+    QTest::newRow("the vehicle moves on") << false << true;
+    // The place's marker is made anew: the bubble's marker has gone.
+    QTest::newRow("the vehicle stands still") << true << false;
+}
+
+void TestVEMRealTimePositionView::bubbleStaysOpenWhileItsMarkerStays()
+{
+    QFETCH(bool, standing);
+    QFETCH(bool, stays);
+    Fixture f;
+    VEMRealTimePositionView *screen = f.open(true);
+    Fixture::settle();
+    MapView *map = screen->mapView();
+    Position here;
+    f.hand(positionFrame(here), QStringLiteral("长江西路100号"));
+    const auto marker = screen->detailAnnotations().value(keyOf(here));
+    map->selectAnnotation(marker);
+    f.clock.advance(MapView::animationMs);
+    const auto copy = screen->calloutAnnotation();
+    QVERIFY(copy && map->containsAnnotation(copy));
+    const MapCoordinate centre = map->centerCoordinate();
+
+    Position next = here;
+    if (!standing)
+        next.latitude += 30;
+    f.hand(positionFrame(next), QStringLiteral("长江西路102号"));
+    f.clock.advance(MapView::animationMs);
+    QCOMPARE(map->containsAnnotation(copy), stays);
+    QCOMPARE(screen->calloutAnnotation() == copy, stays);
+    QCOMPARE(map->selectedAnnotations() == QList<MapAnnotationPtr> { marker }, stays);
+    if (stays) {
+        QVERIFY(bubbleOf(screen, copy) && bubbleOf(screen, copy)->isVisible());
+        QCOMPARE(bubbleOf(screen, copy)->busInfoView()->addressLabel()->text(), QStringLiteral("地址:长江西路100号"));
+        // Nothing moved the map for it.
+        QVERIFY(near(map->centerCoordinate(), centre));
+    }
 }
 
 void TestVEMRealTimePositionView::speedAndCarImage_data()
