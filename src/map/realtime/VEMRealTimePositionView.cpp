@@ -544,13 +544,26 @@ void VEMRealTimePositionView::drawLivePosition()
     if (m_carSlot)
         changed.append(m_carSlot);
     drawTrace(changed);
-    if (callout && selected && !m_calloutAnnotation) {
-        const bool markerStays = selected != callout && mapView()->containsAnnotation(selected);
-        if (markerStays || selected == callout) {
-            m_calloutAnnotation = callout;
-            mapView()->addAnnotation(callout);
-            // The bubble is where it was: the selection finds it and moves nothing.
-            mapView()->selectAnnotation(markerStays ? selected : MapAnnotationPtr(callout), false);
+    if (callout && selected && selected != callout && !m_calloutAnnotation) {
+        MapAnnotationPtr marker = selected;
+        const bool markerStays = mapView()->containsAnnotation(marker);
+        if (!markerStays) {
+            // A vehicle standing still has its place's marker made anew at
+            // every report: the bubble goes over to it, with its texts.
+            const auto detail = std::dynamic_pointer_cast<DetailAnnotation>(selected);
+            marker = detail ? m_detailAnnotations.value(positionKey(detail->coordinate())) : nullptr;
+            if (marker && !mapView()->containsAnnotation(marker))
+                marker.reset();
+        }
+        if (marker) {
+            if (markerStays) {
+                // The bubble is where it was: the selection finds it.
+                m_calloutAnnotation = callout;
+                mapView()->addAnnotation(callout);
+            }
+            m_keepCentre = true;
+            mapView()->selectAnnotation(marker, false);
+            m_keepCentre = false;
         }
     }
 }
@@ -898,7 +911,8 @@ void VEMRealTimePositionView::selectDetail(const std::shared_ptr<DetailAnnotatio
     copy->setIsForDetail(true);
     m_calloutAnnotation = copy;
     mapView()->addAnnotation(copy);
-    mapView()->setCenterCoordinate(at, true);
+    if (!m_keepCentre)
+        mapView()->setCenterCoordinate(at, true);
     if (cached != m_address.constEnd())
         return;
     // The bubble shows the address once the lookup ends, unless another

@@ -294,6 +294,9 @@ private:
     ImageButton *m_hidenInfoTextButton = nullptr;
     QPointer<TimedAnimation> m_panelAnimation;
 
+    // A bubble kept open across a report: its selection leaves the map where it is.
+    bool m_keepCentre = false;
+
     bool m_isPosition = false;
     bool m_isPositionClick = false;
     // The next selection is made by showLocation: it leaves the panel in place.

@@ -442,17 +442,17 @@ void TestVEMRealTimePositionView::placeVisitedAgain()
 
 void TestVEMRealTimePositionView::bubbleStaysOpenWhileItsMarkerStays_data()
 {
-    QTest::addColumn<bool>("standing");
-    QTest::addColumn<bool>("stays");
-    QTest::newRow("the vehicle moves on") << false << true;
-    // The place's marker is made anew: the bubble's marker has gone.
-    QTest::newRow("the vehicle stands still") << true << false;
+    // How far the vehicle goes south, in millionths of a degree.
+    QTest::addColumn<int>("south");
+    QTest::newRow("the vehicle moves on") << 30;
+    QTest::newRow("the vehicle leaves the view") << 3000;
+    // The place's marker is made anew: the bubble goes over to the new one.
+    QTest::newRow("the vehicle stands still") << 0;
 }
 
 void TestVEMRealTimePositionView::bubbleStaysOpenWhileItsMarkerStays()
 {
-    QFETCH(bool, standing);
-    QFETCH(bool, stays);
+    QFETCH(int, south);
     Fixture f;
     VEMRealTimePositionView *screen = f.open(true);
     Fixture::settle();
@@ -467,19 +467,23 @@ void TestVEMRealTimePositionView::bubbleStaysOpenWhileItsMarkerStays()
     const MapCoordinate centre = map->centerCoordinate();
 
     Position next = here;
-    if (!standing)
-        next.latitude += 30;
-    f.hand(positionFrame(next), QStringLiteral("长江西路102号"));
+    next.latitude -= quint32(south);
+    next.time = next.time.addSecs(5);
+    f.hand(positionFrame(next), QStringLiteral("长江西路100号"));
     f.clock.advance(MapView::animationMs);
-    QCOMPARE(map->containsAnnotation(copy), stays);
-    QCOMPARE(screen->calloutAnnotation() == copy, stays);
-    QCOMPARE(map->selectedAnnotations() == QList<MapAnnotationPtr> { marker }, stays);
-    if (stays) {
-        QVERIFY(bubbleOf(screen, copy) && bubbleOf(screen, copy)->isVisible());
-        QCOMPARE(bubbleOf(screen, copy)->busInfoView()->addressLabel()->text(), QStringLiteral("地址:长江西路100号"));
-        // Nothing moved the map for it.
-        QVERIFY(near(map->centerCoordinate(), centre));
-    }
+    // The place's marker now: the same one unless the vehicle stood still.
+    const auto now = screen->detailAnnotations().value(keyOf(here));
+    QCOMPARE(now == marker, south != 0);
+    QCOMPARE(map->selectedAnnotations(), QList<MapAnnotationPtr> { now });
+    const auto open = screen->calloutAnnotation();
+    QVERIFY(open && map->containsAnnotation(open));
+    QCOMPARE(open == copy, south != 0);
+    QCOMPARE(open->GPSTime(), now->GPSTime());
+    CalloutAnnotationView *bubble = bubbleOf(screen, open);
+    QVERIFY(bubble && bubble->isVisible());
+    QCOMPARE(bubble->busInfoView()->addressLabel()->text(), QStringLiteral("地址:长江西路100号"));
+    // Nothing but the vehicle leaving the view moved the map.
+    QCOMPARE(near(map->centerCoordinate(), centre), south < 1000);
 }
 
 void TestVEMRealTimePositionView::speedAndCarImage_data()
