@@ -22,6 +22,34 @@
 #include <algorithm>
 #include <cmath>
 
+struct MapViewStamp
+{
+    // The view's look, painted as the view paints itself.
+    QPixmap pixmap;
+    QSize size;
+};
+
+struct MapViewEntry
+{
+    MapAnnotationPtr annotation;
+    MapCoordinate coordinate;
+    MapPoint point;
+    // Its cell in the grid; none while the point is not a finite one.
+    qint64 cell = noCell;
+    quint64 order = 0;
+    QPointer<MapAnnotationView> view;
+    // The look the map draws when there is no view.
+    std::shared_ptr<const MapViewStamp> stamp;
+    QPointF stampOffset;
+    bool stampEnabled = true;
+    bool shown = false;
+    bool removed = false;
+    // Equal to the map's generation of its drawing order while listed there.
+    quint64 stampListGeneration = 0;
+
+    static constexpr qint64 noCell = -1;
+};
+
 namespace {
 constexpr int frameMs = 16;
 // A wheel or pinch gesture ends when no further event comes for this long.
@@ -408,34 +436,6 @@ MapPoint MapView::mapPointForPoint(const QPointF &point, const QWidget *fromView
 }
 
 // ---- annotations
-
-struct MapViewStamp
-{
-    // The view's look, painted as the view paints itself.
-    QPixmap pixmap;
-    QSize size;
-};
-
-struct MapViewEntry
-{
-    MapAnnotationPtr annotation;
-    MapCoordinate coordinate;
-    MapPoint point;
-    // Its cell in the grid; none while the point is not a finite one.
-    qint64 cell = noCell;
-    quint64 order = 0;
-    QPointer<MapAnnotationView> view;
-    // The look the map draws when there is no view.
-    std::shared_ptr<const MapViewStamp> stamp;
-    QPointF stampOffset;
-    bool stampEnabled = true;
-    bool shown = false;
-    bool removed = false;
-    // Equal to the map's generation of its drawing order while listed there.
-    quint64 stampListGeneration = 0;
-
-    static constexpr qint64 noCell = -1;
-};
 
 namespace {
 // A cell of the annotation grid is 2^12 map points wide: at the screens'
