@@ -203,6 +203,9 @@ int main(int argc, char **argv)
     };
     std::vector<Row> rows;
     auto keep = [&rows](size_t at, Row row) {
+        // Each figure as it comes, for a build that takes hours to fill a day.
+        std::fprintf(stderr, "  %d points, %s: median %.3f ms, 95th pct %.3f ms\n", row.points, qPrintable(row.view),
+                     row.figures.percentile(0.5), row.figures.percentile(0.95));
         if (rows.size() <= at)
             rows.resize(at + 1);
         if (!rows[at].filled || row.figures.percentile(0.5) < rows[at].figures.percentile(0.5))
