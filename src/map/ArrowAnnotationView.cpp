@@ -2,12 +2,21 @@
 
 #include "platform/ui/Images.h"
 
+#include <QHash>
+
 namespace {
 // A name the resources do not hold gives an empty image: the marker then has
 // no size and shows nothing.
 QPixmap markerImage(const QString &name)
 {
-    return Images::exists(name) ? Images::pixmap(name) : QPixmap();
+    // Asked for each marker made: the answer for a name is kept.
+    static QHash<QString, QPixmap> known;
+    const auto found = known.constFind(name);
+    if (found != known.constEnd())
+        return *found;
+    const QPixmap image = Images::exists(name) ? Images::pixmap(name) : QPixmap();
+    known.insert(name, image);
+    return image;
 }
 } // namespace
 

@@ -24,6 +24,10 @@ public:
     void prepareFrame();
     void prepareOffset();
 
+    // A marker is its turned image only, so a map with many of them in view
+    // draws them itself.
+    bool canBeDrawnByMap() const override { return showsOnlyItsImage(); }
+
     float direction() const { return m_direction; }
     // Degrees clockwise; the same value again changes nothing.
     void setDirection(float direction);

@@ -11,6 +11,13 @@ class LocationInfoCell : public QWidget
 {
     Q_OBJECT
 public:
+    // The cell fills a bubble's content (240 - 15 points wide) and its labels
+    // keep 5 points from either side, so no line of text runs past the
+    // content, which would cut its last characters.
+    static constexpr int cellWidth = 225;
+    static constexpr int labelLeft = 5;
+    static constexpr int labelWidth = cellWidth - 2 * labelLeft;
+
     explicit LocationInfoCell(QWidget *parent = nullptr);
     explicit LocationInfoCell(const QRect &frame, QWidget *parent = nullptr);
 

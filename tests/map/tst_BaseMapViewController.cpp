@@ -2,6 +2,7 @@
 #include "map/ArrowAnnotationView.h"
 #include "map/BaseMapViewController.h"
 #include "map/CalloutAnnotationView.h"
+#include "map/CharWrapLabel.h"
 #include "map/LocationInfoCell.h"
 #include "map/customAnoView.h"
 #include "platform/ui/ImageButton.h"
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void standardMarkerViews();
     void bubbleTexts_data();
     void bubbleTexts();
+    void bubbleTextStaysWithinTheContent();
     void clearMapView();
 };
 
@@ -249,6 +251,35 @@ void TestBaseMapViewController::clearMapView()
     QVERIFY(!map->showsUserLocation());
     screen.clearSearch();
     QVERIFY(!screen.search()->delegate());
+}
+
+void TestBaseMapViewController::bubbleTextStaysWithinTheContent()
+{
+    PlateScreen screen;
+    screen.resize(320, 504);
+    screen.show();
+    screen.loadViewIfNeeded();
+    auto copy = position(BaseMapViewController::defaultCenter, 35, 90);
+    copy->setIsForDetail(true);
+    copy->setGPSTime(QStringLiteral("2014-05-06 14:37:12"));
+    copy->setAddress(QStringLiteral("安徽省合肥市蜀山区长江西路与潜山路交口东南角大蜀山森林公园南门停车场东侧路"));
+    screen.mapView()->addAnnotation(copy);
+    auto *bubble = qobject_cast<CalloutAnnotationView *>(screen.mapView()->viewForAnnotation(copy));
+    QVERIFY(bubble);
+    QWidget *content = bubble->contentView();
+    const LocationInfoCell *cell = bubble->busInfoView();
+    for (const QLabel *label : cell->findChildren<QLabel *>()) {
+        const QRect area(label->mapTo(content, QPoint(0, 0)), label->size());
+        QVERIFY2(content->rect().contains(area), qPrintable(label->text()));
+    }
+    // The whole address, wrapped anywhere at the size it is drawn with,
+    // takes no more room than its label has.
+    auto *address = qobject_cast<CharWrapLabel *>(cell->addressLabel());
+    QVERIFY(address);
+    QFont font = address->font();
+    font.setPixelSize(address->fittedPixelSize());
+    const QRect text = QFontMetrics(font).boundingRect(address->contentsRect(), Qt::TextWrapAnywhere, address->text());
+    QVERIFY(address->contentsRect().contains(text));
 }
 
 QUONDA_TEST(TestBaseMapViewController)

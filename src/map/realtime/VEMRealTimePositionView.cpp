@@ -20,13 +20,12 @@
 #include "map/MapTypeLongPress.h"
 #include "map/PositionAnnotation.h"
 #include "map/PositionInfoCell.h"
+#include "map/TracePolyline.h"
 #include "platform/Background.h"
 #include "platform/Clock.h"
 #include "platform/PhoneLocationSource.h"
 #include "platform/Timer.h"
 #include "platform/ui/ImageButton.h"
-#include "platform/ui/MapPolyline.h"
-#include "platform/ui/MapPolylineRenderer.h"
 #include "platform/ui/MapView.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/SystemFont.h"
@@ -252,8 +251,7 @@ void VEMRealTimePositionView::viewWillAppear(bool animated)
 
     const bool afresh = m_isLeaveView;
     if (afresh) {
-        m_traceLocationDatas.clear();
-        m_detailAnnotations.clear();
+        clearTrace();
         m_uploadTrack = true;
         m_realTimeDic.reset();
         if (isTrackingMode() && !m_isOnLine)
@@ -483,15 +481,15 @@ void VEMRealTimePositionView::parseSockData(const QString &address)
     memory.setLastSpeed(LooseValue::formatF(record->speed()));
     memory.setLastDirection(QString::number(record->direction()));
 
+    const QString key = positionKey(position);
     const LocationData point { { position.latitude, position.longitude } };
     if (m_traceLocationDatas.isEmpty() || !(m_traceLocationDatas.last() == point))
-        m_traceLocationDatas.append(point);
+        appendTracePoint(position, key);
 
     if (!m_isOnLine)
         return;
     const int speed = record->speedTenths() / 10;
     m_currentVelocityLabel->setText(tr("速度:%1公里/小时").arg(speed));
-    const QString key = positionKey(position);
     // The address handed over may still be missing (the status tab looks it
     // up after the frame): nothing is cached for it then, so that a callout
     // looks it up itself.
@@ -511,6 +509,7 @@ void VEMRealTimePositionView::parseSockData(const QString &address)
     marker->setSpeed(float(speed));
     marker->setDirection(record->direction());
     m_detailAnnotations.insert(key, marker);
+    setTraceMarker(key, marker);
     memory.setLastAnnotation(marker);
 }
 
@@ -526,38 +525,146 @@ void VEMRealTimePositionView::drawLivePosition()
     const QPointF point = mapView()->convertCoordinate(m_location, this);
     if (point.x() <= 0 || point.y() <= 0 || point.x() >= 320 || point.y() >= visibleHeight())
         mapView()->setCenterCoordinate(m_location, true);
+    // A bubble someone opened is still being read: it stays while its marker
+    // does, rather than closing at every report.
+    const MapAnnotationPtr selected = mapView()->selectedAnnotations().value(0);
+    const std::shared_ptr<DetailAnnotation> callout = m_calloutAnnotation;
     mapView()->removeAllAnnotations();
     mapView()->removeAllOverlays();
-    lastLine();
+    // Only the markers touched by this frame and the one that showed the car
+    // can change image; the others keep theirs.
+    QList<std::shared_ptr<TraceSlot>> changed = std::exchange(m_touchedSlots, {});
+    if (m_carSlot)
+        changed.append(m_carSlot);
+    drawTrace(changed);
+    if (callout && selected && selected != callout && !m_calloutAnnotation) {
+        MapAnnotationPtr marker = selected;
+        const bool markerStays = mapView()->containsAnnotation(marker);
+        if (!markerStays) {
+            // A vehicle standing still has its place's marker made anew at
+            // every report: the bubble goes over to it, with its texts.
+            const auto detail = std::dynamic_pointer_cast<DetailAnnotation>(selected);
+            marker = detail ? m_detailAnnotations.value(positionKey(detail->coordinate())) : nullptr;
+            if (marker && !mapView()->containsAnnotation(marker))
+                marker.reset();
+        }
+        if (marker) {
+            if (markerStays) {
+                // The bubble is where it was: the selection finds it.
+                m_calloutAnnotation = callout;
+                mapView()->addAnnotation(callout);
+            }
+            m_keepCentre = true;
+            mapView()->selectAnnotation(marker, false);
+            m_keepCentre = false;
+        }
+    }
 }
 
 void VEMRealTimePositionView::lastLine()
 {
+    m_touchedSlots.clear();
+    drawTrace(m_slotOrder);
+}
+
+void VEMRealTimePositionView::drawTrace(const QList<std::shared_ptr<TraceSlot>> &slotsToImage)
+{
     if (!mapView())
         return;
     mapView()->removeAllOverlays();
-    QList<MapAnnotationPtr> markers;
-    QList<MapCoordinate> line;
-    for (qsizetype i = 0; i < m_traceLocationDatas.size(); ++i) {
-        const MapCoordinate at { m_traceLocationDatas[i].coordinate.latitude,
-                                 m_traceLocationDatas[i].coordinate.longitude };
-        line << at;
-        const std::shared_ptr<DetailAnnotation> marker = m_detailAnnotations.value(positionKey(at));
-        if (!marker)
-            continue;
-        if (i == m_traceLocationDatas.size() - 1)
-            marker->setImageName(marker->speed() == 0 ? standingCarImage : movingCarImage);
-        else
-            marker->setImageName(traceMarkerImage);
-        markers << marker;
+    if (m_traceMarkersStale)
+        rebuildTraceMarkers();
+    // Every marker shows the trace image, the last point's the car.
+    const std::shared_ptr<TraceSlot> lastSlot = m_traceSlots.isEmpty() ? nullptr : m_traceSlots.last();
+    QList<std::shared_ptr<DetailAnnotation>> restyled;
+    for (const std::shared_ptr<TraceSlot> &slot : slotsToImage) {
+        if (slot->marker && setMarkerImage(slot->marker, slot == lastSlot))
+            restyled.append(slot->marker);
     }
+    m_carSlot = lastSlot;
     if (!m_traceLocationDatas.isEmpty()) {
         if (LooseValue::intValue(SettingManager::sharedInstance().getCoursePlayMethod()) == 0)
-            mapView()->addOverlay(MapPolyline::polylineWithCoordinates(line));
-        mapView()->addAnnotations(markers);
+            mapView()->addOverlay(m_traceLine);
+        mapView()->addAnnotations(m_traceMarkers);
+        for (const std::shared_ptr<DetailAnnotation> &marker : std::as_const(restyled))
+            mapView()->reloadAnnotationView(marker);
     } else if (const std::shared_ptr<void> last = AppMemoryData::sharedInstance().lastAnnotation()) {
         mapView()->addAnnotation(std::static_pointer_cast<DetailAnnotation>(last));
     }
+}
+
+bool VEMRealTimePositionView::setMarkerImage(const std::shared_ptr<DetailAnnotation> &marker, bool last)
+{
+    const QString &image = !last ? traceMarkerImage : marker->speed() == 0 ? standingCarImage : movingCarImage;
+    const std::optional<QString> before = marker->imageName();
+    if (before == image)
+        return false;
+    marker->setImageName(image);
+    // A marker without an image has not been drawn yet.
+    return before.has_value();
+}
+
+void VEMRealTimePositionView::clearTrace()
+{
+    m_traceLocationDatas.clear();
+    m_detailAnnotations.clear();
+    m_traceSlots.clear();
+    m_slotsByKey.clear();
+    m_slotOrder.clear();
+    m_traceMarkers.clear();
+    m_traceMarkersStale = false;
+    m_touchedSlots.clear();
+    m_carSlot.reset();
+    m_traceLine = std::make_shared<TracePolyline>();
+}
+
+void VEMRealTimePositionView::appendTracePoint(const MapCoordinate &position, const QString &key)
+{
+    m_traceLocationDatas.append(LocationData { { position.latitude, position.longitude } });
+    std::shared_ptr<TraceSlot> &slot = m_slotsByKey[key];
+    if (!slot) {
+        slot = std::make_shared<TraceSlot>();
+        slot->key = key;
+        m_slotOrder.append(slot);
+    }
+    m_traceSlots.append(slot);
+    if (!m_traceLine)
+        m_traceLine = std::make_shared<TracePolyline>();
+    m_traceLine->append(position);
+}
+
+void VEMRealTimePositionView::setTraceMarker(const QString &key, const std::shared_ptr<DetailAnnotation> &marker)
+{
+    const std::shared_ptr<TraceSlot> slot = m_slotsByKey.value(key);
+    if (!slot)
+        return;
+    if (!m_traceMarkersStale) {
+        if (slot->markerIndex >= 0) {
+            m_traceMarkers[slot->markerIndex] = marker;
+        } else if (slot == m_slotOrder.last()) {
+            slot->markerIndex = m_traceMarkers.size();
+            m_traceMarkers.append(marker);
+        } else {
+            // A place passed before without a marker (the vehicle was
+            // offline) has one now, amid the others.
+            m_traceMarkersStale = true;
+        }
+    }
+    slot->marker = marker;
+    m_touchedSlots.append(slot);
+}
+
+void VEMRealTimePositionView::rebuildTraceMarkers()
+{
+    m_traceMarkers.clear();
+    for (const std::shared_ptr<TraceSlot> &slot : std::as_const(m_slotOrder)) {
+        slot->markerIndex = -1;
+        if (slot->marker) {
+            slot->markerIndex = m_traceMarkers.size();
+            m_traceMarkers.append(slot->marker);
+        }
+    }
+    m_traceMarkersStale = false;
 }
 
 void VEMRealTimePositionView::focus()
@@ -575,8 +682,7 @@ void VEMRealTimePositionView::sendPositionInfo()
 
 void VEMRealTimePositionView::resetTrace()
 {
-    m_traceLocationDatas.clear();
-    m_detailAnnotations.clear();
+    clearTrace();
 }
 
 void VEMRealTimePositionView::updateRealtimeOnLineState(bool isOnLine)
@@ -687,7 +793,7 @@ MapAnnotationView *VEMRealTimePositionView::viewForAnnotation(MapView *mapView, 
             bubble->setBusInfoView(new LocationInfoCell(bubble->contentView()));
         if (bubble->positionInfoView())
             bubble->positionInfoView()->hide();
-        bubble->busInfoView()->setGeometry(0, 0, 230, start ? 58 : 108);
+        bubble->busInfoView()->setGeometry(0, 0, LocationInfoCell::cellWidth, start ? 58 : 108);
         bubble->busInfoView()->show();
         fillCallout(bubble, *detail);
         return bubble;
@@ -732,11 +838,11 @@ void VEMRealTimePositionView::fillCallout(CalloutAnnotationView *bubble, const D
     if (start) {
         const QString time = CommUtility::gpsTime2newTime(annotation.GPSTime().value_or(QString())).value_or(QString());
         cell->GPSTimeLabel()->setText(tr("定位时间:%1").arg(time));
-        cell->GPSTimeLabel()->setGeometry(5, 0, 225, 19);
-        cell->addressLabel()->setGeometry(5, 17, 225, 36);
+        cell->GPSTimeLabel()->setGeometry(LocationInfoCell::labelLeft, 0, LocationInfoCell::labelWidth, 19);
+        cell->addressLabel()->setGeometry(LocationInfoCell::labelLeft, 17, LocationInfoCell::labelWidth, 36);
     } else {
-        cell->GPSTimeLabel()->setGeometry(5, 21, 225, 19);
-        cell->addressLabel()->setGeometry(5, 37, 225, 36);
+        cell->GPSTimeLabel()->setGeometry(LocationInfoCell::labelLeft, 21, LocationInfoCell::labelWidth, 19);
+        cell->addressLabel()->setGeometry(LocationInfoCell::labelLeft, 37, LocationInfoCell::labelWidth, 36);
     }
     cell->speedLabel()->setVisible(!start);
     cell->direction()->setVisible(!start);
@@ -745,10 +851,10 @@ void VEMRealTimePositionView::fillCallout(CalloutAnnotationView *bubble, const D
 
 MapOverlayRendererPtr VEMRealTimePositionView::rendererForOverlay(MapView *, const MapOverlayPtr &overlay)
 {
-    const auto polyline = std::dynamic_pointer_cast<MapPolyline>(overlay);
+    const auto polyline = std::dynamic_pointer_cast<TracePolyline>(overlay);
     if (!polyline)
         return nullptr;
-    auto renderer = std::make_shared<MapPolylineRenderer>(polyline);
+    auto renderer = std::make_shared<TracePolylineRenderer>(polyline);
     renderer->setLineWidth(2);
     renderer->setStrokeColor(QColor::fromRgbF(0, 0, 1, 1));
     return renderer;
@@ -798,7 +904,8 @@ void VEMRealTimePositionView::selectDetail(const std::shared_ptr<DetailAnnotatio
     copy->setIsForDetail(true);
     m_calloutAnnotation = copy;
     mapView()->addAnnotation(copy);
-    mapView()->setCenterCoordinate(at, true);
+    if (!m_keepCentre)
+        mapView()->setCenterCoordinate(at, true);
     if (cached != m_address.constEnd())
         return;
     // The bubble shows the address once the lookup ends, unless another

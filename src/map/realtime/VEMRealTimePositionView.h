@@ -25,6 +25,7 @@ class ImageButton;
 class MapTypeLongPress;
 class PositionAnnotation;
 class QLabel;
+class TracePolyline;
 class Timer;
 class VehicleTabHost;
 
@@ -125,6 +126,8 @@ public:
     void addAnnotation(double latitude, double longitude, const QString &time, const QString &speed);
     // Draws the trace: its markers and, with the line setting, its line.
     void lastLine();
+    // The trace's line as it is drawn (empty until the first trace point).
+    std::shared_ptr<TracePolyline> traceLine() const { return m_traceLine; }
 
     // The information panel.
     void showTextInfoRealTime();
@@ -203,6 +206,28 @@ private:
     // Live positions.
     void parseSockData(const QString &address);
     void drawLivePosition();
+
+    // The trace. Every trace point keeps what is worked out from its
+    // position once: the slot of its position key, shared by the points that
+    // print alike, which holds that key's marker (the latest) and its place
+    // in the list of markers handed to the map. A redraw then looks nothing
+    // up by text, and the map is handed the same list it holds, grown by the
+    // new marker, so that it keeps the views of the others.
+    struct TraceSlot
+    {
+        QString key;
+        std::shared_ptr<DetailAnnotation> marker;
+        qsizetype markerIndex = -1;
+    };
+    void clearTrace();
+    void appendTracePoint(const MapCoordinate &position, const QString &key);
+    void setTraceMarker(const QString &key, const std::shared_ptr<DetailAnnotation> &marker);
+    void rebuildTraceMarkers();
+    // Gives a marker the image the trace rules give it; answers whether a
+    // view made before shows another image now.
+    bool setMarkerImage(const std::shared_ptr<DetailAnnotation> &marker, bool last);
+    // Step 6's drawing, with the images of the slots given set first.
+    void drawTrace(const QList<std::shared_ptr<TraceSlot>> &slotsToImage);
     void setAddressLabel(const QString &address);
 
     // Address lookups: answer at once from the cache, else on a worker; the
@@ -235,6 +260,19 @@ private:
     std::optional<QVariantMap> m_realTimeDic;
     QList<LocationData> m_traceLocationDatas;
     QHash<QString, std::shared_ptr<DetailAnnotation>> m_detailAnnotations;
+    // Parallel to the trace: each point's slot.
+    QList<std::shared_ptr<TraceSlot>> m_traceSlots;
+    QHash<QString, std::shared_ptr<TraceSlot>> m_slotsByKey;
+    // Slots in the order of their first trace point.
+    QList<std::shared_ptr<TraceSlot>> m_slotOrder;
+    // The markers of those slots that have one, in that order.
+    QList<MapAnnotationPtr> m_traceMarkers;
+    bool m_traceMarkersStale = false;
+    // Slots whose marker changed since the last drawing, and the slot whose
+    // marker shows the car.
+    QList<std::shared_ptr<TraceSlot>> m_touchedSlots;
+    std::shared_ptr<TraceSlot> m_carSlot;
+    std::shared_ptr<TracePolyline> m_traceLine;
     QHash<QString, QString> m_address;
     MapCoordinate m_location = defaultCenter;
     std::shared_ptr<DetailAnnotation> m_calloutAnnotation;
@@ -256,6 +294,9 @@ private:
     QLabel *m_dateLbl = nullptr;
     ImageButton *m_hidenInfoTextButton = nullptr;
     QPointer<TimedAnimation> m_panelAnimation;
+
+    // A bubble kept open across a report: its selection leaves the map where it is.
+    bool m_keepCentre = false;
 
     bool m_isPosition = false;
     bool m_isPositionClick = false;

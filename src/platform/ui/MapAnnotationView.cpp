@@ -100,14 +100,34 @@ void MapAnnotationView::resizeEvent(QResizeEvent *event)
     relayout();
 }
 
-void MapAnnotationView::paintEvent(QPaintEvent *)
+bool MapAnnotationView::showsOnlyItsImage() const
+{
+    if (m_label || graphicsEffect())
+        return false;
+    for (const QObject *child : children()) {
+        if (child->isWidgetType())
+            return false;
+    }
+    return true;
+}
+
+void MapAnnotationView::paintImage(QPainter &painter) const
 {
     if (m_image.isNull())
         return;
-    QPainter painter(this);
+    painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.translate(width() / 2.0, height() / 2.0);
     painter.rotate(m_rotation);
     const QSizeF imageSize = m_image.deviceIndependentSize();
     painter.drawPixmap(QPointF(-imageSize.width() / 2, -imageSize.height() / 2), m_image);
+    painter.restore();
+}
+
+void MapAnnotationView::paintEvent(QPaintEvent *)
+{
+    if (m_image.isNull())
+        return;
+    QPainter painter(this);
+    paintImage(painter);
 }

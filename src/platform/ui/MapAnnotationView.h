@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+struct MapViewEntry;
+
 // The widget that shows one annotation on a map. The map centres it on the
 // annotation's point plus the centre offset, keeps it above the tiles and
 // overlays, and gives it back to a pool by its reuse identifier when it no
@@ -62,10 +64,20 @@ public:
     // The map that shows the view, if any.
     MapView *mapView() const { return m_mapView; }
 
+    // Whether the map may show this view's look without the widget while many
+    // markers are in view: the view's image (turned, offset) is then drawn by
+    // the map itself, and the widget goes back to the reuse pool. Only views
+    // that show nothing but their image may answer yes; none do by default.
+    virtual bool canBeDrawnByMap() const { return false; }
+    // Draws what paintEvent draws, in the view's own coordinates.
+    void paintImage(QPainter &painter) const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void relayout();
+    // Nothing but the image: no label, no child widget, no effect.
+    bool showsOnlyItsImage() const;
 
 private:
     friend class MapView;
@@ -84,4 +96,6 @@ private:
     QPointer<QLabel> m_label;
     QRect m_labelGeometry;
     QPointer<MapView> m_mapView;
+    // The map's record of the annotation the view shows now; none in the pool.
+    MapViewEntry *m_entry = nullptr;
 };

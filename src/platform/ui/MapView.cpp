@@ -22,6 +22,34 @@
 #include <algorithm>
 #include <cmath>
 
+struct MapViewStamp
+{
+    // The view's look, painted as the view paints itself.
+    QPixmap pixmap;
+    QSize size;
+};
+
+struct MapViewEntry
+{
+    MapAnnotationPtr annotation;
+    MapCoordinate coordinate;
+    MapPoint point;
+    // Its cell in the grid; none while the point is not a finite one.
+    qint64 cell = noCell;
+    quint64 order = 0;
+    QPointer<MapAnnotationView> view;
+    // The look the map draws when there is no view.
+    std::shared_ptr<const MapViewStamp> stamp;
+    QPointF stampOffset;
+    bool stampEnabled = true;
+    bool shown = false;
+    bool removed = false;
+    // Equal to the map's generation of its drawing order while listed there.
+    quint64 stampListGeneration = 0;
+
+    static constexpr qint64 noCell = -1;
+};
+
 namespace {
 constexpr int frameMs = 16;
 // A wheel or pinch gesture ends when no further event comes for this long.
@@ -88,6 +116,13 @@ MapView::~MapView()
     m_delegate = nullptr;
     if (isAnimating())
         m_animationTimer->stop();
+    // The views are widgets of the map and go with it.
+    for (Entry *entry : std::as_const(m_entries))
+        delete entry;
+    for (Entry *entry : std::as_const(m_parkedEntries))
+        delete entry;
+    for (Entry *entry : std::as_const(m_deadEntries))
+        delete entry;
 }
 
 void MapView::setMapType(int type)
@@ -300,7 +335,7 @@ void MapView::animationTick()
     frame.center.x = m_animationFrom.center.x + (m_target.center.x - m_animationFrom.center.x) * e;
     frame.center.y = m_animationFrom.center.y + (m_target.center.y - m_animationFrom.center.y) * e;
     frame.zoom = m_animationFrom.zoom + (m_target.zoom - m_animationFrom.zoom) * e;
-    setPresented(frame);
+    setPresented(frame, true);
 }
 
 void MapView::stopAnimation()
@@ -313,10 +348,13 @@ void MapView::stopAnimation()
     endChange();
 }
 
-void MapView::setPresented(const Camera &camera)
+void MapView::setPresented(const Camera &camera, bool inMotion)
 {
     m_presented = camera;
-    layoutAnnotations();
+    if (inMotion)
+        layoutFrame();
+    else
+        layoutAnnotations();
     update();
 }
 
@@ -351,13 +389,15 @@ void MapView::setGestureCamera(Camera camera)
     if (!m_gestureEndTimer) {
         m_gestureEndTimer = new Timer(gestureEndMs, true, this);
         connect(m_gestureEndTimer, &Timer::timeout, this, [this] {
-            if (m_change == Change::Gesture)
+            if (m_change == Change::Gesture) {
+                layoutAnnotations();
                 endChange();
+            }
         });
     }
     m_gestureEndTimer->start();
     m_target = camera;
-    setPresented(camera);
+    setPresented(camera, true);
 }
 
 void MapView::zoomAround(double newZoom, const QPointF &widgetPoint)
@@ -397,9 +437,147 @@ MapPoint MapView::mapPointForPoint(const QPointF &point, const QWidget *fromView
 
 // ---- annotations
 
+namespace {
+// A cell of the annotation grid is 2^12 map points wide: at the screens'
+// usual zoom levels a view and its margin cover a handful of cells.
+constexpr int cellShift = 12;
+constexpr qint64 cellsPerRow = (qint64(1) << (28 - cellShift)) + 1;
+// While more annotations than this are in and near the view, those whose
+// views allow it are drawn by the map; below the lower figure they get their
+// widgets back.
+constexpr int drawnByMapAbove = 32;
+constexpr int viewsBelow = 24;
+constexpr int maxStamps = 1024;
+
+int cellIndex(double coordinate)
+{
+    return int(std::clamp(std::floor(coordinate / double(1 << cellShift)), 0.0, double(cellsPerRow - 1)));
+}
+
+qint64 cellKey(int cx, int cy)
+{
+    return qint64(cx) * cellsPerRow + cy;
+}
+
+struct StampKey
+{
+    qint64 image;
+    double rotation;
+    int width;
+    int height;
+    qreal ratio;
+    friend bool operator==(const StampKey &, const StampKey &) = default;
+};
+
+size_t qHash(const StampKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.image, key.rotation, key.width, key.height, key.ratio);
+}
+
+// Shared by every map (main thread only): a trace's markers come in a few
+// images and turns.
+QHash<StampKey, std::shared_ptr<const MapViewStamp>> &stampCache()
+{
+    static QHash<StampKey, std::shared_ptr<const MapViewStamp>> cache;
+    return cache;
+}
+} // namespace
+
+MapView::Entry *MapView::entryOf(const MapAnnotation *annotation) const
+{
+    return annotation ? m_entries.value(annotation) : nullptr;
+}
+
 bool MapView::containsAnnotation(const MapAnnotationPtr &annotation) const
 {
-    return annotation && m_annotationSet.contains(annotation.get());
+    return entryOf(annotation.get()) != nullptr;
+}
+
+MapView::Entry *MapView::makeEntry(const MapAnnotationPtr &annotation)
+{
+    auto *entry = new Entry;
+    entry->annotation = annotation;
+    entry->order = m_nextOrder++;
+    entry->coordinate = annotation->coordinate();
+    entry->point = MapGeometry::mapPointForCoordinate(entry->coordinate);
+    m_entries.insert(annotation.get(), entry);
+    gridInsert(entry);
+    return entry;
+}
+
+void MapView::gridInsert(Entry *entry)
+{
+    entry->cell = Entry::noCell;
+    if (!isFinite(entry->point) || !MapGeometry::isValid(entry->coordinate))
+        return;
+    entry->cell = cellKey(cellIndex(entry->point.x), cellIndex(entry->point.y));
+    m_grid[entry->cell].append(entry);
+}
+
+void MapView::gridRemove(Entry *entry)
+{
+    if (entry->cell == Entry::noCell)
+        return;
+    auto it = m_grid.find(entry->cell);
+    if (it != m_grid.end()) {
+        it->removeOne(entry);
+        if (it->isEmpty())
+            m_grid.erase(it);
+    }
+    entry->cell = Entry::noCell;
+}
+
+void MapView::refreshPoint(Entry *entry)
+{
+    const MapCoordinate now = entry->annotation->coordinate();
+    if (now == entry->coordinate)
+        return;
+    gridRemove(entry);
+    entry->coordinate = now;
+    entry->point = MapGeometry::mapPointForCoordinate(now);
+    gridInsert(entry);
+}
+
+MapRect MapView::layoutArea() const
+{
+    const MapViewport vp = viewportOf(m_presented);
+    const double margin = viewMargin / vp.scale;
+    MapRect area = vp.mapRect();
+    area.origin.x -= margin;
+    area.origin.y -= margin;
+    area.size.width += 2 * margin;
+    area.size.height += 2 * margin;
+    return area;
+}
+
+QList<MapView::Entry *> MapView::entriesIn(const MapRect &area) const
+{
+    QList<Entry *> found;
+    const int x0 = cellIndex(area.minX()), x1 = cellIndex(area.maxX());
+    const int y0 = cellIndex(area.minY()), y1 = cellIndex(area.maxY());
+    auto take = [&](const QList<Entry *> &cell) {
+        for (Entry *entry : cell) {
+            if (area.contains(entry->point))
+                found.append(entry);
+        }
+    };
+    // Zoomed far out the area spans more cells than hold anything.
+    if (qint64(x1 - x0 + 1) * (y1 - y0 + 1) > m_grid.size()) {
+        for (auto it = m_grid.cbegin(); it != m_grid.cend(); ++it) {
+            const int cx = int(it.key() / cellsPerRow), cy = int(it.key() % cellsPerRow);
+            if (cx >= x0 && cx <= x1 && cy >= y0 && cy <= y1)
+                take(it.value());
+        }
+    } else {
+        for (int cx = x0; cx <= x1; ++cx) {
+            for (int cy = y0; cy <= y1; ++cy) {
+                const auto it = m_grid.constFind(cellKey(cx, cy));
+                if (it != m_grid.cend())
+                    take(it.value());
+            }
+        }
+    }
+    return found;
 }
 
 void MapView::addAnnotation(const MapAnnotationPtr &annotation)
@@ -409,16 +587,78 @@ void MapView::addAnnotation(const MapAnnotationPtr &annotation)
 
 void MapView::addAnnotations(const QList<MapAnnotationPtr> &annotations)
 {
-    bool added = false;
-    for (const MapAnnotationPtr &annotation : annotations) {
-        if (!annotation || m_annotationSet.contains(annotation.get()))
+    QList<Entry *> added;
+    QSet<const MapAnnotation *> pending;
+    qsizetype from = 0;
+    if (!m_parkedEntries.isEmpty() && m_annotations.isEmpty()) {
+        // Everything was just removed: what comes back in the same order
+        // takes its entries (views, map points) back as they were.
+        const qsizetype parked = m_parkedAnnotations.size();
+        qsizetype same = 0;
+        while (same < parked && same < annotations.size()
+               && annotations.at(same).get() == m_parkedAnnotations.at(same).get())
+            ++same;
+        m_annotations.swap(m_parkedAnnotations);
+        m_entries.swap(m_parkedEntries);
+        m_shown.swap(m_parkedShown);
+        m_stampOrder.swap(m_parkedStampOrder);
+        std::swap(m_stampOrderDirty, m_parkedStampOrderDirty);
+        std::swap(m_stampGeneration, m_parkedStampGeneration);
+        m_parkedAnnotations.clear();
+        m_parkedEntries.clear();
+        m_parkedShown.clear();
+        m_parkedStampOrder.clear();
+        m_parkedStampOrderDirty = false;
+        for (Entry *entry : std::as_const(m_shown)) {
+            if (entry->view) {
+                entry->view->show();
+                if (entry->view->m_label)
+                    positionAnnotationView(entry->view);
+            }
+        }
+        if (same < parked) {
+            // The rest comes back in another order, or not at all.
+            for (qsizetype i = same; i < annotations.size(); ++i) {
+                if (annotations.at(i))
+                    pending.insert(annotations.at(i).get());
+            }
+            const QList<MapAnnotationPtr> tail = m_annotations.mid(same);
+            m_annotations.resize(same);
+            for (const MapAnnotationPtr &annotation : tail) {
+                if (!pending.contains(annotation.get()))
+                    removeEntry(m_entries.value(annotation.get()));
+            }
+            // Of the set, only the kept entries wait to be put back in order.
+            QSet<const MapAnnotation *> kept;
+            for (const MapAnnotationPtr &annotation : tail) {
+                if (pending.contains(annotation.get()))
+                    kept.insert(annotation.get());
+            }
+            pending = kept;
+        }
+        from = same;
+        update();
+    } else {
+        flushParked();
+    }
+    for (qsizetype i = from; i < annotations.size(); ++i) {
+        const MapAnnotationPtr &annotation = annotations.at(i);
+        if (!annotation)
+            continue;
+        if (pending.remove(annotation.get())) {
+            // A kept entry, put back at its new place.
+            m_entries.value(annotation.get())->order = m_nextOrder++;
+            m_annotations.append(annotation);
+            markStampOrderDirty();
+            m_restack = true;
+            continue;
+        }
+        if (m_entries.contains(annotation.get()))
             continue;
         m_annotations.append(annotation);
-        m_annotationSet.insert(annotation.get());
-        added = true;
+        added.append(makeEntry(annotation));
     }
-    if (added)
-        layoutAnnotations();
+    addEntries(added);
 }
 
 void MapView::removeAnnotation(const MapAnnotationPtr &annotation)
@@ -426,26 +666,259 @@ void MapView::removeAnnotation(const MapAnnotationPtr &annotation)
     removeAnnotations({ annotation });
 }
 
+void MapView::removeAllAnnotations()
+{
+    flushParked();
+    if (m_selected)
+        deselectAnnotation(m_selected, false);
+    // The deselection's handler may have changed the map.
+    flushParked();
+    parkAll();
+}
+
 void MapView::removeAnnotations(const QList<MapAnnotationPtr> &annotations)
 {
     const QList<MapAnnotationPtr> leaving = annotations;
+    if (!leaving.isEmpty() && leaving.size() == m_annotations.size()
+        && (leaving.constData() == m_annotations.constData()
+            || std::all_of(leaving.cbegin(), leaving.cend(),
+                           [this](const MapAnnotationPtr &a) { return containsAnnotation(a); }))) {
+        QSet<const MapAnnotation *> distinct;
+        for (const MapAnnotationPtr &a : leaving)
+            distinct.insert(a.get());
+        if (distinct.size() == m_annotations.size()) {
+            removeAllAnnotations();
+            return;
+        }
+    }
+    flushParked();
     if (m_selected && leaving.contains(m_selected))
         deselectAnnotation(m_selected, false);
     QSet<const MapAnnotation *> gone;
     for (const MapAnnotationPtr &annotation : leaving) {
-        if (!annotation || !m_annotationSet.remove(annotation.get()))
+        Entry *entry = annotation ? m_entries.value(annotation.get()) : nullptr;
+        if (!entry)
             continue;
         gone.insert(annotation.get());
-        if (MapAnnotationView *view = m_views.take(annotation.get()))
-            releaseView(view);
+        removeEntry(entry);
     }
-    if (!gone.isEmpty())
+    if (gone.isEmpty())
+        return;
+    if (gone.size() <= 8) {
+        // A few (a bubble going): found from the end, where the latest are.
+        for (const MapAnnotation *annotation : std::as_const(gone)) {
+            for (qsizetype i = m_annotations.size() - 1; i >= 0; --i) {
+                if (m_annotations.at(i).get() == annotation) {
+                    m_annotations.remove(i);
+                    break;
+                }
+            }
+        }
+    } else {
         m_annotations.removeIf([&gone](const MapAnnotationPtr &a) { return gone.contains(a.get()); });
+    }
+}
+
+void MapView::removeEntry(Entry *entry)
+{
+    if (!entry || entry->removed)
+        return;
+    entry->removed = true;
+    m_entries.remove(entry->annotation.get());
+    gridRemove(entry);
+    if (entry->shown) {
+        m_shown.remove(entry);
+        entry->shown = false;
+        if (entry->stamp)
+            update();
+    }
+    dropFromStampOrder(entry);
+    if (entry->view) {
+        MapAnnotationView *view = entry->view;
+        entry->view = nullptr;
+        releaseView(view);
+    }
+    if (m_layingOut)
+        m_deadEntries.append(entry);
+    else
+        deleteEntry(entry);
+}
+
+void MapView::deleteEntry(Entry *entry)
+{
+    if (entry->view)
+        entry->view->m_entry = nullptr;
+    delete entry;
+}
+
+void MapView::parkAll()
+{
+    if (m_annotations.isEmpty())
+        return;
+    m_parkedAnnotations.swap(m_annotations);
+    m_parkedEntries.swap(m_entries);
+    m_parkedShown.swap(m_shown);
+    m_parkedStampOrder.swap(m_stampOrder);
+    std::swap(m_parkedStampOrderDirty, m_stampOrderDirty);
+    std::swap(m_parkedStampGeneration, m_stampGeneration);
+    m_annotations.clear();
+    m_entries.clear();
+    m_shown.clear();
+    m_stampOrder.clear();
+    m_stampOrderDirty = false;
+    m_stampGeneration = ++m_generationCounter;
+    for (Entry *entry : std::as_const(m_parkedShown)) {
+        if (entry->view) {
+            entry->view->hide();
+            if (entry->view->m_label)
+                entry->view->m_label->hide();
+        }
+    }
+    update();
+    scheduleFlush();
+}
+
+void MapView::scheduleFlush()
+{
+    if (m_flushScheduled)
+        return;
+    m_flushScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_flushScheduled = false;
+            flushParked();
+        },
+        Qt::QueuedConnection);
+}
+
+void MapView::flushParked()
+{
+    if (m_parkedEntries.isEmpty())
+        return;
+    const QHash<const MapAnnotation *, Entry *> parked = std::exchange(m_parkedEntries, {});
+    m_parkedAnnotations.clear();
+    m_parkedShown.clear();
+    m_parkedStampOrder.clear();
+    m_parkedStampOrderDirty = false;
+    for (Entry *entry : parked) {
+        entry->removed = true;
+        entry->shown = false;
+        gridRemove(entry);
+        if (entry->view) {
+            MapAnnotationView *view = entry->view;
+            entry->view = nullptr;
+            releaseView(view);
+        }
+        if (m_layingOut)
+            m_deadEntries.append(entry);
+        else
+            deleteEntry(entry);
+    }
+}
+
+void MapView::addEntries(const QList<Entry *> &entries)
+{
+    if (entries.isEmpty()) {
+        // Annotations put back in another order are stacked anew.
+        if (m_restack && !m_layingOut)
+            restackViews();
+        return;
+    }
+    if (m_layingOut) {
+        m_layoutAgain = true;
+        return;
+    }
+    const MapRect area = layoutArea();
+    int near = 0;
+    for (Entry *entry : entries)
+        near += area.contains(entry->point) ? 1 : 0;
+    if (!m_drawStamps && m_shown.size() + near > drawnByMapAbove) {
+        // Enough to draw them all without widgets: a whole layout switches.
+        layoutAnnotations();
+        return;
+    }
+    m_layingOut = true;
+    QList<MapAnnotationView *> added;
+    for (Entry *entry : entries) {
+        if (!entry->removed && area.contains(entry->point))
+            showEntry(entry, added);
+    }
+    m_layingOut = false;
+    const QList<Entry *> dead = std::exchange(m_deadEntries, {});
+    for (Entry *entry : dead)
+        deleteEntry(entry);
+    if (m_layoutAgain) {
+        layoutAnnotations();
+        return;
+    }
+    if (!added.isEmpty())
+        m_restack = true;
+    if (m_restack)
+        restackViews();
+    added.removeIf([](MapAnnotationView *view) { return !view->m_entry; });
+    if (!added.isEmpty() && m_delegate)
+        m_delegate->didAddAnnotationViews(this, added);
 }
 
 MapAnnotationView *MapView::viewForAnnotation(const MapAnnotationPtr &annotation) const
 {
-    return annotation ? m_views.value(annotation.get()).data() : nullptr;
+    const Entry *entry = entryOf(annotation.get());
+    return entry ? entry->view.data() : nullptr;
+}
+
+int MapView::drawnWithoutViewCount() const
+{
+    int count = 0;
+    for (const Entry *entry : std::as_const(m_shown))
+        count += entry->stamp && !entry->view ? 1 : 0;
+    return count;
+}
+
+void MapView::reloadAnnotationView(const MapAnnotationPtr &annotation)
+{
+    Entry *entry = entryOf(annotation.get());
+    if (!entry)
+        return;
+    entry->stamp.reset();
+    if (!entry->shown)
+        return;
+    // The entry keeps its place among those shown; only its look is new.
+    const bool selected = annotation == m_selected;
+    const bool hadView = entry->view;
+    if (hadView) {
+        MapAnnotationView *view = entry->view;
+        entry->view = nullptr;
+        releaseView(view);
+    }
+    const bool wasLayingOut = std::exchange(m_layingOut, true);
+    MapAnnotationView *view = makeView(entry);
+    m_layingOut = wasLayingOut;
+    if (entry->removed) {
+        releaseView(view);
+    } else if (m_drawStamps && !selected && view->canBeDrawnByMap()) {
+        stampEntry(entry, view);
+        releaseView(view);
+        listStamp(entry);
+        update();
+    } else {
+        entry->view = view;
+        view->show();
+        positionAnnotationView(view);
+        if (selected) {
+            view->setSelected(true);
+            updateCallout();
+        }
+        m_restack = true;
+        restackViews();
+        if (m_delegate)
+            m_delegate->didAddAnnotationViews(this, { view });
+    }
+    if (!wasLayingOut) {
+        const QList<Entry *> dead = std::exchange(m_deadEntries, {});
+        for (Entry *e : dead)
+            deleteEntry(e);
+    }
 }
 
 MapAnnotationView *MapView::dequeueReusableAnnotationView(const QString &identifier)
@@ -463,23 +936,20 @@ MapAnnotationView *MapView::dequeueReusableAnnotationView(const QString &identif
     return nullptr;
 }
 
-MapAnnotationView *MapView::makeView(const MapAnnotationPtr &annotation)
+MapAnnotationView *MapView::makeView(Entry *entry)
 {
+    const MapAnnotationPtr annotation = entry->annotation;
     MapAnnotationView *view = m_delegate ? m_delegate->viewForAnnotation(this, annotation) : nullptr;
-    if (view) {
-        for (auto it = m_views.cbegin(); it != m_views.cend(); ++it) {
-            if (it.value().data() == view) {
-                qCWarning(lcMapView) << "a view was given for two annotations; the second gets the default";
-                view = nullptr;
-                break;
-            }
-        }
+    if (view && view->m_entry && view->m_entry != entry) {
+        qCWarning(lcMapView) << "a view was given for two annotations; the second gets the default";
+        view = nullptr;
     }
     if (!view)
         view = new MapPinAnnotationView(annotation, QString());
     if (view->parentWidget() != m_annotationLayer)
         view->setParent(m_annotationLayer);
     view->m_mapView = this;
+    view->m_entry = entry;
     if (view->m_label && view->m_label->parentWidget() != m_annotationLayer)
         view->m_label->setParent(m_annotationLayer);
     if (view->annotation() != annotation)
@@ -490,6 +960,7 @@ MapAnnotationView *MapView::makeView(const MapAnnotationPtr &annotation)
 
 void MapView::releaseView(MapAnnotationView *view)
 {
+    view->m_entry = nullptr;
     if (view->m_label)
         view->m_label->hide();
     view->hide();
@@ -505,13 +976,85 @@ void MapView::releaseView(MapAnnotationView *view)
     pool.append(view);
 }
 
+void MapView::stampEntry(Entry *entry, MapAnnotationView *view)
+{
+    const QSize size = view->size();
+    const qreal ratio = devicePixelRatioF();
+    const StampKey key { view->image().cacheKey(), view->rotation(), size.width(), size.height(), ratio };
+    auto &cache = stampCache();
+    std::shared_ptr<const MapViewStamp> stamp = cache.value(key);
+    if (!stamp) {
+        auto made = std::make_shared<MapViewStamp>();
+        made->size = size;
+        made->pixmap = QPixmap(size * ratio);
+        made->pixmap.setDevicePixelRatio(ratio);
+        made->pixmap.fill(Qt::transparent);
+        if (!size.isEmpty()) {
+            QPainter painter(&made->pixmap);
+            view->paintImage(painter);
+        }
+        if (cache.size() >= maxStamps)
+            cache.clear();
+        cache.insert(key, made);
+        stamp = made;
+    }
+    entry->stamp = stamp;
+    entry->stampOffset = view->centerOffset();
+    entry->stampEnabled = view->isEnabled();
+}
+
+void MapView::markStampOrderDirty() const
+{
+    // Whatever the list held is no longer listed.
+    m_stampOrderDirty = true;
+    m_stampGeneration = ++m_generationCounter;
+}
+
+const QList<MapView::Entry *> &MapView::stampOrder() const
+{
+    if (m_stampOrderDirty) {
+        m_stampOrderDirty = false;
+        m_stampOrder.clear();
+        for (Entry *entry : std::as_const(m_shown)) {
+            if (entry->stamp) {
+                entry->stampListGeneration = m_stampGeneration;
+                m_stampOrder.append(entry);
+            }
+        }
+        std::sort(m_stampOrder.begin(), m_stampOrder.end(),
+                  [](const Entry *a, const Entry *b) { return a->order < b->order; });
+    }
+    return m_stampOrder;
+}
+
+void MapView::listStamp(Entry *entry)
+{
+    if (m_stampOrderDirty || entry->stampListGeneration == m_stampGeneration)
+        return;
+    if (m_stampOrder.isEmpty() || m_stampOrder.last()->order < entry->order) {
+        entry->stampListGeneration = m_stampGeneration;
+        m_stampOrder.append(entry);
+    } else {
+        markStampOrderDirty();
+    }
+}
+
+void MapView::dropFromStampOrder(Entry *entry)
+{
+    if (m_stampOrderDirty || entry->stampListGeneration != m_stampGeneration)
+        return;
+    entry->stampListGeneration = 0;
+    if (!m_stampOrder.isEmpty() && m_stampOrder.last() == entry)
+        m_stampOrder.removeLast();
+    else
+        markStampOrderDirty();
+}
+
 void MapView::positionAnnotationView(MapAnnotationView *view)
 {
-    if (!view || view->m_mapView != this || !view->annotation())
+    if (!view || view->m_mapView != this || !view->m_entry || !view->annotation())
         return;
-    const QPointF point
-        = viewportOf(m_presented).toWidget(MapGeometry::mapPointForCoordinate(view->annotation()->coordinate()))
-        + view->centerOffset();
+    const QPointF point = viewportOf(m_presented).toWidget(view->m_entry->point) + view->centerOffset();
     const QPoint topLeft(int(std::lround(point.x() - view->width() / 2.0)),
                          int(std::lround(point.y() - view->height() / 2.0)));
     view->move(topLeft);
@@ -523,6 +1066,66 @@ void MapView::positionAnnotationView(MapAnnotationView *view)
         updateCallout();
 }
 
+void MapView::showEntry(Entry *entry, QList<MapAnnotationView *> &added)
+{
+    const bool selected = m_selected && entry->annotation == m_selected;
+    if (m_drawStamps && !selected) {
+        if (entry->view && entry->view->canBeDrawnByMap()) {
+            stampEntry(entry, entry->view);
+            MapAnnotationView *view = entry->view;
+            entry->view = nullptr;
+            releaseView(view);
+        } else if (!entry->view && !entry->stamp) {
+            MapAnnotationView *view = makeView(entry);
+            if (entry->removed) {
+                releaseView(view);
+                return;
+            }
+            if (view->canBeDrawnByMap()) {
+                stampEntry(entry, view);
+                releaseView(view);
+            } else {
+                entry->view = view;
+                added.append(view);
+            }
+        }
+    } else if (!entry->view) {
+        MapAnnotationView *view = makeView(entry);
+        if (entry->removed) {
+            releaseView(view);
+            return;
+        }
+        entry->view = view;
+        added.append(view);
+    }
+    if (!entry->shown) {
+        entry->shown = true;
+        m_shown.insert(entry);
+    }
+    if (entry->stamp && !entry->view)
+        listStamp(entry);
+    if (entry->view) {
+        entry->view->show();
+        positionAnnotationView(entry->view);
+    } else {
+        update();
+    }
+}
+
+void MapView::hideEntry(Entry *entry)
+{
+    if (!entry->shown)
+        return;
+    entry->shown = false;
+    m_shown.remove(entry);
+    dropFromStampOrder(entry);
+    if (entry->view) {
+        MapAnnotationView *view = entry->view;
+        entry->view = nullptr;
+        releaseView(view);
+    }
+}
+
 void MapView::layoutAnnotations()
 {
     if (m_layingOut) {
@@ -530,53 +1133,98 @@ void MapView::layoutAnnotations()
         m_layoutAgain = true;
         return;
     }
+    flushParked();
     m_layingOut = true;
     QList<MapAnnotationView *> added;
     do {
         m_layoutAgain = false;
-        const MapViewport vp = viewportOf(m_presented);
-        const double margin = viewMargin / vp.scale;
-        MapRect area = vp.mapRect();
-        area.origin.x -= margin;
-        area.origin.y -= margin;
-        area.size.width += 2 * margin;
-        area.size.height += 2 * margin;
-        const QList<MapAnnotationPtr> snapshot = m_annotations;
-        for (const MapAnnotationPtr &annotation : snapshot) {
-            if (!containsAnnotation(annotation))
-                continue;
-            const bool wanted = annotation == m_selected
-                || area.contains(MapGeometry::mapPointForCoordinate(annotation->coordinate()));
-            MapAnnotationView *view = m_views.value(annotation.get());
-            if (wanted && !view) {
-                view = makeView(annotation);
-                if (!containsAnnotation(annotation)) {
-                    releaseView(view);
-                    continue;
-                }
-                m_views.insert(annotation.get(), view);
-                added.append(view);
-            } else if (!wanted && view) {
-                m_views.remove(annotation.get());
-                releaseView(view);
-                continue;
-            }
-            if (view) {
-                view->show();
-                positionAnnotationView(view);
-            }
+        const MapRect area = layoutArea();
+        // Annotations that moved since they were placed are placed anew.
+        for (Entry *entry : QList<Entry *>(m_shown.cbegin(), m_shown.cend()))
+            refreshPoint(entry);
+        QList<Entry *> wanted = entriesIn(area);
+        Entry *selected = m_selected ? entryOf(m_selected.get()) : nullptr;
+        if (selected && !area.contains(selected->point))
+            wanted.append(selected);
+        if (!m_drawStamps && wanted.size() > drawnByMapAbove)
+            m_drawStamps = true;
+        else if (m_drawStamps && wanted.size() < viewsBelow)
+            m_drawStamps = false;
+        for (Entry *entry : QList<Entry *>(m_shown.cbegin(), m_shown.cend())) {
+            if (entry != selected && !area.contains(entry->point))
+                hideEntry(entry);
         }
+        for (Entry *entry : std::as_const(wanted)) {
+            if (!entry->removed)
+                showEntry(entry, added);
+        }
+        m_coveredArea = area;
         if (!added.isEmpty())
             m_restack = true;
     } while (m_layoutAgain);
     m_layingOut = false;
+    const QList<Entry *> dead = std::exchange(m_deadEntries, {});
+    for (Entry *entry : dead)
+        deleteEntry(entry);
     if (m_restack)
         restackViews();
-    added.removeIf([this](MapAnnotationView *view) {
-        return !view->annotation() || m_views.value(view->annotation().get()) != view;
-    });
+    added.removeIf([](MapAnnotationView *view) { return !view->m_entry; });
     if (!added.isEmpty() && m_delegate)
         m_delegate->didAddAnnotationViews(this, added);
+}
+
+void MapView::layoutFrame()
+{
+    // A frame of a change in motion: what comes into the area is shown, the
+    // views are moved, and nothing else is visited; what has left is let go
+    // when the change ends.
+    if (m_layingOut) {
+        m_layoutAgain = true;
+        return;
+    }
+    flushParked();
+    const MapRect area = layoutArea();
+    Entry *selected = m_selected ? entryOf(m_selected.get()) : nullptr;
+    const bool covered = m_coveredArea.minX() <= area.minX() && m_coveredArea.maxX() >= area.maxX()
+        && m_coveredArea.minY() <= area.minY() && m_coveredArea.maxY() >= area.maxY();
+    if (!covered || (selected && !selected->shown)) {
+        const QList<Entry *> entering = entriesIn(area);
+        int fresh = 0;
+        for (const Entry *entry : entering)
+            fresh += entry->shown ? 0 : 1;
+        if (!m_drawStamps && m_shown.size() + fresh > drawnByMapAbove) {
+            layoutAnnotations();
+            return;
+        }
+        m_layingOut = true;
+        QList<MapAnnotationView *> added;
+        for (Entry *entry : entering) {
+            if (!entry->removed && !entry->shown)
+                showEntry(entry, added);
+        }
+        if (selected && !selected->removed && !selected->shown)
+            showEntry(selected, added);
+        m_layingOut = false;
+        const QList<Entry *> dead = std::exchange(m_deadEntries, {});
+        for (Entry *entry : dead)
+            deleteEntry(entry);
+        m_coveredArea = area;
+        if (m_layoutAgain) {
+            layoutAnnotations();
+            return;
+        }
+        if (!added.isEmpty()) {
+            restackViews();
+            added.removeIf([](MapAnnotationView *view) { return !view->m_entry; });
+            if (!added.isEmpty() && m_delegate)
+                m_delegate->didAddAnnotationViews(this, added);
+        }
+    }
+    for (QObject *child : m_annotationLayer->children()) {
+        auto *view = qobject_cast<MapAnnotationView *>(child);
+        if (view && view->m_entry && !view->isHidden())
+            positionAnnotationView(view);
+    }
 }
 
 void MapView::restackViews()
@@ -584,12 +1232,16 @@ void MapView::restackViews()
     // Later annotations over earlier ones, labels over their views, the
     // selected view and the bubble over everything.
     m_restack = false;
-    for (const MapAnnotationPtr &annotation : std::as_const(m_annotations)) {
-        if (MapAnnotationView *view = m_views.value(annotation.get())) {
-            view->raise();
-            if (view->m_label)
-                view->m_label->raise();
-        }
+    QList<Entry *> withViews;
+    for (Entry *entry : std::as_const(m_shown)) {
+        if (entry->view)
+            withViews.append(entry);
+    }
+    std::sort(withViews.begin(), withViews.end(), [](const Entry *a, const Entry *b) { return a->order < b->order; });
+    for (Entry *entry : std::as_const(withViews)) {
+        entry->view->raise();
+        if (entry->view->m_label)
+            entry->view->m_label->raise();
     }
     if (MapAnnotationView *selected = viewForAnnotation(m_selected)) {
         selected->raise();
@@ -598,6 +1250,43 @@ void MapView::restackViews()
     }
     if (m_callout)
         m_callout->raise();
+}
+
+void MapView::paintStamps(QPainter &painter, const MapViewport &vp)
+{
+    const QList<Entry *> &order = stampOrder();
+    if (order.isEmpty())
+        return;
+    const QRect bounds = rect();
+    for (const Entry *entry : order) {
+        if (entry->view || !entry->stamp || entry->stamp->size.isEmpty())
+            continue;
+        const QPointF point = vp.toWidget(entry->point) + entry->stampOffset;
+        const QSize size = entry->stamp->size;
+        const QPoint topLeft(int(std::lround(point.x() - size.width() / 2.0)),
+                             int(std::lround(point.y() - size.height() / 2.0)));
+        if (QRect(topLeft, size).intersects(bounds))
+            painter.drawPixmap(topLeft, entry->stamp->pixmap);
+    }
+}
+
+MapAnnotationPtr MapView::stampedAnnotationAt(const QPointF &point) const
+{
+    const QList<Entry *> &order = stampOrder();
+    const MapViewport vp = viewportOf(m_presented);
+    for (auto it = order.crbegin(); it != order.crend(); ++it) {
+        const Entry *entry = *it;
+        if (entry->view || !entry->stamp || entry->stamp->size.isEmpty())
+            continue;
+        const QPointF at = vp.toWidget(entry->point) + entry->stampOffset;
+        const QSize size = entry->stamp->size;
+        const QRect area(
+            QPoint(int(std::lround(at.x() - size.width() / 2.0)), int(std::lround(at.y() - size.height() / 2.0))),
+            size);
+        if (area.contains(point.toPoint()))
+            return entry->stampEnabled ? entry->annotation : nullptr;
+    }
+    return nullptr;
 }
 
 QList<MapAnnotationPtr> MapView::selectedAnnotations() const
@@ -700,6 +1389,9 @@ void MapView::handleTap(const QPointF &point)
             selectAnnotation(view->annotation(), true);
             return;
         }
+    } else if (const MapAnnotationPtr drawn = stampedAnnotationAt(point)) {
+        selectAnnotation(drawn, true);
+        return;
     }
     if (m_selected)
         deselectAnnotation(m_selected, true);
@@ -800,7 +1492,7 @@ void MapView::mouseMoveEvent(QMouseEvent *event)
     camera.center.x -= delta.x() / scale;
     camera.center.y -= delta.y() / scale;
     m_target = clamped(camera);
-    setPresented(m_target);
+    setPresented(m_target, true);
 }
 
 void MapView::mouseReleaseEvent(QMouseEvent *event)
@@ -810,6 +1502,7 @@ void MapView::mouseReleaseEvent(QMouseEvent *event)
     m_pressed = false;
     if (m_dragging) {
         m_dragging = false;
+        layoutAnnotations();
         if (m_change == Change::Drag)
             endChange();
         return;
@@ -885,6 +1578,7 @@ void MapView::paintEvent(QPaintEvent *)
         if (const MapOverlayRendererPtr renderer = m_renderers.value(overlay.get()))
             renderer->draw(painter, vp);
     }
+    paintStamps(painter, vp);
     if (m_showsScale)
         paintScale(painter, vp);
     if (m_showsCompass)

@@ -12,8 +12,12 @@
 #include <QSet>
 #include <QWidget>
 
+#include <memory>
+
 class MapAnnotationView;
 class MapCalloutBubble;
+struct MapViewEntry;
+struct MapViewStamp;
 class MapViewDelegate;
 class Timer;
 
@@ -91,17 +95,33 @@ public:
     void setShowsUserLocation(bool on) { m_showsUserLocation = on; }
 
     // Annotations, in the order added (later ones drawn on top). Adding one
-    // that is on the map already changes nothing.
+    // that is on the map already changes nothing. An annotation's coordinate
+    // is read when it is added and, while it is in view, at each change of
+    // the region; one that moves elsewhere is removed and added again.
+    //
+    // Removing annotations and adding the same ones again (a screen that
+    // redraws everything for one new point) is taken as the change it is:
+    // until the map next lays out or the event loop turns, the views of
+    // removed annotations are kept aside, and an annotation added back
+    // gets its own view again without asking the delegate.
     QList<MapAnnotationPtr> annotations() const { return m_annotations; }
     void addAnnotation(const MapAnnotationPtr &annotation);
     void addAnnotations(const QList<MapAnnotationPtr> &annotations);
     void removeAnnotation(const MapAnnotationPtr &annotation);
     void removeAnnotations(const QList<MapAnnotationPtr> &annotations);
-    void removeAllAnnotations() { removeAnnotations(m_annotations); }
+    void removeAllAnnotations();
     bool containsAnnotation(const MapAnnotationPtr &annotation) const;
     // The view that shows an annotation now; views exist for the annotations
-    // in and near the visible region and for the selected one.
+    // in and near the visible region and for the selected one. While many
+    // annotations are in view, those whose views allow it (see
+    // MapAnnotationView::canBeDrawnByMap) are drawn by the map without a
+    // widget each and have no view here; the selected one always has one.
     MapAnnotationView *viewForAnnotation(const MapAnnotationPtr &annotation) const;
+    // Asks the delegate again for the view of an annotation whose look has
+    // changed (a kept view shows what it was given when it was made).
+    void reloadAnnotationView(const MapAnnotationPtr &annotation);
+    // Annotations drawn by the map itself now (for tests and benchmarks).
+    int drawnWithoutViewCount() const;
     // A view that left the map under this identifier, or nullptr.
     MapAnnotationView *dequeueReusableAnnotationView(const QString &identifier);
 
@@ -169,16 +189,45 @@ private:
     void zoomAround(double newZoom, const QPointF &widgetPoint);
     void stopAnimation();
     void animationTick();
-    void setPresented(const Camera &camera);
+    // In motion: a frame of an animation, a drag or a zoom gesture.
+    void setPresented(const Camera &camera, bool inMotion = false);
     void beginChange(Change kind, bool animated);
     void endChange();
 
+    // Annotation bookkeeping: each annotation on the map has an entry with
+    // its map point, kept in a grid of cells so that a layout visits only
+    // what lies in and near the view.
+    using Entry = MapViewEntry;
+    Entry *entryOf(const MapAnnotation *annotation) const;
+    Entry *makeEntry(const MapAnnotationPtr &annotation);
+    void gridInsert(Entry *entry);
+    void gridRemove(Entry *entry);
+    void refreshPoint(Entry *entry);
+    MapRect layoutArea() const;
+    QList<Entry *> entriesIn(const MapRect &area) const;
+    void removeEntry(Entry *entry);
+    void deleteEntry(Entry *entry);
+    void parkAll();
+    void flushParked();
+    void scheduleFlush();
+    void addEntries(const QList<Entry *> &entries);
+
     void layoutAnnotations();
+    void layoutFrame();
+    void showEntry(Entry *entry, QList<MapAnnotationView *> &added);
+    void hideEntry(Entry *entry);
     void restackViews();
-    MapAnnotationView *makeView(const MapAnnotationPtr &annotation);
+    MapAnnotationView *makeView(Entry *entry);
     void releaseView(MapAnnotationView *view);
+    void stampEntry(Entry *entry, MapAnnotationView *view);
+    const QList<Entry *> &stampOrder() const;
+    void markStampOrderDirty() const;
+    void listStamp(Entry *entry);
+    void dropFromStampOrder(Entry *entry);
+    void paintStamps(QPainter &painter, const MapViewport &viewport);
     void updateCallout();
     MapAnnotationView *annotationViewAt(const QPointF &point) const;
+    MapAnnotationPtr stampedAnnotationAt(const QPointF &point) const;
     void handleTap(const QPointF &point);
 
     void paintBackground(QPainter &painter, const MapViewport &viewport);
@@ -205,8 +254,29 @@ private:
     bool m_showsUserLocation = false;
 
     QList<MapAnnotationPtr> m_annotations;
-    QSet<const MapAnnotation *> m_annotationSet;
-    QHash<const MapAnnotation *, QPointer<MapAnnotationView>> m_views;
+    QHash<const MapAnnotation *, Entry *> m_entries;
+    QHash<qint64, QList<Entry *>> m_grid;
+    // Entries with a view or drawn by the map (in or near the view).
+    QSet<Entry *> m_shown;
+    // Those drawn by the map, in the order of their annotations.
+    mutable QList<Entry *> m_stampOrder;
+    mutable bool m_stampOrderDirty = false;
+    mutable quint64 m_stampGeneration = 1;
+    mutable quint64 m_generationCounter = 1;
+    quint64 m_nextOrder = 0;
+    // Removed, kept aside until they are added back or let go.
+    QList<MapAnnotationPtr> m_parkedAnnotations;
+    QHash<const MapAnnotation *, Entry *> m_parkedEntries;
+    QSet<Entry *> m_parkedShown;
+    QList<Entry *> m_parkedStampOrder;
+    bool m_parkedStampOrderDirty = false;
+    quint64 m_parkedStampGeneration = 0;
+    bool m_flushScheduled = false;
+    // Entries removed during a layout; deleted once it is over.
+    QList<Entry *> m_deadEntries;
+    bool m_drawStamps = false;
+    // Every annotation in it is shown (the area of the last layout).
+    MapRect m_coveredArea;
     QHash<QString, QList<QPointer<MapAnnotationView>>> m_reusePool;
     MapAnnotationPtr m_selected;
     bool m_layingOut = false;

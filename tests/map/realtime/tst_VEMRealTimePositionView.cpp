@@ -5,11 +5,12 @@
 #include "core/util/LooseValue.h"
 #include "core/util/NotificationCenter.h"
 #include "core/util/NotificationNames.h"
+#include "map/ArrowAnnotationView.h"
 #include "map/CalloutAnnotationView.h"
 #include "map/LocationInfoCell.h"
+#include "map/TracePolyline.h"
+#include "platform/ui/Images.h"
 #include "platform/ui/MapOverlay.h"
-#include "platform/ui/MapPolyline.h"
-#include "platform/ui/MapPolylineRenderer.h"
 #include "platform/ui/Toast.h"
 
 #include <QLabel>
@@ -22,6 +23,11 @@ QString keyOf(const Position &p)
     return VEMRealTimePositionView::positionKey(correctedOf(p));
 }
 
+bool samePlaceAs(const MapCoordinate &a, const MapCoordinate &b)
+{
+    return a.latitude == b.latitude && a.longitude == b.longitude;
+}
+
 bool near(const MapCoordinate &a, const MapCoordinate &b)
 {
     return std::abs(a.latitude - b.latitude) < 1e-9 && std::abs(a.longitude - b.longitude) < 1e-9;
@@ -30,6 +36,33 @@ bool near(const MapCoordinate &a, const MapCoordinate &b)
 CalloutAnnotationView *bubbleOf(VEMRealTimePositionView *screen, const MapAnnotationPtr &annotation)
 {
     return qobject_cast<CalloutAnnotationView *>(screen->mapView()->viewForAnnotation(annotation));
+}
+
+QString imageOf(const std::shared_ptr<DetailAnnotation> &marker)
+{
+    return marker ? marker->imageName().value_or(QString()) : QStringLiteral("(no marker)");
+}
+
+// The labels of a bubble that show, each within the bubble's content.
+QStringList labelsOutsideTheContent(CalloutAnnotationView *bubble)
+{
+    QStringList outside;
+    QWidget *content = bubble->contentView();
+    for (QLabel *label : bubble->busInfoView()->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(bubble))
+            continue;
+        const QRect area(label->mapTo(content, QPoint(0, 0)), label->size());
+        if (!content->rect().contains(area))
+            outside << QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
+                           .arg(label->text())
+                           .arg(area.x())
+                           .arg(area.y())
+                           .arg(area.width())
+                           .arg(area.height())
+                           .arg(content->width())
+                           .arg(content->height());
+    }
+    return outside;
 }
 } // namespace
 
@@ -44,6 +77,12 @@ private Q_SLOTS:
     void framesDrawnOrIgnored();
     void traceOverThreeFrames_data();
     void traceOverThreeFrames();
+    void markersThatStayKeepTheirViews();
+    void manyMarkersAreDrawnByTheMap();
+    void placeVisitedAgain_data();
+    void placeVisitedAgain();
+    void bubbleStaysOpenWhileItsMarkerStays_data();
+    void bubbleStaysOpenWhileItsMarkerStays();
     void speedAndCarImage_data();
     void speedAndCarImage();
     void timeLabel_data();
@@ -268,14 +307,14 @@ void TestVEMRealTimePositionView::traceOverThreeFrames()
     const QList<MapOverlayPtr> overlays = screen->mapView()->overlays();
     QCOMPARE(overlays.size(), line ? 1 : 0);
     if (line) {
-        const auto polyline = std::dynamic_pointer_cast<MapPolyline>(overlays.first());
+        const auto polyline = std::dynamic_pointer_cast<TracePolyline>(overlays.first());
         QVERIFY(polyline);
         const QList<MapCoordinate> points = polyline->coordinates();
         QCOMPARE(points.size(), 2);
         QVERIFY(std::abs(points[0].latitude - correctedOf(first).latitude) < 1e-6);
         QVERIFY(std::abs(points[1].latitude - correctedOf(second).latitude) < 1e-6);
         const auto renderer
-            = std::dynamic_pointer_cast<MapPolylineRenderer>(screen->mapView()->rendererForOverlay(overlays.first()));
+            = std::dynamic_pointer_cast<TracePolylineRenderer>(screen->mapView()->rendererForOverlay(overlays.first()));
         QVERIFY(renderer);
         QCOMPARE(renderer->lineWidth(), 2.0);
         QCOMPARE(renderer->strokeColor(), QColor(0, 0, 255));
@@ -286,6 +325,165 @@ void TestVEMRealTimePositionView::traceOverThreeFrames()
     screen->show();
     QVERIFY(screen->traceLocationDatas().isEmpty());
     QVERIFY(screen->detailAnnotations().isEmpty());
+}
+
+void TestVEMRealTimePositionView::markersThatStayKeepTheirViews()
+{
+    Fixture f;
+    VEMRealTimePositionView *screen = f.open(true);
+    Fixture::settle();
+    MapView *map = screen->mapView();
+    QList<Position> frames;
+    for (int i = 0; i < 4; ++i) {
+        Position p;
+        p.latitude += 40 * i;
+        p.direction = 0;
+        frames << p;
+    }
+    for (int i = 0; i < 3; ++i)
+        f.hand(positionFrame(frames[i]));
+    QList<MapAnnotationView *> views;
+    for (int i = 0; i < 3; ++i) {
+        views << map->viewForAnnotation(screen->detailAnnotations().value(keyOf(frames[i])));
+        QVERIFY(views.last());
+    }
+
+    f.hand(positionFrame(frames[3]));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(map->viewForAnnotation(screen->detailAnnotations().value(keyOf(frames[i]))), views[i]);
+    // The marker that showed the car shows the trace's image now, the new
+    // one the car.
+    auto *before = qobject_cast<ArrowAnnotationView *>(views[2]);
+    QVERIFY(before);
+    QCOMPARE(before->image().cacheKey(), Images::pixmap(QStringLiteral("location_marker.png")).cacheKey());
+    auto *last = qobject_cast<ArrowAnnotationView *>(
+        map->viewForAnnotation(screen->detailAnnotations().value(keyOf(frames[3]))));
+    QVERIFY(last && last->isVisible());
+    QCOMPARE(last->image().cacheKey(), Images::pixmap(QStringLiteral("map_car_2.png")).cacheKey());
+    QCOMPARE(map->annotations().size(), 4);
+}
+
+void TestVEMRealTimePositionView::manyMarkersAreDrawnByTheMap()
+{
+    Fixture f;
+    VEMRealTimePositionView *screen = f.open(true);
+    Fixture::settle();
+    MapView *map = screen->mapView();
+    // Sixty reports some 2 m apart, all in view at zoom 18.
+    QList<Position> frames;
+    for (int i = 0; i < 60; ++i) {
+        Position p;
+        p.latitude += 20 * i;
+        p.speedTenths = i == 59 ? 0 : 350;
+        frames << p;
+        f.hand(positionFrame(p));
+    }
+    QCOMPARE(map->annotations().size(), 60);
+    QVERIFY(map->drawnWithoutViewCount() >= 50);
+    for (int i = 0; i < 60; ++i) {
+        QCOMPARE(imageOf(screen->detailAnnotations().value(keyOf(frames[i]))),
+                 i == 59 ? QStringLiteral("map_car_3.png") : QStringLiteral("location_marker.png"));
+    }
+    const auto line = std::dynamic_pointer_cast<TracePolyline>(map->overlays().value(0));
+    QVERIFY(line);
+    const QList<MapCoordinate> points = line->coordinates();
+    QCOMPARE(points.size(), 60);
+    for (int i = 0; i < 60; ++i)
+        QVERIFY(std::abs(points[i].latitude - correctedOf(frames[i]).latitude) < 1e-6);
+
+    // A click on a marker the map draws (the car, on top) opens its bubble.
+    const auto marker = screen->detailAnnotations().value(keyOf(frames[59]));
+    f.clock.advance(MapView::animationMs);
+    QVERIFY(!map->viewForAnnotation(marker));
+    QTest::mouseClick(map, Qt::LeftButton, {}, map->convertCoordinate(marker->coordinate()).toPoint());
+    QCOMPARE(map->selectedAnnotations(), QList<MapAnnotationPtr> { marker });
+    QVERIFY(screen->calloutAnnotation());
+    QVERIFY(samePlaceAs(screen->calloutAnnotation()->coordinate(), marker->coordinate()));
+    QVERIFY(bubbleOf(screen, screen->calloutAnnotation()));
+}
+
+void TestVEMRealTimePositionView::placeVisitedAgain_data()
+{
+    QTest::addColumn<bool>("firstPassOnline");
+    QTest::newRow("online throughout") << true;
+    QTest::newRow("first pass offline") << false;
+}
+
+void TestVEMRealTimePositionView::placeVisitedAgain()
+{
+    QFETCH(bool, firstPassOnline);
+    Fixture f;
+    VEMRealTimePositionView *screen = f.open(true);
+    Fixture::settle();
+    Position a;
+    Position b;
+    b.latitude += 400;
+    screen->updateRealtimeOnLineState(firstPassOnline);
+    f.hand(positionFrame(a));
+    screen->updateRealtimeOnLineState(true);
+    f.hand(positionFrame(b));
+    const auto first = screen->detailAnnotations().value(keyOf(a));
+    f.hand(positionFrame(a));
+
+    QCOMPARE(screen->traceLocationDatas().size(), 3);
+    QCOMPARE(screen->detailAnnotations().size(), 2);
+    const auto again = screen->detailAnnotations().value(keyOf(a));
+    const auto middle = screen->detailAnnotations().value(keyOf(b));
+    QVERIFY(again && again != first);
+    // The markers in the order of the trace, each place once, the newest
+    // marker of a place standing for it.
+    QCOMPARE(screen->mapView()->annotations(), (QList<MapAnnotationPtr> { again, middle }));
+    QCOMPARE(imageOf(again), QStringLiteral("map_car_2.png"));
+    QCOMPARE(imageOf(middle), QStringLiteral("location_marker.png"));
+    const auto line = std::dynamic_pointer_cast<TracePolyline>(screen->mapView()->overlays().value(0));
+    QVERIFY(line);
+    QCOMPARE(line->size(), 3);
+}
+
+void TestVEMRealTimePositionView::bubbleStaysOpenWhileItsMarkerStays_data()
+{
+    // How far the vehicle goes south, in millionths of a degree.
+    QTest::addColumn<int>("south");
+    QTest::newRow("the vehicle moves on") << 30;
+    QTest::newRow("the vehicle leaves the view") << 3000;
+    // The place's marker is made anew: the bubble goes over to the new one.
+    QTest::newRow("the vehicle stands still") << 0;
+}
+
+void TestVEMRealTimePositionView::bubbleStaysOpenWhileItsMarkerStays()
+{
+    QFETCH(int, south);
+    Fixture f;
+    VEMRealTimePositionView *screen = f.open(true);
+    Fixture::settle();
+    MapView *map = screen->mapView();
+    Position here;
+    f.hand(positionFrame(here), QStringLiteral("长江西路100号"));
+    const auto marker = screen->detailAnnotations().value(keyOf(here));
+    map->selectAnnotation(marker);
+    f.clock.advance(MapView::animationMs);
+    const auto copy = screen->calloutAnnotation();
+    QVERIFY(copy && map->containsAnnotation(copy));
+    const MapCoordinate centre = map->centerCoordinate();
+
+    Position next = here;
+    next.latitude -= quint32(south);
+    next.time = next.time.addSecs(5);
+    f.hand(positionFrame(next), QStringLiteral("长江西路100号"));
+    f.clock.advance(MapView::animationMs);
+    // The place's marker now: the same one unless the vehicle stood still.
+    const auto now = screen->detailAnnotations().value(keyOf(here));
+    QCOMPARE(now == marker, south != 0);
+    QCOMPARE(map->selectedAnnotations(), QList<MapAnnotationPtr> { now });
+    const auto open = screen->calloutAnnotation();
+    QVERIFY(open && map->containsAnnotation(open));
+    QCOMPARE(open == copy, south != 0);
+    QCOMPARE(open->GPSTime(), now->GPSTime());
+    CalloutAnnotationView *bubble = bubbleOf(screen, open);
+    QVERIFY(bubble && bubble->isVisible());
+    QCOMPARE(bubble->busInfoView()->addressLabel()->text(), QStringLiteral("地址:长江西路100号"));
+    // Nothing but the vehicle leaving the view moved the map.
+    QCOMPARE(near(map->centerCoordinate(), centre), south < 1000);
 }
 
 void TestVEMRealTimePositionView::speedAndCarImage_data()
@@ -425,15 +623,17 @@ void TestVEMRealTimePositionView::callouts_data()
     QTest::addColumn<bool>("allLabels");
     QTest::addColumn<QRect>("timeFrame");
 
-    QTest::newRow("phone") << QStringLiteral("start.png") << QSize(240, 70) << QSize(230, 58)
+    // The cell fills the bubble's content, 225 wide, its labels 5 in from
+    // either side.
+    QTest::newRow("phone") << QStringLiteral("start.png") << QSize(240, 70) << QSize(225, 58)
                            << QStringLiteral("定位时间:2026-01-01 08:00:00") << QStringLiteral("方向:7") << false
-                           << QRect(5, 0, 225, 19);
-    QTest::newRow("vehicle beside the phone") << QStringLiteral("end.png") << QSize(240, 120) << QSize(230, 108)
+                           << QRect(5, 0, 215, 19);
+    QTest::newRow("vehicle beside the phone") << QStringLiteral("end.png") << QSize(240, 120) << QSize(225, 108)
                                               << QStringLiteral("卫星时间:2026-01-01 08:00:00")
-                                              << QStringLiteral("方向:270") << true << QRect(5, 21, 225, 19);
-    QTest::newRow("trace") << QStringLiteral("map_car_2.png") << QSize(240, 120) << QSize(230, 108)
+                                              << QStringLiteral("方向:270") << true << QRect(5, 21, 215, 19);
+    QTest::newRow("trace") << QStringLiteral("map_car_2.png") << QSize(240, 120) << QSize(225, 108)
                            << QStringLiteral("卫星时间:2026-01-01 08:00:00") << QStringLiteral("方向:7") << true
-                           << QRect(5, 21, 225, 19);
+                           << QRect(5, 21, 215, 19);
 }
 
 void TestVEMRealTimePositionView::callouts()
@@ -477,6 +677,8 @@ void TestVEMRealTimePositionView::callouts()
     QCOMPARE(info->speedLabel()->text(), QStringLiteral("速度:12 公里/小时"));
     // The address follows from the lookup.
     QTRY_VERIFY_WITH_TIMEOUT(info->addressLabel()->text().contains(QStringLiteral("长江西路")), patienceMs);
+    // No line of text runs past the bubble's content.
+    QCOMPARE(labelsOutsideTheContent(view), QStringList());
     QCOMPARE(marker->address(), copy->address());
     QVERIFY(screen->addressCache().contains(VEMRealTimePositionView::positionKey(marker->coordinate())));
 }

@@ -14,8 +14,17 @@
 #include <functional>
 #include <memory>
 
+// An image marker that allows the map to draw it without the widget.
+class DrawableView : public MapAnnotationView
+{
+public:
+    using MapAnnotationView::MapAnnotationView;
+    bool canBeDrawnByMap() const override { return showsOnlyItsImage(); }
+};
+
 // Records what a map tells its delegate, as "select:<title>" and the like, and
-// hands out square image views from one reuse pool.
+// hands out square image views, in the colour of the moment, from one reuse
+// pool.
 class RecordingDelegate : public MapViewDelegate
 {
 public:
@@ -24,6 +33,8 @@ public:
     int reused = 0;
     QString reuseIdentifier = QStringLiteral("pin");
     QColor viewColor = Qt::blue;
+    // Views the map may draw itself while many are in view.
+    bool drawable = false;
     std::function<void(MapView *, MapAnnotationView *)> onSelect;
     std::function<void(MapView *, MapAnnotationView *)> onDeselect;
     std::function<MapOverlayRendererPtr(const MapOverlayPtr &)> renderer;
@@ -41,11 +52,12 @@ public:
             view->setAnnotation(annotation);
         } else {
             ++created;
-            view = new MapAnnotationView(annotation, reuseIdentifier);
-            QPixmap image(20, 20);
-            image.fill(viewColor);
-            view->setImage(image);
+            view = drawable ? new DrawableView(annotation, reuseIdentifier)
+                            : new MapAnnotationView(annotation, reuseIdentifier);
         }
+        QPixmap image(20, 20);
+        image.fill(viewColor);
+        view->setImage(image);
         return view;
     }
     MapOverlayRendererPtr rendererForOverlay(MapView *, const MapOverlayPtr &overlay) override
@@ -72,6 +84,8 @@ public:
     {
         events << (animated ? QStringLiteral("did:animated") : QStringLiteral("did"));
     }
+
+    int asked() const { return created + reused; }
 
     int count(const QString &prefix) const
     {

@@ -66,6 +66,11 @@ private Q_SLOTS:
     void removingTheSelectedAnnotationDeselects();
     void delegateChangesAnnotationsWhileSelecting();
     void kitCalloutFollowsTheSwitch();
+    void annotationsAddedBackKeepTheirViews_data();
+    void annotationsAddedBackKeepTheirViews();
+    void manyMarkersAreDrawnWithoutViews();
+    void reloadShowsTheNewLook_data();
+    void reloadShowsTheNewLook();
     void showAnnotationsFitsTheSet();
     void showAnnotationsOfOnePoint();
 
@@ -535,6 +540,143 @@ void TestMapView::delegateChangesAnnotationsWhileSelecting()
     m_map->selectAnnotation(marker);
     QVERIFY(m_map->annotations().isEmpty());
     QVERIFY(m_map->selectedAnnotations().isEmpty());
+}
+
+void TestMapView::annotationsAddedBackKeepTheirViews_data()
+{
+    // What the map is handed after every annotation was removed: the
+    // annotations by their index among five that were on the map, -1 for a new one.
+    QTest::addColumn<QList<int>>("again");
+    QTest::addColumn<int>("asked");
+    QTest::newRow("the same and one more") << QList<int> { 0, 1, 2, 3, 4, -1 } << 1;
+    QTest::newRow("the last replaced") << QList<int> { 0, 1, 2, 3, -1 } << 1;
+    QTest::newRow("another order") << QList<int> { 4, 0, 2, 1, 3 } << 0;
+    QTest::newRow("two dropped, one new") << QList<int> { 0, 2, 4, -1 } << 1;
+    QTest::newRow("none again") << QList<int> { -1, -1 } << 2;
+}
+
+void TestMapView::annotationsAddedBackKeepTheirViews()
+{
+    QFETCH(QList<int>, again);
+    QFETCH(int, asked);
+    QList<MapAnnotationPtr> before;
+    for (int i = 0; i < 5; ++i)
+        before << namedAnnotation(QStringLiteral("a%1").arg(i), { hefei.latitude + 0.0005 * i, hefei.longitude });
+    m_map->addAnnotations(before);
+    QList<MapAnnotationView *> views;
+    for (const MapAnnotationPtr &a : before)
+        views << m_map->viewForAnnotation(a);
+    const int askedBefore = m_delegate.asked();
+
+    m_map->removeAllAnnotations();
+    QVERIFY(m_map->annotations().isEmpty());
+    QVERIFY(!m_map->viewForAnnotation(before.first()));
+    QList<MapAnnotationPtr> after;
+    for (int index : again)
+        after << (index >= 0 ? before.at(index)
+                             : namedAnnotation(QStringLiteral("new"), { hefei.latitude, hefei.longitude + 0.001 }));
+    m_map->addAnnotations(after);
+
+    QCOMPARE(m_map->annotations(), after);
+    // Only the new ones were asked for; the others show in their own views.
+    QCOMPARE(m_delegate.asked() - askedBefore, asked);
+    for (int k = 0; k < after.size(); ++k) {
+        MapAnnotationView *view = m_map->viewForAnnotation(after.at(k));
+        QVERIFY(view && view->isVisible());
+        QCOMPARE(view->annotation(), after.at(k));
+        if (again.at(k) >= 0)
+            QCOMPARE(view, views.at(again.at(k)));
+    }
+    // Those not added again have left: their views are free for others.
+    QCoreApplication::processEvents();
+    for (int i = 0; i < before.size(); ++i) {
+        if (!again.contains(i))
+            QVERIFY(!m_map->containsAnnotation(before.at(i)));
+    }
+    // Later annotations lie over earlier ones.
+    QWidget *layer = m_map->annotationLayer();
+    for (int k = 1; k < after.size(); ++k) {
+        const qsizetype below = layer->children().indexOf(m_map->viewForAnnotation(after.at(k - 1)));
+        const qsizetype above = layer->children().indexOf(m_map->viewForAnnotation(after.at(k)));
+        QVERIFY2(below < above, qPrintable(QStringLiteral("%1 over %2").arg(k - 1).arg(k)));
+    }
+}
+
+void TestMapView::manyMarkersAreDrawnWithoutViews()
+{
+    m_delegate.drawable = true;
+    m_map->setZoomLevel(18);
+    // A trace of 100 points across the view, 2 points apart.
+    QList<MapAnnotationPtr> trace;
+    for (int i = 0; i < 100; ++i)
+        trace << namedAnnotation(QStringLiteral("p%1").arg(i), m_map->convertPoint(QPointF(60 + 2 * i, 240)));
+    m_map->addAnnotations(trace);
+    QCOMPARE(m_map->drawnWithoutViewCount(), 100);
+    QVERIFY(!m_map->viewForAnnotation(trace.first()));
+    const int asked = m_delegate.asked();
+    // One widget serves them all, through the pool.
+    QCOMPARE(m_delegate.created, 1);
+    QImage image = m_map->grab().toImage();
+    QCOMPARE(image.pixelColor(60, 240), QColor(Qt::blue));
+    QCOMPARE(image.pixelColor(258, 240), QColor(Qt::blue));
+    QVERIFY(image.pixelColor(160, 200) != QColor(Qt::blue));
+
+    // A report: everything again with one more; only the new one is asked for.
+    trace << namedAnnotation(QStringLiteral("p100"), m_map->convertPoint(QPointF(270, 240)));
+    m_map->removeAllAnnotations();
+    m_map->addAnnotations(trace);
+    QCOMPARE(m_delegate.asked(), asked + 1);
+    QCOMPARE(m_map->drawnWithoutViewCount(), 101);
+
+    // A tap on a drawn marker selects the topmost one there, in a view of its own.
+    m_delegate.events.clear();
+    tap(m_map.get(), QPointF(270, 240));
+    QCOMPARE(m_delegate.events, QStringList { QStringLiteral("select:p100") });
+    MapAnnotationView *selected = m_map->viewForAnnotation(trace.last());
+    QVERIFY(selected && selected->isVisible() && selected->isSelected());
+    QCOMPARE(m_map->drawnWithoutViewCount(), 100);
+    tap(m_map.get(), QPointF(160, 400));
+    QCOMPARE(m_delegate.events.last(), QStringLiteral("deselect:p100"));
+    QCOMPARE(m_map->drawnWithoutViewCount(), 101);
+
+    // Moved far away, nothing is drawn; with few in view they have views again.
+    m_map->setCenterCoordinate({ 39.9, 116.4 });
+    QCOMPARE(m_map->drawnWithoutViewCount(), 0);
+    m_map->removeAnnotations(trace.mid(10));
+    m_map->setCenterCoordinate(trace.first()->coordinate());
+    QCOMPARE(m_map->drawnWithoutViewCount(), 0);
+    for (const MapAnnotationPtr &a : trace.first(10))
+        QVERIFY(m_map->viewForAnnotation(a));
+}
+
+void TestMapView::reloadShowsTheNewLook_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("a view") << 1;
+    QTest::newRow("drawn by the map") << 60;
+}
+
+void TestMapView::reloadShowsTheNewLook()
+{
+    QFETCH(int, count);
+    m_delegate.drawable = true;
+    QList<MapAnnotationPtr> markers;
+    for (int i = 0; i < count; ++i)
+        markers << namedAnnotation(QStringLiteral("m%1").arg(i), m_map->convertPoint(QPointF(20 + 4 * i, 100)));
+    m_map->addAnnotations(markers);
+    const MapAnnotationPtr last = markers.last();
+    const QPoint at = m_map->convertCoordinate(last->coordinate()).toPoint();
+    QCOMPARE(m_map->grab().toImage().pixelColor(at), QColor(Qt::blue));
+
+    m_delegate.viewColor = Qt::red;
+    QCOMPARE(m_map->grab().toImage().pixelColor(at), QColor(Qt::blue));
+    const int asked = m_delegate.asked();
+    m_map->reloadAnnotationView(last);
+    QCOMPARE(m_delegate.asked(), asked + 1);
+    const QImage image = m_map->grab().toImage();
+    QCOMPARE(image.pixelColor(at), QColor(Qt::red));
+    if (count > 1)
+        QCOMPARE(image.pixelColor(m_map->convertCoordinate(markers.first()->coordinate()).toPoint()), QColor(Qt::blue));
 }
 
 void TestMapView::kitCalloutFollowsTheSwitch()
