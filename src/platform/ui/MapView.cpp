@@ -598,16 +598,9 @@ void MapView::addAnnotations(const QList<MapAnnotationPtr> &annotations)
         while (same < parked && same < annotations.size()
                && annotations.at(same).get() == m_parkedAnnotations.at(same).get())
             ++same;
-        m_annotations.swap(m_parkedAnnotations);
-        m_entries.swap(m_parkedEntries);
-        m_shown.swap(m_parkedShown);
-        m_stampOrder.swap(m_parkedStampOrder);
-        std::swap(m_stampOrderDirty, m_parkedStampOrderDirty);
-        std::swap(m_stampGeneration, m_parkedStampGeneration);
-        m_parkedAnnotations.clear();
-        m_parkedEntries.clear();
-        m_parkedShown.clear();
-        m_parkedStampOrder.clear();
+        // The map held nothing: what it trades for the parked set is empty.
+        swapWithParked();
+        Q_ASSERT(m_parkedEntries.isEmpty() && m_parkedShown.isEmpty() && m_parkedStampOrder.isEmpty());
         m_parkedStampOrderDirty = false;
         for (Entry *entry : std::as_const(m_shown)) {
             if (entry->view) {
@@ -751,20 +744,23 @@ void MapView::deleteEntry(Entry *entry)
     delete entry;
 }
 
+void MapView::swapWithParked()
+{
+    m_annotations.swap(m_parkedAnnotations);
+    m_entries.swap(m_parkedEntries);
+    m_shown.swap(m_parkedShown);
+    m_stampOrder.swap(m_parkedStampOrder);
+    std::swap(m_stampOrderDirty, m_parkedStampOrderDirty);
+    std::swap(m_stampGeneration, m_parkedStampGeneration);
+}
+
 void MapView::parkAll()
 {
     if (m_annotations.isEmpty())
         return;
-    m_parkedAnnotations.swap(m_annotations);
-    m_parkedEntries.swap(m_entries);
-    m_parkedShown.swap(m_shown);
-    m_parkedStampOrder.swap(m_stampOrder);
-    std::swap(m_parkedStampOrderDirty, m_stampOrderDirty);
-    std::swap(m_parkedStampGeneration, m_stampGeneration);
-    m_annotations.clear();
-    m_entries.clear();
-    m_shown.clear();
-    m_stampOrder.clear();
+    // Nothing is parked (the caller flushed it): the map is left empty.
+    swapWithParked();
+    Q_ASSERT(m_entries.isEmpty() && m_shown.isEmpty() && m_stampOrder.isEmpty());
     m_stampOrderDirty = false;
     m_stampGeneration = ++m_generationCounter;
     for (Entry *entry : std::as_const(m_parkedShown)) {

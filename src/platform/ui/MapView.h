@@ -208,6 +208,8 @@ private:
     void removeEntry(Entry *entry);
     void deleteEntry(Entry *entry);
     void parkAll();
+    // Trades the annotations on the map for the parked ones, with what goes with them.
+    void swapWithParked();
     void flushParked();
     void scheduleFlush();
     void addEntries(const QList<Entry *> &entries);
