@@ -11,6 +11,8 @@
 #include "map/CoordinateQuadTree.h"
 #include "map/PlainClustering.h"
 
+#include "BenchMeasure.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
@@ -29,18 +31,7 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Peak resident memory since the last reset, in MiB (Linux).
-long statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(strlen(field))).trimmed().split(' ').first().toLong();
-    }
-    return 0;
-}
+using BenchMeasure::statusKiB;
 
 void resetPeak()
 {

@@ -28,6 +28,8 @@
 #include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/TimedAnimation.h"
 
+#include "BenchMeasure.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -57,17 +59,8 @@ constexpr double stepMetres = 10;
 constexpr int blockSteps = 5;
 const QString terminalNumber = QStringLiteral("013800000001");
 
-qint64 threadNs()
-{
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-double ms(qint64 ns)
-{
-    return double(ns) / 1e6;
-}
+using BenchMeasure::ms;
+using BenchMeasure::threadNs;
 
 struct Figures
 {
@@ -75,27 +68,12 @@ struct Figures
     std::vector<qint64> parts[3];
     std::vector<qint64> samples;
     void add(qint64 ns) { samples.push_back(ns); }
-    double percentile(double p) const
-    {
-        if (samples.empty())
-            return 0;
-        std::vector<qint64> sorted = samples;
-        std::sort(sorted.begin(), sorted.end());
-        const size_t at = std::min(sorted.size() - 1, size_t(p * double(sorted.size() - 1) + 0.5));
-        return ms(sorted[at]);
-    }
+    double percentile(double p) const { return BenchMeasure::percentileMs(samples, p); }
 };
 
 double residentMegabytes()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return 0;
+    return double(BenchMeasure::statusKiB("VmRSS:")) / 1024;
 }
 
 // The vehicle's way: a square spiral from the town centre outwards, one leg

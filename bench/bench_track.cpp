@@ -20,8 +20,10 @@
 #include "platform/ui/MapView.h"
 #include "platform/ui/TimedAnimation.h"
 
+#include "BenchMeasure.h"
 #include <QApplication>
 #include <QElapsedTimer>
+
 #include <QJsonDocument>
 #include <QListView>
 #include <QPainter>
@@ -37,33 +39,14 @@ namespace {
 constexpr int Steps = 100000;
 constexpr int RenderEvery = 50;
 
-// This thread's processor time: a busy machine preempts the benchmark for
-// tens of milliseconds now and then, which says nothing about a frame's work.
-qint64 threadNs()
-{
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-double ms(qint64 ns)
-{
-    return double(ns) / 1e6;
-}
+using BenchMeasure::ms;
+using BenchMeasure::threadNs;
 
 struct Figures
 {
     std::vector<qint64> samples;
     void add(qint64 ns) { samples.push_back(ns); }
-    double percentile(double p)
-    {
-        if (samples.empty())
-            return 0;
-        std::vector<qint64> sorted = samples;
-        std::sort(sorted.begin(), sorted.end());
-        const size_t at = std::min(sorted.size() - 1, size_t(p * double(sorted.size() - 1) + 0.5));
-        return ms(sorted[at]);
-    }
+    double percentile(double p) { return BenchMeasure::percentileMs(samples, p); }
     double worst() { return samples.empty() ? 0 : ms(*std::max_element(samples.begin(), samples.end())); }
     size_t worstAt() { return size_t(std::max_element(samples.begin(), samples.end()) - samples.begin()); }
 };
