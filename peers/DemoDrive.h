@@ -38,7 +38,6 @@ public:
     double topKmh() const { return m_topKmh; }
     // Local midnight of the drive's first day.
     QDateTime serviceStart() const;
-    QDate firstDay() const { return m_firstDay; }
 
     // km/h during the tick that holds the moment; 0 before the first day.
     double speedAt(const QDateTime &time) const;
