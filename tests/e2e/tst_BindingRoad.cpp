@@ -14,7 +14,6 @@
 #include "peers/FakePushChannel.h"
 #include "peers/FakeRelay.h"
 #include "peers/FakeWebService.h"
-#include "platform/Background.h"
 #include "platform/DesktopNotifier.h"
 #include "platform/PushService.h"
 #include "platform/ui/AlertPresenter.h"
@@ -125,14 +124,7 @@ QString TestBindingRoad::bindInAFirstRun()
 
 void TestBindingRoad::restart()
 {
-    m_delegate.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    PushService &push = PushService::sharedInstance();
-    push.close();
-    push.registerDeviceToken(QByteArray());
-    Background::pool().waitForDone(30000);
-    QCoreApplication::sendPostedEvents();
-    AlarmManager::globalAlarmManager().waitForSaved();
+    QVERIFY(quitApplication());
     QTRY_COMPARE_WITH_TIMEOUT(m_peers->pushChannel().phoneCount(), 0, patienceMs);
     // Everything in memory starts anew from the files.
     resetSession();
