@@ -401,7 +401,6 @@ void VEMStatisticsContentView::showDatePicker()
     const bool dateMode = tag == BeginDateTag || tag == EndDateTag;
     // A picker on screen is replaced, so that it comes up in the field's mode.
     if (isDatePickerShown()) {
-        keepKeysInDialog();
         m_datePicker->hide();
         m_datePicker->deleteLater();
         m_datePicker = nullptr;
@@ -470,17 +469,6 @@ void VEMStatisticsContentView::presetDatePicker()
     }
 }
 
-// A picker about to go may hold the keys (a day clicked in its calendar):
-// they go back to the dialog rather than to whatever comes next.
-void VEMStatisticsContentView::keepKeysInDialog()
-{
-    if (!m_chooseTimeView || !m_datePicker)
-        return;
-    QWidget *focus = window()->focusWidget();
-    if (focus && (focus == m_datePicker || m_datePicker->isAncestorOf(focus)))
-        m_chooseTimeView->setFocus(Qt::OtherFocusReason);
-}
-
 void VEMStatisticsContentView::dateChanged()
 {
     if (!m_datePicker)
@@ -525,10 +513,8 @@ void VEMStatisticsContentView::dateChanged()
 
 void VEMStatisticsContentView::hiddenDatePicker()
 {
-    if (isDatePickerShown()) {
-        keepKeysInDialog();
+    if (isDatePickerShown())
         m_datePicker->hide();
-    }
     for (QLabel *field : { m_beginDate.data(), m_endDate.data(), m_beginTime.data(), m_endTime.data() })
         setFieldColor(field, Qt::white);
     // Ends editing: the number keyboard of the thresholds goes away, and the
