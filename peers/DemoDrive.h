@@ -74,10 +74,14 @@ private:
         double metres = 0;
     };
 
+    // The drive has begun by that day.
+    bool drivesOn(const QDate &day) const;
     const Plan &plan(const QDate &day) const;
     Plan makePlan(const QDate &day) const;
     double tickSpeed(const QDate &day, const QList<Segment> &segments, int tick) const;
     double legTickSpeed(const QDate &day, const Segment &segment, int tick) const;
+    // The segment that holds the tick (the first for a tick before it).
+    static qsizetype segmentIndex(const QList<Segment> &segments, int tick);
     const Segment &segmentOf(const QList<Segment> &segments, int tick) const;
     double share(qint64 day, int leg, int minute) const;
     double legMetres(const QDate &day, const Segment &leg, int upTo) const;
