@@ -44,6 +44,10 @@ protected:
     void launch(const QVariantMap &options = {});
     // The same, and the first screen is the login.
     void launchToLogin(const QVariantMap &options = {});
+    // All of it, as most roads begin: the peers with so many vehicles (their
+    // passwords in memory, not in the desktop's store), a fresh session, the
+    // application's routes, and the application launched to its login.
+    void startAtLogin(int singleVehicles, int fleetVehicles);
     // The application ends as main() ends it: its window goes, the push
     // channel closes, the calls still waiting on a peer are abandoned (the
     // peers answer on this thread, which does not turn meanwhile) and the

@@ -70,6 +70,17 @@ void DemoAppRoad::launchToLogin(const QVariantMap &options)
     QVERIFY(loginScreen());
 }
 
+void DemoAppRoad::startAtLogin(int singleVehicles, int fleetVehicles)
+{
+    startPeers(singleVehicles, fleetVehicles);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(Deployment::value(Deployment::SecretBackend), QStringLiteral("memory"));
+    resetSession();
+    ApplicationRoutes::install();
+    launchToLogin();
+}
+
 bool DemoAppRoad::quitApplication()
 {
     m_delegate.reset();

@@ -1,7 +1,5 @@
 #include "DemoAppRoad.h"
 
-#include "app/ApplicationRoutes.h"
-
 #include "FakeNotificationService.h"
 #include "RenderShot.h"
 #include "SessionReset.h"
@@ -62,13 +60,9 @@ private:
 
 void TestBindingRoad::init()
 {
-    startPeers(2, 2);
-    if (QTest::currentTestFailed())
-        return;
-    m_vehicle = m_peers->world()->vehicles().first();
-    resetSession();
-    ApplicationRoutes::install();
-    launchToLogin();
+    startAtLogin(2, 2);
+    if (!QTest::currentTestFailed())
+        m_vehicle = m_peers->world()->vehicles().first();
 }
 
 void TestBindingRoad::cleanup()

@@ -1,7 +1,6 @@
 #include "DemoAppRoad.h"
 
 #include "app/AppDelegate.h"
-#include "app/ApplicationRoutes.h"
 
 #include "RenderShot.h"
 #include "TestRegistry.h"
@@ -42,12 +41,7 @@ private Q_SLOTS:
 
 void TestRealtimeRoad::init()
 {
-    startPeers(2, 4);
-    if (QTest::currentTestFailed())
-        return;
-    resetSession();
-    ApplicationRoutes::install();
-    launchToLogin();
+    startAtLogin(2, 4);
 }
 
 void TestRealtimeRoad::cleanup()

@@ -1,7 +1,6 @@
 #include "DemoAppRoad.h"
 
 #include "app/AppDelegate.h"
-#include "app/ApplicationRoutes.h"
 
 #include "RenderShot.h"
 #include "SilentPeer.h"
@@ -12,7 +11,6 @@
 #include "control/status/VehicleStatusViewCell.h"
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/SettingManager.h"
-#include "core/util/Deployment.h"
 #include "peers/DemoPeers.h"
 #include "peers/FakeGeocoder.h"
 #include "peers/FakeRelay.h"
@@ -76,13 +74,7 @@ private:
 
 void TestStatusRoad::init()
 {
-    startPeers(2, 2);
-    if (QTest::currentTestFailed())
-        return;
-    QCOMPARE(Deployment::value(Deployment::SecretBackend), QStringLiteral("memory"));
-    resetSession();
-    ApplicationRoutes::install();
-    launchToLogin();
+    startAtLogin(2, 2);
 }
 
 void TestStatusRoad::cleanup()
