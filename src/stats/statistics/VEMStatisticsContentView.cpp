@@ -409,10 +409,11 @@ void VEMStatisticsContentView::showDatePicker()
         m_datePicker = new DatePicker(this);
         m_datePicker->setLocale(QLocale(QLocale::Chinese, QLocale::China));
         connect(m_datePicker, &DatePicker::valueChanged, this, [this](const QDateTime &) { dateChanged(); });
-        if (m_chooseTimeView) {
-            if (DialogKeys *keys = DialogKeys::of(m_chooseTimeView))
-                keys->addCompanion(m_datePicker);
-        }
+    }
+    // The picker outlives the dialogs: it belongs to the one shown now.
+    if (m_chooseTimeView) {
+        if (DialogKeys *keys = DialogKeys::of(m_chooseTimeView))
+            keys->addCompanion(m_datePicker);
     }
     m_datePicker->setMode(dateMode ? DatePicker::Mode::Date : DatePicker::Mode::Time);
     placeDatePicker();
