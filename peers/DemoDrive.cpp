@@ -21,6 +21,13 @@ QDateTime midnightOf(const QDate &day)
     return QDateTime(day, QTime(0, 0));
 }
 
+// The tick of its day that holds the moment, the day's last one at the most.
+int tickOf(const QDateTime &time, int ticks)
+{
+    const qint64 intoDayMs = midnightOf(time.date()).msecsTo(time);
+    return int(std::min<qint64>(intoDayMs / (DemoDrive::TickSeconds * 1000), ticks - 1));
+}
+
 quint64 mix(quint64 x)
 {
     x += 0x9E3779B97F4A7C15ull;
@@ -54,11 +61,21 @@ double DemoDrive::noise(qint64 day, int leg, int minute) const
     return double(x >> 11) / double(1ull << 53);
 }
 
-const DemoDrive::Segment &DemoDrive::segmentOf(const QList<Segment> &segments, int tick) const
+bool DemoDrive::drivesOn(const QDate &day) const
+{
+    return day.isValid() && m_firstDay.isValid() && day >= m_firstDay;
+}
+
+qsizetype DemoDrive::segmentIndex(const QList<Segment> &segments, int tick)
 {
     const auto after = std::upper_bound(segments.cbegin(), segments.cend(), tick,
                                         [](int t, const Segment &segment) { return t < segment.first; });
-    return after == segments.cbegin() ? segments.first() : *(after - 1);
+    return std::max<qsizetype>(0, std::distance(segments.cbegin(), after) - 1);
+}
+
+const DemoDrive::Segment &DemoDrive::segmentOf(const QList<Segment> &segments, int tick) const
+{
+    return segments.at(segmentIndex(segments, tick));
 }
 
 double DemoDrive::share(qint64 day, int leg, int minute) const
@@ -194,9 +211,7 @@ double DemoDrive::metresToTick(const QDate &day, int tick) const
     const Plan &dayPlan = plan(day);
     if (tick >= dayPlan.ticks)
         return dayPlan.metres;
-    const auto at = std::upper_bound(dayPlan.segments.cbegin(), dayPlan.segments.cend(), tick,
-                                     [](int t, const Segment &segment) { return t < segment.first; });
-    const qsizetype index = std::max<qsizetype>(0, std::distance(dayPlan.segments.cbegin(), at) - 1);
+    const qsizetype index = segmentIndex(dayPlan.segments, tick);
     const Segment &segment = dayPlan.segments.at(index);
     return dayPlan.before.at(index) + (segment.standing ? 0 : legMetres(day, segment, tick));
 }
@@ -208,7 +223,7 @@ int DemoDrive::ticksOn(const QDate &day)
 
 double DemoDrive::speedAtTick(const QDate &day, int tick) const
 {
-    if (!day.isValid() || !m_firstDay.isValid() || day < m_firstDay)
+    if (!drivesOn(day))
         return 0;
     const Plan &dayPlan = plan(day);
     return tickSpeed(day, dayPlan.segments, std::clamp(tick, 0, dayPlan.ticks - 1));
@@ -216,29 +231,27 @@ double DemoDrive::speedAtTick(const QDate &day, int tick) const
 
 double DemoDrive::metresAtTick(const QDate &day, int tick) const
 {
-    if (!day.isValid() || !m_firstDay.isValid() || day < m_firstDay)
+    if (!drivesOn(day))
         return 0;
     return midnightMetres(day) + metresToTick(day, std::clamp(tick, 0, plan(day).ticks));
 }
 
 double DemoDrive::speedAt(const QDateTime &time) const
 {
-    if (!time.isValid() || !m_firstDay.isValid() || time.date() < m_firstDay)
+    if (!drivesOn(time.date()))
         return 0;
-    const QDate day = time.date();
-    const Plan &dayPlan = plan(day);
-    const int tick = int(std::min<qint64>(midnightOf(day).msecsTo(time) / (TickSeconds * 1000), dayPlan.ticks - 1));
-    return tickSpeed(day, dayPlan.segments, tick);
+    const Plan &dayPlan = plan(time.date());
+    return tickSpeed(time.date(), dayPlan.segments, tickOf(time, dayPlan.ticks));
 }
 
 double DemoDrive::metresAt(const QDateTime &time) const
 {
-    if (!time.isValid() || !m_firstDay.isValid() || time.date() < m_firstDay)
+    if (!drivesOn(time.date()))
         return 0;
     const QDate day = time.date();
     const Plan &dayPlan = plan(day);
     const qint64 intoDayMs = midnightOf(day).msecsTo(time);
-    const int tick = int(std::min<qint64>(intoDayMs / (TickSeconds * 1000), dayPlan.ticks - 1));
+    const int tick = tickOf(time, dayPlan.ticks);
     const double intoTick = std::min((intoDayMs - qint64(tick) * TickSeconds * 1000) / 1000.0, double(TickSeconds));
     return midnightMetres(day) + metresToTick(day, tick) + tickSpeed(day, dayPlan.segments, tick) * intoTick / 3.6;
 }
@@ -246,7 +259,7 @@ double DemoDrive::metresAt(const QDateTime &time) const
 QList<DemoDrive::Stop> DemoDrive::stopsOn(const QDate &day) const
 {
     QList<Stop> stops;
-    if (!day.isValid() || !m_firstDay.isValid() || day < m_firstDay)
+    if (!drivesOn(day))
         return stops;
     const QDateTime midnight = midnightOf(day);
     for (const Segment &segment : plan(day).segments) {
@@ -259,12 +272,11 @@ QList<DemoDrive::Stop> DemoDrive::stopsOn(const QDate &day) const
 
 QDateTime DemoDrive::lastStandstill(const QDateTime &time) const
 {
-    if (!time.isValid() || !m_firstDay.isValid() || time.date() < m_firstDay)
+    if (!drivesOn(time.date()))
         return time;
     const QDate day = time.date();
     const Plan &dayPlan = plan(day);
-    const int tick = int(std::min<qint64>(midnightOf(day).msecsTo(time) / (TickSeconds * 1000), dayPlan.ticks - 1));
-    const Segment &segment = segmentOf(dayPlan.segments, tick);
+    const Segment &segment = segmentOf(dayPlan.segments, tickOf(time, dayPlan.ticks));
     if (segment.standing)
         return time;
     // Every day begins standing, so a leg always follows a stop.

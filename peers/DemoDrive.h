@@ -38,7 +38,6 @@ public:
     double topKmh() const { return m_topKmh; }
     // Local midnight of the drive's first day.
     QDateTime serviceStart() const;
-    QDate firstDay() const { return m_firstDay; }
 
     // km/h during the tick that holds the moment; 0 before the first day.
     double speedAt(const QDateTime &time) const;
@@ -75,10 +74,14 @@ private:
         double metres = 0;
     };
 
+    // The drive has begun by that day.
+    bool drivesOn(const QDate &day) const;
     const Plan &plan(const QDate &day) const;
     Plan makePlan(const QDate &day) const;
     double tickSpeed(const QDate &day, const QList<Segment> &segments, int tick) const;
     double legTickSpeed(const QDate &day, const Segment &segment, int tick) const;
+    // The segment that holds the tick (the first for a tick before it).
+    static qsizetype segmentIndex(const QList<Segment> &segments, int tick);
     const Segment &segmentOf(const QList<Segment> &segments, int tick) const;
     double share(qint64 day, int leg, int minute) const;
     double legMetres(const QDate &day, const Segment &leg, int upTo) const;

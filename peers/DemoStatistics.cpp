@@ -99,16 +99,12 @@ DemoStatistics::Day DemoStatistics::madeUpDay(const DemoVehicle &vehicle, const 
 {
     Day day;
     QRandomGenerator random(quint32(qHash(vehicle.terminalId, 0)) ^ m_worldNumber ^ quint32(date.toJulianDay()));
-    const QList<int> &bits = DemoWorld::alarmBits();
     const int alarms = int(random.bounded(4));
     for (int i = 0; i < alarms; ++i) {
         const QDateTime time = at(date, int(random.bounded(24 * 60))).addSecs(random.bounded(60));
         const DemoWorld::Fix fix = m_world.fixAt(vehicle, time);
-        const qsizetype drawn = random.bounded(int(bits.size()));
-        int bit = bits.at(drawn);
-        // Only a vehicle driving too fast sets off the overspeed alarm.
-        if (bit == DemoWorld::OverspeedBit && fix.speedKmh <= DemoWorld::OverspeedKmh)
-            bit = bits.at((drawn + 1) % bits.size());
+        const qsizetype drawn = random.bounded(int(DemoWorld::alarmBits().size()));
+        const int bit = DemoWorld::alarmBitFor(drawn, fix.speedKmh);
         day.alarms.append({ time, bit, fix.lonLat, int(std::lround(fix.speedKmh)), fix.direction });
     }
     const int pictures = 1 + int(random.bounded(2));

@@ -71,6 +71,15 @@ const QList<int> &DemoWorld::alarmBits()
     return bits;
 }
 
+int DemoWorld::alarmBitFor(qsizetype drawn, double speedKmh)
+{
+    const QList<int> &bits = alarmBits();
+    const int bit = bits.at(drawn % bits.size());
+    if (bit == OverspeedBit && speedKmh <= OverspeedKmh)
+        return bits.at((drawn + 1) % bits.size());
+    return bit;
+}
+
 DemoWorld::DemoWorld(QObject *parent)
     : DemoWorld(Settings(), parent)
 { }
@@ -381,11 +390,7 @@ void DemoWorld::raiseRandomAlarm()
         return;
     const QString terminalId = candidates.at(int(m_random.bounded(int(candidates.size()))));
     const qsizetype drawn = m_random.bounded(int(alarmBits().size()));
-    int bit = alarmBits().at(drawn);
-    // Only a vehicle driving too fast sets off the overspeed alarm; another raises the next alarm instead.
-    if (bit == OverspeedBit && find(terminalId)->speedKmh <= OverspeedKmh)
-        bit = alarmBits().at((drawn + 1) % alarmBits().size());
-    raiseAlarm(terminalId, 1u << bit);
+    raiseAlarm(terminalId, 1u << alarmBitFor(drawn, find(terminalId)->speedKmh));
 }
 
 QString DemoWorld::loginsText() const

@@ -100,6 +100,10 @@ public:
 
     // The alarm bits the application reacts to.
     static const QList<int> &alarmBits();
+    // The bit at that place of alarmBits() as a vehicle driving at that speed
+    // raises it: the overspeed alarm only above OverspeedKmh; below, the next
+    // bit stands in for it.
+    static int alarmBitFor(qsizetype drawn, double speedKmh);
 
     // Where a vehicle is at a moment, by its drive.
     struct Fix

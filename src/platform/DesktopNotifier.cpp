@@ -16,25 +16,6 @@ constexpr char interfaceName[] = "org.freedesktop.Notifications";
 constexpr char defaultAction[] = "default";
 // The service chooses how long a notification stays.
 constexpr int serviceTimeout = -1;
-
-// A service that reads markup in bodies would take a "<" of an outside text
-// for a tag: such bodies go out with the three markup characters escaped.
-QString escapeMarkup(const QString &text)
-{
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == u'&')
-            escaped += QLatin1String("&amp;");
-        else if (c == u'<')
-            escaped += QLatin1String("&lt;");
-        else if (c == u'>')
-            escaped += QLatin1String("&gt;");
-        else
-            escaped += c;
-    }
-    return escaped;
-}
 } // namespace
 
 DesktopNotifier::DesktopNotifier(QObject *parent)
@@ -84,7 +65,9 @@ void DesktopNotifier::send(const QString &body, bool withSound, const QVariantMa
         hints.insert(QStringLiteral("sound-name"), QLatin1String(messageSound));
     QDBusMessage call = QDBusMessage::createMethodCall(m_service, QLatin1String(objectPath),
                                                        QLatin1String(interfaceName), QStringLiteral("Notify"));
-    call << m_applicationName << uint(0) << QString() << m_applicationName << (bodyMarkup ? escapeMarkup(body) : body)
+    // A service that reads markup in bodies would take a "<" of an outside
+    // text for a tag: such a body goes out with its markup characters escaped.
+    call << m_applicationName << uint(0) << QString() << m_applicationName << (bodyMarkup ? body.toHtmlEscaped() : body)
          << QStringList { QLatin1String(defaultAction), tr("查看") } << hints << serviceTimeout;
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
     const QString service = m_service;

@@ -184,7 +184,9 @@ void TestVehicleTabs::remoteTabAppearsByAClick()
     QVERIFY(main->backBtn()->isVisible());
     if (!alerts.isEmpty())
         QTRY_COMPARE(shownAlerts(), alerts);
-    QTest::qWait(1);
+    // Once what the appearance posted has been delivered, nothing more is shown.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(shownAlerts(), alerts);
 }
 

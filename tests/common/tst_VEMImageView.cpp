@@ -345,7 +345,6 @@ void TestVEMImageView::rendersDimmedPictureAndCloseButton()
     QVERIFY(RenderShot::save(m_window->grab().toImage(), QStringLiteral("picture-view-zoomed.png")));
 }
 
-QUONDA_TEST(TestVEMImageView)
 void TestVEMImageView::escapeClosesThePicture()
 {
     int posted = 0;
@@ -400,4 +399,5 @@ void TestVEMImageView::pictureKeepsItsProportions()
     view->delAciton();
 }
 
+QUONDA_TEST(TestVEMImageView)
 #include "tst_VEMImageView.moc"

@@ -528,7 +528,6 @@ void TestVEMCarModifyPassViewController::freshStartLogsInWithTheNewPassword()
     QVERIFY(!anyFileHolds(AppPaths::homeDir(), oldPassword));
 }
 
-QUONDA_TEST(TestVEMCarModifyPassViewController)
 // The form is filled and answered from the keyboard alone, keys typed into
 // the window as a user types them.
 void TestVEMCarModifyPassViewController::returnConfirmsAndTheAlertAnswersTheKeys()
@@ -568,4 +567,5 @@ void TestVEMCarModifyPassViewController::returnConfirmsAndTheAlertAnswersTheKeys
     QTRY_VERIFY(screen->modifyPassIsSucc());
 }
 
+QUONDA_TEST(TestVEMCarModifyPassViewController)
 #include "tst_VEMCarModifyPassViewController.moc"

@@ -44,6 +44,16 @@ protected:
     void launch(const QVariantMap &options = {});
     // The same, and the first screen is the login.
     void launchToLogin(const QVariantMap &options = {});
+    // All of it, as most roads begin: the peers with so many vehicles (their
+    // passwords in memory, not in the desktop's store), a fresh session, the
+    // application's routes, and the application launched to its login.
+    void startAtLogin(int singleVehicles, int fleetVehicles);
+    // The application ends as main() ends it: its window goes, the push
+    // channel closes, the calls still waiting on a peer are abandoned (the
+    // peers answer on this thread, which does not turn meanwhile) and the
+    // alarm archive reaches the disk. True when every worker returned in time.
+    // The workers serve again afterwards, as for the next start.
+    bool quitApplication();
     // Undoes all the above, in the order that lets running calls end before
     // the peers and the folders go.
     void tearDown();

@@ -70,19 +70,34 @@ void DemoAppRoad::launchToLogin(const QVariantMap &options)
     QVERIFY(loginScreen());
 }
 
-void DemoAppRoad::tearDown()
+void DemoAppRoad::startAtLogin(int singleVehicles, int fleetVehicles)
+{
+    startPeers(singleVehicles, fleetVehicles);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(Deployment::value(Deployment::SecretBackend), QStringLiteral("memory"));
+    resetSession();
+    ApplicationRoutes::install();
+    launchToLogin();
+}
+
+bool DemoAppRoad::quitApplication()
 {
     m_delegate.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     PushService &push = PushService::sharedInstance();
     push.close();
-    push.setEndpoint(QUrl());
     push.registerDeviceToken(QByteArray());
-    // As the application ends: the calls still waiting on a peer are
-    // abandoned (the peers answer on this thread, which does not turn now).
-    ApplicationQuit::finish();
+    const bool idle = ApplicationQuit::finish();
     QCoreApplication::sendPostedEvents();
     Background::resumeForTest();
+    return idle;
+}
+
+void DemoAppRoad::tearDown()
+{
+    quitApplication();
+    PushService::sharedInstance().setEndpoint(QUrl());
     AlertPresenter::shared().dismissAll();
     AlertSink::setPresenter({});
     Reachability::setOverride(std::nullopt);

@@ -1,7 +1,5 @@
 #include "DemoAppRoad.h"
 
-#include "app/ApplicationRoutes.h"
-
 #include "FakeNotificationService.h"
 #include "RenderShot.h"
 #include "SessionReset.h"
@@ -14,7 +12,6 @@
 #include "peers/FakePushChannel.h"
 #include "peers/FakeRelay.h"
 #include "peers/FakeWebService.h"
-#include "platform/Background.h"
 #include "platform/DesktopNotifier.h"
 #include "platform/PushService.h"
 #include "platform/ui/AlertPresenter.h"
@@ -63,13 +60,9 @@ private:
 
 void TestBindingRoad::init()
 {
-    startPeers(2, 2);
-    if (QTest::currentTestFailed())
-        return;
-    m_vehicle = m_peers->world()->vehicles().first();
-    resetSession();
-    ApplicationRoutes::install();
-    launchToLogin();
+    startAtLogin(2, 2);
+    if (!QTest::currentTestFailed())
+        m_vehicle = m_peers->world()->vehicles().first();
 }
 
 void TestBindingRoad::cleanup()
@@ -125,14 +118,7 @@ QString TestBindingRoad::bindInAFirstRun()
 
 void TestBindingRoad::restart()
 {
-    m_delegate.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    PushService &push = PushService::sharedInstance();
-    push.close();
-    push.registerDeviceToken(QByteArray());
-    Background::pool().waitForDone(30000);
-    QCoreApplication::sendPostedEvents();
-    AlarmManager::globalAlarmManager().waitForSaved();
+    QVERIFY(quitApplication());
     QTRY_COMPARE_WITH_TIMEOUT(m_peers->pushChannel().phoneCount(), 0, patienceMs);
     // Everything in memory starts anew from the files.
     resetSession();

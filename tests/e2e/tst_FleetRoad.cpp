@@ -4,13 +4,11 @@
 #include "DemoAppRoad.h"
 
 #include "app/AppDelegate.h"
-#include "app/ApplicationRoutes.h"
 
 #include "RenderShot.h"
 #include "TestRegistry.h"
 
 #include "core/manager/AppMemoryData.h"
-#include "core/util/Deployment.h"
 #include "map/ClusterAnnotation.h"
 #include "map/DetailAnnotation.h"
 #include "map/fleet/VEMGroupCarView.h"
@@ -62,13 +60,7 @@ private Q_SLOTS:
 
 void TestFleetRoad::init()
 {
-    startPeers(2, 6);
-    if (QTest::currentTestFailed())
-        return;
-    QCOMPARE(Deployment::value(Deployment::SecretBackend), QStringLiteral("memory"));
-    resetSession();
-    ApplicationRoutes::install();
-    launchToLogin();
+    startAtLogin(2, 6);
     if (QTest::currentTestFailed())
         return;
     // The push channel hands out the device token that alarm binding uses.

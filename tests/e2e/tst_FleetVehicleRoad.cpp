@@ -7,7 +7,6 @@
 #include "DemoAppRoad.h"
 
 #include "app/AppDelegate.h"
-#include "app/ApplicationRoutes.h"
 
 #include "TestRegistry.h"
 
@@ -64,14 +63,9 @@ private:
 
 void TestFleetVehicleRoad::init()
 {
-    startPeers(1, 6);
-    if (QTest::currentTestFailed())
-        return;
-    resetSession();
-    ApplicationRoutes::install();
     // As the application runs: screens slide in and out on the clock.
     TimedAnimation::setEnabled(true);
-    launchToLogin();
+    startAtLogin(1, 6);
 }
 
 void TestFleetVehicleRoad::cleanup()

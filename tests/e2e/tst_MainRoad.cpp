@@ -1,7 +1,6 @@
 #include "DemoAppRoad.h"
 
 #include "app/AppDelegate.h"
-#include "app/ApplicationRoutes.h"
 
 #include "RenderShot.h"
 #include "TestRegistry.h"
@@ -12,7 +11,6 @@
 #include "core/manager/TerminalIDManager.h"
 #include "core/terminal/PositionRecord.h"
 #include "core/terminal/TerminalFrame.h"
-#include "core/util/Deployment.h"
 #include "peers/DemoPeers.h"
 #include "peers/FakeRelay.h"
 #include "peers/FakeWebService.h"
@@ -66,13 +64,7 @@ private Q_SLOTS:
 
 void TestMainRoad::init()
 {
-    startPeers(2, 6);
-    if (QTest::currentTestFailed())
-        return;
-    QCOMPARE(Deployment::value(Deployment::SecretBackend), QStringLiteral("memory"));
-    resetSession();
-    ApplicationRoutes::install();
-    launchToLogin();
+    startAtLogin(2, 6);
     if (QTest::currentTestFailed())
         return;
     // The push channel hands out the device token that alarm binding uses.

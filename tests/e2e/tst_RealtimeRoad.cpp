@@ -1,15 +1,16 @@
 #include "DemoAppRoad.h"
 
 #include "app/AppDelegate.h"
-#include "app/ApplicationRoutes.h"
 
 #include "RenderShot.h"
 #include "TestRegistry.h"
 
 #include "core/manager/AppMemoryData.h"
 #include "map/realtime/VEMRealTimePositionView.h"
+#include "peers/DemoDrive.h"
 #include "peers/DemoPeers.h"
 #include "peers/FakeRelay.h"
+#include "platform/Clock.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/MapView.h"
@@ -40,12 +41,7 @@ private Q_SLOTS:
 
 void TestRealtimeRoad::init()
 {
-    startPeers(2, 4);
-    if (QTest::currentTestFailed())
-        return;
-    resetSession();
-    ApplicationRoutes::install();
-    launchToLogin();
+    startAtLogin(2, 4);
 }
 
 void TestRealtimeRoad::cleanup()
@@ -55,10 +51,23 @@ void TestRealtimeRoad::cleanup()
 
 void TestRealtimeRoad::vehicleMarkerMovesBetweenReports()
 {
-    // A vehicle that drives.
+    // A vehicle that drives; best one that its drive keeps moving through
+    // the reports below, so that none of them finds it at a stop.
+    const int interval = m_peers->world()->settings().reportIntervalMs;
+    const auto drivesThroughTheTest = [this, interval](const DemoVehicle &candidate) {
+        const DemoDrive *drive = m_peers->world()->drive(candidate.terminalId);
+        const QDateTime now = Clock::instance().now();
+        for (int report = 0; drive && report <= 12; ++report) {
+            if (drive->speedAt(now.addMSecs(qint64(report) * interval)) < DemoDrive::StopThresholdKmh)
+                return false;
+        }
+        return drive != nullptr;
+    };
     const DemoVehicle *vehicle = nullptr;
     for (const DemoVehicle &candidate : m_peers->world()->vehicles()) {
-        if (!candidate.inFleet && candidate.online && candidate.route >= 0 && !vehicle)
+        if (candidate.inFleet || !candidate.online || candidate.route < 0)
+            continue;
+        if (!vehicle || (drivesThroughTheTest(candidate) && !drivesThroughTheTest(*vehicle)))
             vehicle = &candidate;
     }
     QVERIFY(vehicle);
@@ -80,7 +89,7 @@ void TestRealtimeRoad::vehicleMarkerMovesBetweenReports()
     QTRY_VERIFY_WITH_TIMEOUT(!realtime->traceLocationDatas().isEmpty(), patienceMs);
     // A vehicle at a stop drives on within the stop's length.
     for (int i = 0; i < 720 && m_peers->world()->vehicle(terminalId)->speedKmh == 0; ++i)
-        advance(m_peers->world()->settings().reportIntervalMs);
+        advance(interval);
     const MapCoordinate before = realtime->location();
 
     // The next report finds the vehicle further along its road.

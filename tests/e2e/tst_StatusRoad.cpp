@@ -1,8 +1,6 @@
 #include "DemoAppRoad.h"
 
 #include "app/AppDelegate.h"
-#include "app/ApplicationQuit.h"
-#include "app/ApplicationRoutes.h"
 
 #include "RenderShot.h"
 #include "SilentPeer.h"
@@ -13,12 +11,10 @@
 #include "control/status/VehicleStatusViewCell.h"
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/SettingManager.h"
-#include "core/util/Deployment.h"
 #include "peers/DemoPeers.h"
 #include "peers/FakeGeocoder.h"
 #include "peers/FakeRelay.h"
 #include "peers/FakeWebService.h"
-#include "platform/Background.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
@@ -78,13 +74,7 @@ private:
 
 void TestStatusRoad::init()
 {
-    startPeers(2, 2);
-    if (QTest::currentTestFailed())
-        return;
-    QCOMPARE(Deployment::value(Deployment::SecretBackend), QStringLiteral("memory"));
-    resetSession();
-    ApplicationRoutes::install();
-    launchToLogin();
+    startAtLogin(2, 2);
 }
 
 void TestStatusRoad::cleanup()
@@ -183,11 +173,7 @@ void TestStatusRoad::passwordChangeIsUsedByTheNextLogin()
 
     // The application ends while logged in and starts again: it logs in by
     // itself with the new password, which no file holds.
-    m_delegate.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(ApplicationQuit::finish());
-    QCoreApplication::sendPostedEvents();
-    Background::resumeForTest();
+    QVERIFY(quitApplication());
     AppMemoryData::sharedInstance().resetForTest();
     SettingManager::sharedInstance().resetForTest();
     m_peers->webService().clearCalls();
@@ -219,11 +205,8 @@ void TestStatusRoad::quitWhileTheStatusTabWaitsOnAStoppedWebService()
     // time-out is a minute): the application ends as main() ends it.
     QElapsedTimer sinceClosing;
     sinceClosing.start();
-    m_delegate.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(ApplicationQuit::finish());
+    QVERIFY(quitApplication());
     QVERIFY2(sinceClosing.elapsed() < 2000, qPrintable(QString::number(sinceClosing.elapsed())));
-    QCoreApplication::sendPostedEvents();
     QVERIFY(AlertPresenter::shared().history().isEmpty());
 }
 

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void theSameWorldGivesTheSameMonth();
     void alarmsCarryTheGroupsCodes_data();
     void alarmsCarryTheGroupsCodes();
+    void madeUpOverspeedAlarmsComeAtSpeed();
     void picturesAreListedAndFetched();
     void liveDrivingStopsAlarmsAndPictures();
     void otherVehiclesAndOperationsAreLeftAlone();
@@ -158,6 +159,26 @@ void TestDemoStatistics::alarmsCarryTheGroupsCodes()
         QVERIFY(alarm.value("GPSTime").toString() <= QStringLiteral("2026-01-10 09:30:00"));
         QVERIFY(alarm.value("Latitude").toInteger() > 31000000);
     }
+}
+
+// The month before the start holds an overspeed alarm only where the
+// vehicle's drive had it faster than the limit, as the live world raises them.
+void TestDemoStatistics::madeUpOverspeedAlarmsComeAtSpeed()
+{
+    int overspeed = 0;
+    for (const DemoVehicle &v : m_world->vehicles()) {
+        for (int daysAgo = 1; daysAgo <= DemoStatistics::HistoryDays; ++daysAgo) {
+            for (const DemoStatistics::AlarmRecord &alarm :
+                 m_statistics->day(v.terminalId, start.date().addDays(-daysAgo)).alarms) {
+                if (alarm.bit != DemoWorld::OverspeedBit)
+                    continue;
+                ++overspeed;
+                QVERIFY2(alarm.speedKmh >= DemoWorld::OverspeedKmh,
+                         qPrintable(QStringLiteral("%1 at %2 km/h").arg(v.plate).arg(alarm.speedKmh)));
+            }
+        }
+    }
+    QVERIFY(overspeed > 0);
 }
 
 void TestDemoStatistics::picturesAreListedAndFetched()

@@ -156,13 +156,13 @@ private Q_SLOTS:
     void twelvePackagesJoinInNumericOrder();
     void outOfOrderAndDuplicated();
     void lostPackageAskedForAtSixtySeconds();
+    void givesUpAtFourHundredEightySeconds_data();
     void givesUpAtFourHundredEightySeconds();
     void atMostSixtyFourReRequestsATick();
     void packagesThatCannotBelong_data();
     void packagesThatCannotBelong();
     void shortFirstPackageIsAskedForAgain();
     void firstPackageLostOnceIsAskedForAgain();
-    void firstPackageNeverSentGivesUpAtFourHundredEightySeconds();
     void pictureTooLargeFailsAtOnce();
     void undecodablePictureIsNotReportedAsTaken();
     void pictureInOneFrame();
@@ -282,19 +282,35 @@ void TestPictureTransfer::lostPackageAskedForAtSixtySeconds()
     QVERIFY(f.failed.posts.isEmpty());
 }
 
+void TestPictureTransfer::givesUpAtFourHundredEightySeconds_data()
+{
+    QTest::addColumn<int>("packages");
+    QTest::addColumn<int>("missing");
+    // Never sent at all; otherwise lost on the way and not sent again.
+    QTest::addColumn<bool>("neverSent");
+    QTest::newRow("package 3 of 4, lost and not sent again") << 4 << 3 << false;
+    QTest::newRow("package 1 of 3, never sent") << 3 << 1 << true;
+}
+
 void TestPictureTransfer::givesUpAtFourHundredEightySeconds()
 {
+    QFETCH(int, packages);
+    QFETCH(int, missing);
+    QFETCH(bool, neverSent);
     PictureFixture f;
     const QByteArray jpeg = makeJpeg(QSize(64, 64), 5);
-    f.sendPicture(jpeg, 4, { 3 });
-    QTRY_COMPARE(f.progress.posts.size(), 3);
-    // The terminal never sends package 3.
-    f.terminal().answersCommands = false;
+    if (neverSent)
+        f.terminal().lostPackages = { missing };
+    f.sendPicture(jpeg, packages, neverSent ? QSet<int>() : QSet<int> { missing });
+    QTRY_COMPARE(f.progress.posts.size(), packages - 1);
+    // The terminal does not answer the re-requests.
+    if (!neverSent)
+        f.terminal().answersCommands = false;
 
     // Steps of a heartbeat: the relay's answers keep the link from going idle.
     f.advance(475000, 5000);
     f.advance(4000);
-    QTRY_COMPARE(reRequested(f.relay), QList<int>(7, 3));
+    QTRY_COMPARE(reRequested(f.relay), QList<int>(7, missing));
     QVERIFY(f.failed.posts.isEmpty());
     f.advance(1000);
     QCOMPARE(f.failed.posts.size(), 1);
@@ -303,7 +319,7 @@ void TestPictureTransfer::givesUpAtFourHundredEightySeconds()
     QCOMPARE(alert.title, u"温馨提示");
     QCOMPARE(alert.message, u"接收超时");
     QCOMPARE(alert.buttons, QStringList { QStringLiteral("确定") });
-    QVERIFY(f.log.calls.contains(QStringLiteral("remote.setCurrentImageCount:4")));
+    QVERIFY(f.log.calls.contains(QStringLiteral("remote.setCurrentImageCount:%1").arg(packages)));
     QVERIFY(!f.screen->beginPicture());
     QVERIFY(!f.screen->isReceiveImageData());
     QVERIFY(!AppMemoryData::sharedInstance().isPictureProgress());
@@ -445,30 +461,6 @@ void TestPictureTransfer::firstPackageLostOnceIsAskedForAgain()
     QCOMPARE(reRequested(f.relay), (QList<int> { 1, 2, 3 }));
     QCOMPARE(onlySavedPicture(), jpeg);
     QVERIFY(f.failed.posts.isEmpty());
-    QVERIFY(!f.screen->fillPackageTimer());
-    QVERIFY(!f.screen->timeOutTimer());
-}
-
-void TestPictureTransfer::firstPackageNeverSentGivesUpAtFourHundredEightySeconds()
-{
-    PictureFixture f;
-    f.terminal().lostPackages = { 1 };
-    f.sendPicture(makeJpeg(QSize(64, 48), 14), 3);
-    QTRY_COMPARE(f.progress.posts.size(), 2);
-
-    f.advance(475000, 5000);
-    f.advance(4000);
-    QTRY_COMPARE(reRequested(f.relay), QList<int>(7, 1));
-    QVERIFY(f.failed.posts.isEmpty());
-    f.advance(1000);
-    QCOMPARE(f.failed.posts.size(), 1);
-    QVERIFY(f.done.posts.isEmpty());
-    const AlertPresenter::Record alert = AlertPresenter::shared().history().last();
-    QCOMPARE(alert.title, u"温馨提示");
-    QCOMPARE(alert.message, u"接收超时");
-    QVERIFY(!f.screen->beginPicture());
-    QVERIFY(!f.screen->isReceiveImageData());
-    QVERIFY(!AppMemoryData::sharedInstance().isPictureProgress());
     QVERIFY(!f.screen->fillPackageTimer());
     QVERIFY(!f.screen->timeOutTimer());
 }

@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 // Runs one test function of this test program again, in a child process on
 // a virtual X server of its own (Xvfb) with the xcb platform: for faults that
 // only an X11 desktop shows (the offscreen platform has a clipboard of its

@@ -5,7 +5,6 @@
 #include "core/util/Gb18030.h"
 
 #include <QCoreApplication>
-#include <QStringList>
 
 namespace {
 QString tr(const char *text)
@@ -21,21 +20,6 @@ int chosen(const RemoteFormRules::Checks &checks, int firstTag)
             return i + 1;
     }
     return 1;
-}
-
-// What the text message's body holds besides the text: its flag byte.
-constexpr qsizetype textLimit = DataBuilder::MaximumBodyLength - 1;
-// The question's length has one byte, and so has each answer's ID.
-constexpr qsizetype questionLimit = 255;
-constexpr qsizetype answersLimit = 255;
-
-// The body of a question with these answers, as the builder lays it out.
-qsizetype questionBodySize(const QString &question, const QString &answers)
-{
-    qsizetype size = 2 + Gb18030::encode(question).size();
-    for (const QString &line : answers.split(u'\n'))
-        size += 3 + Gb18030::encode(line.trimmed()).size();
-    return size;
 }
 
 int state(const RemoteFormRules::Checks &checks, int tag)
@@ -71,24 +55,27 @@ std::optional<RemoteFormRules::Refusal> RemoteFormRules::validate(int tag, const
             return Refusal { notEmpty, QString(), tr("OK") };
         // A frame carries no more; the message would not go out at all.
         const qsizetype bytes = Gb18030::encode(texts.value(1051).trimmed()).size();
-        if (bytes > textLimit)
-            return Refusal {
-                tr("信息内容过长"),
-                tr("文本信息最多%1字节（约%2个汉字），现有%3字节").arg(textLimit).arg(textLimit / 2).arg(bytes),
-                tr("OK")
-            };
+        if (bytes > DataBuilder::MaximumTextLength)
+            return Refusal { tr("信息内容过长"),
+                             tr("文本信息最多%1字节（约%2个汉字），现有%3字节")
+                                 .arg(DataBuilder::MaximumTextLength)
+                                 .arg(DataBuilder::MaximumTextLength / 2)
+                                 .arg(bytes),
+                             tr("OK") };
         break;
     }
     case 6:
         if (empty(1062) || empty(1061))
             return Refusal { notEmpty, QString(), tr("OK") };
-        if (Gb18030::encode(texts.value(1061)).size() > questionLimit)
+        if (Gb18030::encode(texts.value(1061)).size() > DataBuilder::MaximumQuestionLength)
             return Refusal { tr("提问信息过长"),
-                             tr("提问信息最多%1字节（约%2个汉字）").arg(questionLimit).arg(questionLimit / 2),
+                             tr("提问信息最多%1字节（约%2个汉字）")
+                                 .arg(DataBuilder::MaximumQuestionLength)
+                                 .arg(DataBuilder::MaximumQuestionLength / 2),
                              tr("OK") };
-        if (texts.value(1062).count(u'\n') + 1 > answersLimit)
-            return Refusal { tr("答案过多"), tr("答案最多%1条").arg(answersLimit), tr("OK") };
-        if (questionBodySize(texts.value(1061), texts.value(1062)) > DataBuilder::MaximumBodyLength)
+        if (texts.value(1062).count(u'\n') + 1 > DataBuilder::MaximumAnswers)
+            return Refusal { tr("答案过多"), tr("答案最多%1条").arg(DataBuilder::MaximumAnswers), tr("OK") };
+        if (DataBuilder::askRequestBodyLength(texts.value(1061), texts.value(1062)) > DataBuilder::MaximumBodyLength)
             return Refusal { tr("答案过长"), tr("提问信息与答案合计过长，请减少答案或缩短文字"), tr("OK") };
         break;
     default:

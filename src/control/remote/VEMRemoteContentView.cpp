@@ -253,8 +253,7 @@ void VEMRemoteContentView::layoutUpgradeForm()
         return;
     const int w = width();
     const int needed = status->text().isEmpty() ? statusHeight : status->heightForWidth(w);
-    const int lines = qMax(1, maximumStatusLines);
-    const int cap = status->fontMetrics().lineSpacing() * lines;
+    const int cap = status->fontMetrics().lineSpacing() * maximumStatusLines;
     const int shown = qBound(statusHeight, needed, qMax(statusHeight, cap));
     // The label is as wide as the area unless a scroll bar takes its room.
     m_statusArea->setGeometry(0, statusTop, w, shown);

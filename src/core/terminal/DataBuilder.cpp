@@ -12,8 +12,6 @@ enum class RecordFlow { No, Yes };
 
 constexpr qsizetype DeviceTokenField = 60;
 constexpr qsizetype PhoneNumberLength = 11;
-constexpr int MaximumQuestionLength = 255;
-constexpr int MaximumAnswers = 255;
 
 void appendU16(QByteArray &bytes, quint16 value)
 {
@@ -219,7 +217,8 @@ std::optional<QByteArray> DataBuilder::buildVehicleAskRequestWithTerminalID(cons
     const quint16 flow = FlowCounter::next();
     const QStringList lines = answer.split(u'\n');
     const QByteArray question = Gb18030::encode(ask);
-    if (question.size() > MaximumQuestionLength || lines.size() > MaximumAnswers)
+    if (question.size() > MaximumQuestionLength || lines.size() > MaximumAnswers
+        || askRequestBodyLength(ask, answer) > MaximumBodyLength)
         return std::nullopt;
 
     QByteArray body;
@@ -228,8 +227,6 @@ std::optional<QByteArray> DataBuilder::buildVehicleAskRequestWithTerminalID(cons
     body.append(question);
     for (int i = 0; i < lines.size(); ++i) {
         const QByteArray text = Gb18030::encode(lines.at(i).trimmed());
-        if (body.size() + 3 + text.size() > MaximumBodyLength)
-            return std::nullopt;
         body.append(char(i + 1));
         appendU16(body, quint16(text.size()));
         body.append(text);
@@ -238,6 +235,16 @@ std::optional<QByteArray> DataBuilder::buildVehicleAskRequestWithTerminalID(cons
     if (frame)
         FlowNumManage::sharedInstance().setAskRequestContent(QStringList { ask } + lines);
     return frame;
+}
+
+qsizetype DataBuilder::askRequestBodyLength(const QString &ask, const QString &answer)
+{
+    // The flags, the question's length and the question; then each answer's
+    // ID, its length (two bytes) and its text.
+    qsizetype length = 2 + Gb18030::encode(ask).size();
+    for (const QString &line : answer.split(u'\n'))
+        length += 3 + Gb18030::encode(line.trimmed()).size();
+    return length;
 }
 
 std::optional<QByteArray> DataBuilder::buildVehicleResetWithTerminalID(const QString &terminalId)

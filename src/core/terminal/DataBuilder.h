@@ -86,4 +86,12 @@ public:
 
     // Largest body that the 10-bit length field holds.
     static constexpr qsizetype MaximumBodyLength = 1023;
+    // A text message's body holds its flag byte besides the text.
+    static constexpr qsizetype MaximumTextLength = MaximumBodyLength - 1;
+    // A question's length has one byte, and so has each answer's ID.
+    static constexpr qsizetype MaximumQuestionLength = 255;
+    static constexpr qsizetype MaximumAnswers = 255;
+    // The body a question with these answers (one a line) takes, as
+    // buildVehicleAskRequestWithTerminalID lays it out.
+    static qsizetype askRequestBodyLength(const QString &ask, const QString &answer);
 };

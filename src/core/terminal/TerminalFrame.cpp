@@ -21,7 +21,7 @@ std::optional<quint16> TerminalFrame::frameU16(qsizetype offset) const
 
 QString TerminalFrame::terminalNumber() const
 {
-    return ByteUtility::BCDToTerminalIDString(m_bytes.sliced(5, 6));
+    return ByteUtility::BCDToTerminalIDString(terminalNumberBcd());
 }
 
 QString TerminalFrame::terminalId() const

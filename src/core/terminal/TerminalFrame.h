@@ -58,6 +58,8 @@ public:
     bool isSubPackaged() const { return bodyProperties() & SubPackageFlag; }
     // The 12 digits of the header's terminal number.
     QString terminalNumber() const;
+    // The same as the header holds it: six BCD bytes.
+    QByteArrayView terminalNumberBcd() const { return m_bytes.sliced(5, 6); }
     // The terminal ID by which the application knows the vehicle: the terminal
     // number without its first digit.
     QString terminalId() const;

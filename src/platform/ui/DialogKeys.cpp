@@ -97,6 +97,15 @@ void DialogKeys::giveFocusBack()
         focus->clearFocus();
 }
 
+void DialogKeys::companionHides(QWidget *companion)
+{
+    // A companion that goes while it holds the keys (a day clicked in a
+    // picker) hands them to its dialog, not to whatever comes next.
+    const QWidget *focus = m_dialog->window()->focusWidget();
+    if (m_dialog->isVisible() && focus && (focus == companion || companion->isAncestorOf(focus)))
+        m_dialog->setFocus(Qt::OtherFocusReason);
+}
+
 bool DialogKeys::answer(int key)
 {
     if (m_enabledWhen && !m_enabledWhen())
@@ -126,6 +135,8 @@ bool DialogKeys::eventFilter(QObject *watched, QEvent *event)
         // where it came from instead of to the next widget in the chain.
         if (watched == m_dialog)
             giveFocusBack();
+        else
+            companionHides(static_cast<QWidget *>(watched));
         break;
     case QEvent::KeyPress: {
         auto *press = static_cast<QKeyEvent *>(event);

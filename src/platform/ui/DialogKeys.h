@@ -34,7 +34,8 @@ public:
     void setDefaultButton(QAbstractButton *button);
     void setCancelButton(QAbstractButton *button);
     // A widget that belongs to the dialog without being inside it (a picker
-    // beside it): keys typed there answer the dialog too.
+    // beside it): keys typed there answer the dialog too, and when it hides
+    // holding the keys, they go back to the dialog.
     void addCompanion(QWidget *companion);
     // While this answers false the keys do nothing (the dialog waits for a
     // query under an overlay, say).
@@ -51,6 +52,7 @@ private:
     DialogKeys(QWidget *dialog, Action onReturn, Action onEscape);
     bool focusIsWithin() const;
     void giveFocusBack();
+    void companionHides(QWidget *companion);
     bool answer(int key);
 
     QWidget *m_dialog;

@@ -9,8 +9,7 @@
 #include <vector>
 
 namespace {
-// Sorts by a key made once per vehicle (the comparisons then compare numbers,
-// not dictionaries); stable, so vehicles with equal keys keep their order.
+// The six BCD bytes of a terminal number as one number, for looking it up.
 quint64 bcdKey(QByteArrayView bcd)
 {
     quint64 key = 0;
@@ -19,6 +18,8 @@ quint64 bcdKey(QByteArrayView bcd)
     return key;
 }
 
+// Sorts by a key made once per vehicle (the comparisons then compare numbers,
+// not dictionaries); stable, so vehicles with equal keys keep their order.
 template<typename KeyOf> QVariantList orderedBy(const QVariantList &cars, KeyOf keyOf)
 {
     using Key = decltype(keyOf(cars.first()));

@@ -59,7 +59,6 @@ public:
     void repaintRowsInViewSoon();
     // The frame's repaints now (what the frame timer does).
     void flushRepaints();
-    bool hasRepaintsWaiting() const { return m_repaintAll || !m_repaintRows.isEmpty(); }
 
 Q_SIGNALS:
     // The rows in view changed: scrolled, resized, or the model started over.

@@ -479,7 +479,7 @@ void VEMGroupUserMain::positionReceived(const RelayEvent::Position &position)
 
 QString VEMGroupUserMain::fleetIdOf(const TerminalFrame &frame) const
 {
-    return m_states.fleetIdOfHeaderNumber(frame.bytes().sliced(5, 6));
+    return m_states.fleetIdOfHeaderNumber(frame.terminalNumberBcd());
 }
 
 // ---------------------------------------------------------------- received frames

@@ -401,7 +401,6 @@ void VEMStatisticsContentView::showDatePicker()
     const bool dateMode = tag == BeginDateTag || tag == EndDateTag;
     // A picker on screen is replaced, so that it comes up in the field's mode.
     if (isDatePickerShown()) {
-        keepKeysInDialog();
         m_datePicker->hide();
         m_datePicker->deleteLater();
         m_datePicker = nullptr;
@@ -410,10 +409,11 @@ void VEMStatisticsContentView::showDatePicker()
         m_datePicker = new DatePicker(this);
         m_datePicker->setLocale(QLocale(QLocale::Chinese, QLocale::China));
         connect(m_datePicker, &DatePicker::valueChanged, this, [this](const QDateTime &) { dateChanged(); });
-        if (m_chooseTimeView) {
-            if (DialogKeys *keys = DialogKeys::of(m_chooseTimeView))
-                keys->addCompanion(m_datePicker);
-        }
+    }
+    // The picker outlives the dialogs: it belongs to the one shown now.
+    if (m_chooseTimeView) {
+        if (DialogKeys *keys = DialogKeys::of(m_chooseTimeView))
+            keys->addCompanion(m_datePicker);
     }
     m_datePicker->setMode(dateMode ? DatePicker::Mode::Date : DatePicker::Mode::Time);
     placeDatePicker();
@@ -470,17 +470,6 @@ void VEMStatisticsContentView::presetDatePicker()
     }
 }
 
-// A picker about to go may hold the keys (a day clicked in its calendar):
-// they go back to the dialog rather than to whatever comes next.
-void VEMStatisticsContentView::keepKeysInDialog()
-{
-    if (!m_chooseTimeView || !m_datePicker)
-        return;
-    QWidget *focus = window()->focusWidget();
-    if (focus && (focus == m_datePicker || m_datePicker->isAncestorOf(focus)))
-        m_chooseTimeView->setFocus(Qt::OtherFocusReason);
-}
-
 void VEMStatisticsContentView::dateChanged()
 {
     if (!m_datePicker)
@@ -525,10 +514,8 @@ void VEMStatisticsContentView::dateChanged()
 
 void VEMStatisticsContentView::hiddenDatePicker()
 {
-    if (isDatePickerShown()) {
-        keepKeysInDialog();
+    if (isDatePickerShown())
         m_datePicker->hide();
-    }
     for (QLabel *field : { m_beginDate.data(), m_endDate.data(), m_beginTime.data(), m_endTime.data() })
         setFieldColor(field, Qt::white);
     // Ends editing: the number keyboard of the thresholds goes away, and the

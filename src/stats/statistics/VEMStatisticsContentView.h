@@ -117,7 +117,6 @@ private:
     void fieldChosen(QLabel *field, int tag);
     void placeDatePicker();
     void presetDatePicker();
-    void keepKeysInDialog();
     QLabel *fieldOfTag(int tag) const;
     // The end-time field and MoreManager after a new begin date.
     void resetTimeFields();

@@ -2,6 +2,8 @@
 
 #include "TestRegistry.h"
 
+#include "core/terminal/DataBuilder.h"
+
 #include <QTest>
 
 namespace {
@@ -22,6 +24,8 @@ class TestRemoteFormRules : public QObject
 private Q_SLOTS:
     void validate_data();
     void validate();
+    void refusesExactlyWhatNoFrameCarries_data();
+    void refusesExactlyWhatNoFrameCarries();
     void infoKeys();
     void pictureInfoFollowsTheBoxesOn();
     void confirmText();
@@ -67,6 +71,45 @@ void TestRemoteFormRules::validate()
     QFETCH(Texts, texts);
     QFETCH(QString, refusal);
     QCOMPARE(refusalOf(tag, texts), refusal);
+}
+
+void TestRemoteFormRules::refusesExactlyWhatNoFrameCarries_data()
+{
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<Texts>("texts");
+    const QString han = QStringLiteral("中"); // two bytes in GB 18030
+    const auto text = [](const QString &typed) { return Texts { { 1051, typed } }; };
+    const auto question = [](const QString &ask, const QString &answers) {
+        return Texts { { 1061, ask }, { 1062, answers } };
+    };
+    QTest::newRow("text of 1022 bytes") << 5 << text(han.repeated(511));
+    QTest::newRow("text of 1023 bytes") << 5 << text(QString(1023, u'a'));
+    QTest::newRow("text of 1022 bytes between blanks") << 5 << text(QStringLiteral(" ") + QString(1022, u'a') + u'\n');
+    QTest::newRow("question of 255 bytes") << 6 << question(QString(255, u'q'), QStringLiteral("是"));
+    QTest::newRow("question of 256 bytes") << 6 << question(han.repeated(128), QStringLiteral("是"));
+    QTest::newRow("255 answers") << 6 << question(QStringLiteral("q"), QString(254, u'\n'));
+    QTest::newRow("256 answers") << 6 << question(QStringLiteral("q"), QString(255, u'\n'));
+    // Flags, the question's length, "q", then the answer's ID and length: 6
+    // bytes besides the answer's 1017.
+    QTest::newRow("body of 1023 bytes, the answer between blanks")
+        << 6 << question(QStringLiteral("q"), QStringLiteral(" ") + QString(1017, u'a') + QStringLiteral("  "));
+    QTest::newRow("body of 1024 bytes") << 6 << question(QStringLiteral("q"), QString(1018, u'a'));
+    QTest::newRow("answers past a frame")
+        << 6 << question(QStringLiteral("q"), QStringList(9, han.repeated(60)).join(u'\n'));
+}
+
+// The form refuses on OK exactly what the frame builder could not build, so
+// nothing refused could have gone out and nothing taken fails unsaid.
+void TestRemoteFormRules::refusesExactlyWhatNoFrameCarries()
+{
+    QFETCH(int, tag);
+    QFETCH(Texts, texts);
+    const QString terminal = QStringLiteral("13800000001");
+    const std::optional<QByteArray> frame = tag == 5
+        ? DataBuilder::buildVehicleTextRequestWithTerminalID(terminal, false, true, false, true, texts.value(1051))
+        : DataBuilder::buildVehicleAskRequestWithTerminalID(terminal, texts.value(1061), texts.value(1062), false, true,
+                                                            false, true);
+    QCOMPARE(RemoteFormRules::validate(tag, texts).has_value(), !frame.has_value());
 }
 
 void TestRemoteFormRules::infoKeys()

@@ -146,6 +146,18 @@ void lookAtThePair(VEMGroupCarView &screen, double zoom)
     settle(screen);
     screen.addAnnotationsToMapView();
 }
+
+// The fleet screen's report of every frame, in which the second vehicle has
+// moved a little east and turned; the frames posted.
+QVariantMap reportSecondMoved(const Fleet &fleet)
+{
+    QVariantMap moved = fleet.frames;
+    moved.insert(QStringLiteral("13900000002"),
+                 positionFrame(QStringLiteral("13900000002"), 31.8600, 117.2702, 600, 45));
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(NotificationNames::updateMuticarInfo),
+                                             QVariant(moved));
+    return moved;
+}
 } // namespace
 
 class TestVEMGroupCarView : public QObject
@@ -433,11 +445,7 @@ void TestVEMGroupCarView::liveUpdateRebuilds()
     lookAtThePair(*screen, 19);
     const QList<MapAnnotationPtr> before = map->annotations();
     AppMemoryData::sharedInstance().setIsForMutiCar(true);
-    QVariantMap moved = fleet.frames;
-    moved.insert(QStringLiteral("13900000002"),
-                 positionFrame(QStringLiteral("13900000002"), 31.8600, 117.2702, 600, 45));
-    NotificationCenter::defaultCenter().post(QString::fromLatin1(NotificationNames::updateMuticarInfo),
-                                             QVariant(moved));
+    const QVariantMap moved = reportSecondMoved(fleet);
     QVERIFY(!AppMemoryData::sharedInstance().isForMutiCar());
     // The map keeps its own vehicles' frames only.
     QCOMPARE(screen->datas().keys(), (QStringList { QStringLiteral("13900000001"), QStringLiteral("13900000002") }));
@@ -467,11 +475,7 @@ void TestVEMGroupCarView::reportBeforeTheLoadIsDrawnAtTheLoad()
     Fleet fleet;
     auto screen = std::make_unique<VEMGroupCarView>(fleet.cars.mid(0, 2), fleet.frames);
     AppMemoryData::sharedInstance().setIsForMutiCar(true);
-    QVariantMap moved = fleet.frames;
-    moved.insert(QStringLiteral("13900000002"),
-                 positionFrame(QStringLiteral("13900000002"), 31.8600, 117.2702, 600, 45));
-    NotificationCenter::defaultCenter().post(QString::fromLatin1(NotificationNames::updateMuticarInfo),
-                                             QVariant(moved));
+    const QVariantMap moved = reportSecondMoved(fleet);
     QVERIFY(!screen->isViewLoaded());
     QVERIFY(!AppMemoryData::sharedInstance().isForMutiCar());
     QCOMPARE(screen->datas().value(QStringLiteral("13900000002")), moved.value(QStringLiteral("13900000002")));

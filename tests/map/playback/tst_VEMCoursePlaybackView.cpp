@@ -609,7 +609,6 @@ void TestVEMCoursePlaybackView::longTrackJumpsToItsEnd()
     m_screen->grab();
 }
 
-QUONDA_TEST(TestVEMCoursePlaybackView)
 // The tab of the track panel slides it in over a second, and out again, on
 // the application's clock.
 void TestVEMCoursePlaybackView::trackPanelSlidesOverASecond()
@@ -691,4 +690,5 @@ void TestVEMCoursePlaybackView::everyControlInReachOnBothScreens()
     }
 }
 
+QUONDA_TEST(TestVEMCoursePlaybackView)
 #include "tst_VEMCoursePlaybackView.moc"

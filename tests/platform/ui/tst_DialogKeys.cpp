@@ -31,6 +31,7 @@ private Q_SLOTS:
     void stackedDialogsCloseOneKeyAtATime();
     void fieldThatUsesReturnKeepsIt();
     void disabledButtonIsNotPressed();
+    void companionGoingAwayHandsTheKeysBack();
 
 private:
     void type(int key) { QTest::keyClick(m_window->windowHandle(), Qt::Key(key)); }
@@ -228,6 +229,36 @@ void TestDialogKeys::disabledButtonIsNotPressed()
     cancel->setEnabled(true);
     type(Qt::Key_Escape);
     QCOMPARE(pressed, 1);
+}
+
+// A picker beside a dialog holds the keys after a click in it; when it is put
+// away they go back to the dialog, not to the next field of the window.
+void TestDialogKeys::companionGoingAwayHandsTheKeysBack()
+{
+    auto *dialog = new QWidget(m_window.get());
+    dialog->setGeometry(0, 0, 320, 200);
+    auto *cancel = new QPushButton(QStringLiteral("取消"), dialog);
+    int cancelled = 0;
+    connect(cancel, &QPushButton::clicked, this, [&] { ++cancelled; });
+    auto *picker = new QWidget(m_window.get());
+    picker->setGeometry(0, 210, 320, 100);
+    auto *day = new QLineEdit(picker);
+    // Next in the window's chain after the picker.
+    auto *beneath = new QLineEdit(m_window.get());
+    beneath->setGeometry(0, 320, 320, 30);
+    DialogKeys *keys = DialogKeys::install(dialog, nullptr, cancel);
+    keys->addCompanion(picker);
+    dialog->show();
+    picker->show();
+    beneath->show();
+    day->setFocus();
+    QCOMPARE(m_window->focusWidget(), day);
+
+    picker->hide();
+    QCOMPARE(m_window->focusWidget(), dialog);
+    type(Qt::Key_Escape);
+    QCOMPARE(cancelled, 1);
+    QVERIFY(beneath->text().isEmpty());
 }
 
 QUONDA_TEST(TestDialogKeys)

@@ -12,6 +12,7 @@
 #include "StatisticsFixture.h"
 #include "TestRegistry.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QJsonDocument>
 #include <QLabel>
@@ -817,8 +818,19 @@ void TestVEMStatisticsManagerView::dialogAnswersTheKeys_data()
     QTest::newRow("Escape") << 0 << 0 << QString() << int(Qt::Key_Escape) << true << 0;
     QTest::newRow("Escape from the calendar") << 0 << 0 << "calendar" << int(Qt::Key_Escape) << true << 0;
     QTest::newRow("Escape from the wheels") << 0 << 0 << "wheels" << int(Qt::Key_Escape) << true << 0;
+    // A day clicked in the calendar, then the time field: the calendar's
+    // picker gives way to the wheels, and the keys stay with the dialog.
+    QTest::newRow("Escape after the picker changed")
+        << 0 << 0 << "calendar, then the time" << int(Qt::Key_Escape) << true << 0;
     QTest::newRow("Return runs the query") << 0 << 0 << QString() << int(Qt::Key_Return) << false << 1;
     QTest::newRow("Return from the calendar") << 0 << 0 << "calendar" << int(Qt::Key_Return) << false << 1;
+    QTest::newRow("Return after a day clicked") << 0 << 0 << "a day clicked" << int(Qt::Key_Return) << false << 1;
+    // The dialog closed once with its picker up: the next one's picker
+    // answers the next dialog.
+    QTest::newRow("Escape from the calendar of a later dialog")
+        << 0 << 0 << "calendar of a later dialog" << int(Qt::Key_Escape) << true << 0;
+    QTest::newRow("Return from the calendar of a later dialog")
+        << 0 << 0 << "calendar of a later dialog" << int(Qt::Key_Return) << false << 1;
     QTest::newRow("Return from a threshold") << 1 << 0 << "threshold" << int(Qt::Key_Enter) << false << 1;
 }
 
@@ -838,6 +850,33 @@ void TestVEMStatisticsManagerView::dialogAnswersTheKeys()
         auto *days = m_tab->datePicker()->calendar()->findChild<QWidget *>(QStringLiteral("qt_calendar_calendarview"));
         QVERIFY(days);
         days->setFocus();
+    } else if (focus == QLatin1String("calendar of a later dialog")) {
+        tap(m_tab->beginDate());
+        QVERIFY(m_tab->isDatePickerShown());
+        QTest::keyClick(m_session->window->windowHandle(), Qt::Key_Escape);
+        QVERIFY(!m_tab->chooseTimeView());
+        tapRow(section, row);
+        QVERIFY(m_tab->chooseTimeView());
+        tap(m_tab->beginDate());
+        auto *days = m_tab->datePicker()->calendar()->findChild<QWidget *>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(days);
+        days->setFocus();
+    } else if (focus == QLatin1String("a day clicked")) {
+        tap(m_tab->beginDate());
+        auto *days = qobject_cast<QAbstractItemView *>(
+            m_tab->datePicker()->calendar()->findChild<QWidget *>(QStringLiteral("qt_calendar_calendarview")));
+        QVERIFY(days);
+        const QModelIndex day = days->indexAt(days->viewport()->rect().center());
+        QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(day).center());
+        QCOMPARE(m_session->window->focusWidget(), days);
+    } else if (focus == QLatin1String("calendar, then the time")) {
+        tap(m_tab->beginDate());
+        auto *days = m_tab->datePicker()->calendar()->findChild<QWidget *>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(days);
+        QTest::mouseClick(days, Qt::LeftButton, {}, days->rect().center());
+        QCOMPARE(m_session->window->focusWidget(), days);
+        tap(m_tab->beginTime());
+        QCOMPARE(m_tab->datePicker()->mode(), DatePicker::Mode::Time);
     } else if (focus == QLatin1String("wheels")) {
         tap(m_tab->beginTime());
         m_tab->datePicker()->hourWheel()->setFocus();
