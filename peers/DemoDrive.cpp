@@ -37,8 +37,8 @@ quint64 mix(quint64 x)
 }
 } // namespace
 
-DemoDrive::DemoDrive(quint32 seed, double topKmh, const QDateTime &anchor)
-    : m_seed(seed)
+DemoDrive::DemoDrive(quint32 randomStart, double topKmh, const QDateTime &anchor)
+    : m_randomStart(randomStart)
     , m_topKmh(std::max(topKmh, LowestTopKmh))
     , m_firstDay(anchor.date().addDays(-HistoryDays))
     , m_anchorDay(anchor.date())
@@ -57,7 +57,8 @@ QDateTime DemoDrive::tickStart(const QDateTime &time)
 
 double DemoDrive::noise(qint64 day, int leg, int minute) const
 {
-    const quint64 x = mix((quint64(m_seed) << 32) ^ mix(quint64(day)) ^ mix(quint64(leg) << 20 ^ quint64(minute)));
+    const quint64 x
+        = mix((quint64(m_randomStart) << 32) ^ mix(quint64(day)) ^ mix(quint64(leg) << 20 ^ quint64(minute)));
     return double(x >> 11) / double(1ull << 53);
 }
 
@@ -136,7 +137,7 @@ DemoDrive::Plan DemoDrive::makePlan(const QDate &day) const
 {
     Plan plan;
     plan.ticks = ticksOn(day);
-    QRandomGenerator random(m_seed ^ quint32(quint64(day.toJulianDay()) * 2654435761ull));
+    QRandomGenerator random(m_randomStart ^ quint32(quint64(day.toJulianDay()) * 2654435761ull));
     const auto minutes
         = [&random](int least, int most) { return (least + int(random.bounded(most - least + 1))) * TicksPerMinute; };
     int tick = 0;

@@ -33,7 +33,7 @@ public:
     };
 
     DemoDrive() = default;
-    DemoDrive(quint32 seed, double topKmh, const QDateTime &anchor);
+    DemoDrive(quint32 randomStart, double topKmh, const QDateTime &anchor);
 
     double topKmh() const { return m_topKmh; }
     // Local midnight of the drive's first day.
@@ -89,7 +89,7 @@ private:
     double metresToTick(const QDate &day, int tick) const;
     double noise(qint64 day, int leg, int minute) const;
 
-    quint32 m_seed = 0;
+    quint32 m_randomStart = 0;
     double m_topKmh = 0;
     QDate m_firstDay;
     QDate m_anchorDay;

@@ -104,9 +104,9 @@ void TestDemoDrive::aVehicleSwitchedOffStands()
 void TestDemoDrive::theSameSeedDrivesTheSame()
 {
     const QDate day = anchor.date().addDays(-3);
-    const auto begins = [&day](quint32 seed) {
+    const auto begins = [&day](quint32 randomStart) {
         QList<QDateTime> out;
-        for (const DemoDrive::Stop &stop : DemoDrive(seed, 40, anchor).stopsOn(day))
+        for (const DemoDrive::Stop &stop : DemoDrive(randomStart, 40, anchor).stopsOn(day))
             out.append(stop.begin);
         return out;
     };

@@ -469,9 +469,9 @@ struct StampKey
     friend bool operator==(const StampKey &, const StampKey &) = default;
 };
 
-size_t qHash(const StampKey &key, size_t seed = 0)
+size_t qHash(const StampKey &key, size_t start = 0)
 {
-    return qHashMulti(seed, key.image, key.rotation, key.width, key.height, key.ratio);
+    return qHashMulti(start, key.image, key.rotation, key.width, key.height, key.ratio);
 }
 
 // Shared by every map (main thread only): a trace's markers come in a few
