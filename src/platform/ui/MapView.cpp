@@ -726,11 +726,17 @@ void MapView::removeEntry(Entry *entry)
             update();
     }
     dropFromStampOrder(entry);
+    retireEntry(entry);
+}
+
+void MapView::retireEntry(Entry *entry)
+{
     if (entry->view) {
         MapAnnotationView *view = entry->view;
         entry->view = nullptr;
         releaseView(view);
     }
+    // A layout in progress may still hold the entry.
     if (m_layingOut)
         m_deadEntries.append(entry);
     else
@@ -801,15 +807,7 @@ void MapView::flushParked()
         entry->removed = true;
         entry->shown = false;
         gridRemove(entry);
-        if (entry->view) {
-            MapAnnotationView *view = entry->view;
-            entry->view = nullptr;
-            releaseView(view);
-        }
-        if (m_layingOut)
-            m_deadEntries.append(entry);
-        else
-            deleteEntry(entry);
+        retireEntry(entry);
     }
 }
 

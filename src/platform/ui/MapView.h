@@ -206,6 +206,9 @@ private:
     MapRect layoutArea() const;
     QList<Entry *> entriesIn(const MapRect &area) const;
     void removeEntry(Entry *entry);
+    // Lets an entry that left the map go: its view back to the pool, the entry
+    // itself now or once the layout in progress has ended.
+    void retireEntry(Entry *entry);
     void deleteEntry(Entry *entry);
     void parkAll();
     // Trades the annotations on the map for the parked ones, with what goes with them.
