@@ -91,11 +91,17 @@ private Q_SLOTS:
     void freshStartLogsInWithTheNewPassword_data();
     void freshStartLogsInWithTheNewPassword();
     void returnConfirmsAndTheAlertAnswersTheKeys();
+    void escapeLeavesAsBackDoes_data();
+    void escapeLeavesAsBackDoes();
+    void escapeDuringTheChangeLeavesWhereBackCanBeTapped_data();
+    void escapeDuringTheChangeLeavesWhereBackCanBeTapped();
 
 private:
     void useDialect(Dialect dialect);
     // A session logged in as the vehicle, with the password screen pushed.
     template<typename T> T *openScreen();
+    // The screen the More tab opens, or else the second one.
+    CarPasswordScreen *openEither(bool second);
     void fill(const QString &oldText, const QString &newText);
     void confirmWith(int button);
     QList<FakeWebService::Call> changeCalls() const;
@@ -176,6 +182,13 @@ template<typename T> T *TestVEMCarModifyPassViewController::openScreen()
     m_old = m_screen->findChildren<QLineEdit *>().value(0);
     m_new = m_screen->findChildren<QLineEdit *>().value(1);
     return screen;
+}
+
+CarPasswordScreen *TestVEMCarModifyPassViewController::openEither(bool second)
+{
+    if (second)
+        return openScreen<VEMModifyCarPasswordView>();
+    return openScreen<VEMCarModifyPassViewController>();
 }
 
 void TestVEMCarModifyPassViewController::fill(const QString &oldText, const QString &newText)
@@ -565,6 +578,93 @@ void TestVEMCarModifyPassViewController::returnConfirmsAndTheAlertAnswersTheKeys
     QVERIFY(ProgressOverlay::find(screen));
     QTRY_COMPARE(changeCalls().size(), 1);
     QTRY_VERIFY(screen->modifyPassIsSucc());
+}
+
+void TestVEMCarModifyPassViewController::escapeLeavesAsBackDoes_data()
+{
+    QTest::addColumn<bool>("second");
+    QTest::addColumn<QString>("where"); // "form", "field" or "opened"
+    for (const bool second : { false, true }) {
+        const char *screen = second ? "second screen" : "screen";
+        QTest::addRow("%s, on the form", screen) << second << QStringLiteral("form");
+        QTest::addRow("%s, in a field", screen) << second << QStringLiteral("field");
+        QTest::addRow("%s, just opened", screen) << second << QStringLiteral("opened");
+    }
+}
+
+// Escape is the form's 返回, as it is every dialog's cancel; Return stays
+// 确认修改.
+void TestVEMCarModifyPassViewController::escapeLeavesAsBackDoes()
+{
+    QFETCH(bool, second);
+    QFETCH(QString, where);
+    CarPasswordScreen *screen = openEither(second);
+    NavigationController *navigation = m_window->navigationController();
+    QCOMPARE(navigation->viewControllers().size(), 2);
+    QWindow *window = m_window->windowHandle();
+    if (where == QLatin1String("opened")) {
+        // Nothing clicked or typed yet: the keys reach the form all the same.
+        QTest::keyClick(window, Qt::Key_Escape);
+    } else {
+        fill(oldPassword, newPassword);
+        if (where == QLatin1String("field")) {
+            m_new->setFocus();
+            QTest::keyClick(window, Qt::Key_Return);
+        } else {
+            QTest::keyClick(screen, Qt::Key_Return);
+        }
+        QVERIFY(AlertPresenter::shared().current());
+        QCOMPARE(AlertPresenter::shared().current(), screen->modifyPassAlert());
+        confirmWith(0);
+        QVERIFY(!AlertPresenter::shared().current());
+        QCOMPARE(navigation->viewControllers().size(), 2);
+        if (where == QLatin1String("field")) {
+            m_old->setFocus();
+            QTest::keyClick(window, Qt::Key_Escape);
+        } else {
+            QTest::keyClick(screen, Qt::Key_Escape);
+        }
+    }
+    QTRY_COMPARE(navigation->viewControllers().size(), 1);
+    QVERIFY(!AlertPresenter::shared().current());
+    QTest::qWait(20);
+    QVERIFY(changeCalls().isEmpty());
+}
+
+void TestVEMCarModifyPassViewController::escapeDuringTheChangeLeavesWhereBackCanBeTapped_data()
+{
+    QTest::addColumn<bool>("second");
+    QTest::addColumn<bool>("leaves");
+    // The screen's overlay leaves the navigation bar free; the second
+    // screen's covers the whole navigation, its back button included.
+    QTest::newRow("screen") << false << true;
+    QTest::newRow("second screen") << true << false;
+}
+
+void TestVEMCarModifyPassViewController::escapeDuringTheChangeLeavesWhereBackCanBeTapped()
+{
+    QFETCH(bool, second);
+    QFETCH(bool, leaves);
+    CarPasswordScreen *screen = openEither(second);
+    NavigationController *navigation = m_window->navigationController();
+    m_service.script(Dialect::Http, QStringLiteral("UpdateCarPwd")).delayMs = 300;
+    fill(oldPassword, newPassword);
+    QTest::keyClick(screen, Qt::Key_Return);
+    confirmWith(1);
+    QTRY_COMPARE(changeCalls().size(), 1);
+    QTest::keyClick(screen, Qt::Key_Escape);
+    if (leaves) {
+        QTRY_COMPARE(navigation->viewControllers().size(), 1);
+    } else {
+        QCOMPARE(navigation->viewControllers().size(), 2);
+        ProgressOverlay *overlay = ProgressOverlay::find(navigation);
+        QVERIFY(overlay);
+        QTRY_COMPARE(overlay->labelText(), QStringLiteral("修改密码成功"));
+        m_clock->advance(CarPasswordScreen::resultShownMs);
+        QTRY_COMPARE(navigation->viewControllers().size(), 1);
+    }
+    QTRY_COMPARE(SettingManager::sharedInstance().password(), newPassword);
+    QCOMPARE(AppMemoryData::sharedInstance().password(), newPassword);
 }
 
 QUONDA_TEST(TestVEMCarModifyPassViewController)

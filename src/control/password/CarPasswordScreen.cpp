@@ -11,6 +11,7 @@
 #include "core/service/SynchronousOperation.h"
 #include "platform/Background.h"
 #include "platform/ui/AlertPresenter.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -122,7 +123,24 @@ void CarPasswordScreen::viewDidLoad()
 
     m_backButton = BackButton::make([this] { onBack(); });
     navigationItem()->setLeftBarButton(m_backButton);
+    // Escape answers the form as it answers every dialog, with its way back.
+    // Return stays with keyPressEvent, which knows the two fields.
+    DialogKeys::install(this, DialogKeys::Action(), [this] {
+        if (!isBackCovered())
+            onBack();
+    });
     resizeEvent(nullptr);
+}
+
+bool CarPasswordScreen::isBackCovered() const
+{
+    for (QWidget *widget = m_backButton; widget; widget = widget->parentWidget()) {
+        for (const ProgressOverlay *overlay : widget->findChildren<ProgressOverlay *>(Qt::FindDirectChildrenOnly)) {
+            if (overlay->isShowing())
+                return true;
+        }
+    }
+    return false;
 }
 
 void CarPasswordScreen::onBack()

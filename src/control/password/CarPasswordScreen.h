@@ -17,10 +17,10 @@ class QLineEdit;
 
 // What the two vehicle-password screens share: the caption naming the
 // vehicle, the old and new password fields (letters and digits only), the
-// confirm button (also Return), the back button, the background that ends editing, and the
-// change itself: sent on a worker under a progress overlay, its result shown
-// for a second, and, after a success, the new password remembered for the
-// login and the screen closed. Main thread only.
+// confirm button (also Return), the back button (also Escape), the background
+// that ends editing, and the change itself: sent on a worker under a progress
+// overlay, its result shown for a second, and, after a success, the new
+// password remembered for the login and the screen closed. Main thread only.
 class CarPasswordScreen : public Screen
 {
     Q_OBJECT
@@ -77,6 +77,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // A progress overlay over the back button holds its taps, and so its key.
+    bool isBackCovered() const;
     void changeAnswered(bool ok, ProgressOverlay *overlay, const QString &newPassword);
     void changeFinished();
 

@@ -97,6 +97,9 @@ std::optional<QByteArray> RemoteCommandTable::trackedFrame(int tag, const QStrin
     const auto value = [&values](int i) { return i < values.size() ? values.at(i) : QString(); };
     switch (tag) {
     case 3:
+        // The message keeps 16 bits of whatever number it is given.
+        if (!udpPort(value(6)))
+            return std::nullopt;
         return DataBuilder::buildVehicleUpdateWithTerminalID(terminalId, values);
     case 6:
         return DataBuilder::buildVehicleAskRequestWithTerminalID(terminalId, value(0), value(1), flag(value(2)),
@@ -150,9 +153,16 @@ QByteArray RemoteCommandTable::terminalQueryDatagram(const QString &terminalId)
     return (QLatin1Char('*') + terminalId + QLatin1String(",A#")).toUtf8();
 }
 
-quint16 RemoteCommandTable::udpPort(const QString &text)
+std::optional<quint16> RemoteCommandTable::udpPort(const QString &text)
 {
-    return quint16(quint64(LooseValue::intValue(text)) & 0xFFFF);
+    if (!isPortNumber(text))
+        return std::nullopt;
+    bool ok = false;
+    // Too many digits for any integer fail here rather than wrap.
+    const qulonglong port = text.trimmed().toULongLong(&ok);
+    if (!ok || port < 1 || port > 0xFFFF)
+        return std::nullopt;
+    return quint16(port);
 }
 
 bool RemoteCommandTable::isPortNumber(const QString &text)

@@ -42,6 +42,8 @@ std::optional<RemoteFormRules::Refusal> RemoteFormRules::validate(int tag, const
             return Refusal { tr("服务器地址、UDP端口、固件版本输入不能为空"), QString(), tr("OK") };
         if (!RemoteCommandTable::isPortNumber(texts.value(1035)))
             return Refusal { tr("UDP端口必须是数字"), QString(), tr("OK") };
+        if (!RemoteCommandTable::udpPort(texts.value(1035)))
+            return Refusal { tr("UDP端口必须在1到65535之间"), QString(), tr("OK") };
         break;
     case 7:
     case 8:

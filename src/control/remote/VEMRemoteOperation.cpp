@@ -534,8 +534,14 @@ bool VEMRemoteOperation::setUdpIPAndPort()
         AlertPresenter::shared().show(tr("提示"), tr("UDP端口必须是数字"), { tr("取消") });
         return false;
     }
+    const std::optional<quint16> number = RemoteCommandTable::udpPort(port);
+    if (!number) {
+        // Kept to 16 bits it would be another port, or none: the query would go astray, unsaid.
+        AlertPresenter::shared().show(tr("提示"), tr("UDP端口必须在1到65535之间"), { tr("取消") });
+        return false;
+    }
     m_udpIp = address;
-    m_udpport = RemoteCommandTable::udpPort(port);
+    m_udpport = *number;
     return true;
 }
 

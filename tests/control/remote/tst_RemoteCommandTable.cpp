@@ -138,19 +138,34 @@ void TestRemoteCommandTable::reportInterval()
 void TestRemoteCommandTable::udpPort_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("port"); // 0: no port
     QTest::newRow("plain") << QStringLiteral("9888") << 9888;
-    QTest::newRow("wraps") << QStringLiteral("70000") << 4464;
+    QTest::newRow("smallest") << QStringLiteral("1") << 1;
     QTest::newRow("largest") << QStringLiteral("65535") << 65535;
+    QTest::newRow("between blanks") << QStringLiteral(" 80 ") << 80;
+    QTest::newRow("leading zeros") << QStringLiteral("00080") << 80;
+    QTest::newRow("zero") << QStringLiteral("0") << 0;
     QTest::newRow("one past") << QStringLiteral("65536") << 0;
+    QTest::newRow("past 16 bits") << QStringLiteral("70000") << 0;
+    QTest::newRow("five nines") << QStringLiteral("99999") << 0;
+    QTest::newRow("past 64 bits") << QStringLiteral("99999999999999999999") << 0;
+    QTest::newRow("a sign") << QStringLiteral("+80") << 0;
+    QTest::newRow("digits and a letter") << QStringLiteral("8a") << 0;
     QTest::newRow("not a number") << QStringLiteral("port") << 0;
+    QTest::newRow("empty") << QString() << 0;
 }
 
 void TestRemoteCommandTable::udpPort()
 {
     QFETCH(QString, text);
     QFETCH(int, port);
-    QCOMPARE(int(RemoteCommandTable::udpPort(text)), port);
+    QCOMPARE(int(RemoteCommandTable::udpPort(text).value_or(0)), port);
+    if (port == 0)
+        QVERIFY(!RemoteCommandTable::udpPort(text));
+    // The upgrade command goes out only with a port that is one.
+    QStringList parameters(11);
+    parameters[6] = text;
+    QCOMPARE(RemoteCommandTable::trackedFrame(3, terminalId, parameters).has_value(), port != 0);
 }
 
 void TestRemoteCommandTable::terminalQueryDatagram()

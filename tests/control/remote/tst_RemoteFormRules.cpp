@@ -50,6 +50,20 @@ void TestRemoteFormRules::validate_data()
         QTest::addRow("upgrade without %d", field)
             << 3 << missing << QStringLiteral("服务器地址、UDP端口、固件版本输入不能为空//OK");
     }
+    const auto port = [&upgrade](const QString &typed) {
+        Texts withPort = upgrade;
+        withPort[1035] = typed;
+        return withPort;
+    };
+    const QString notANumber = QStringLiteral("UDP端口必须是数字//OK");
+    const QString outOfRange = QStringLiteral("UDP端口必须在1到65535之间//OK");
+    QTest::newRow("upgrade port 0") << 3 << port("0") << outOfRange;
+    QTest::newRow("upgrade port 1") << 3 << port("1") << QString();
+    QTest::newRow("upgrade port 65535") << 3 << port("65535") << QString();
+    QTest::newRow("upgrade port 65536") << 3 << port("65536") << outOfRange;
+    QTest::newRow("upgrade port 99999") << 3 << port("99999") << outOfRange;
+    QTest::newRow("upgrade port between blanks") << 3 << port(" 80 ") << QString();
+    QTest::newRow("upgrade port 8a") << 3 << port("8a") << notANumber;
     QTest::newRow("reset") << 4 << Texts() << QString();
     QTest::newRow("text empty") << 5 << Texts { { 1051, "" } } << empty;
     QTest::newRow("text") << 5 << Texts { { 1051, "hello" } } << QString();

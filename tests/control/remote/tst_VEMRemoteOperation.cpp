@@ -31,11 +31,11 @@ QByteArray u16(quint16 value)
 // What a test types into the form of a command before OK.
 using Fill = std::function<void(RemoteFixture &)>;
 
-QByteArray upgradeBody()
+QByteArray upgradeBody(quint16 udpPort = 9888)
 {
     // URL; access point; user; password; server; TCP port; UDP port;
     // manufacturer; hardware; firmware; time limit.
-    return QByteArray("\x01") + ";CMNET;;;127.0.0.1;" + u16(0) + ";" + u16(9888) + ";QUOND;;V1.0;" + u16(40);
+    return QByteArray("\x01") + ";CMNET;;;127.0.0.1;" + u16(0) + ";" + u16(udpPort) + ";QUOND;;V1.0;" + u16(40);
 }
 
 const QByteArray textFlags("\x0C"); // display and TTS on
@@ -95,8 +95,8 @@ private Q_SLOTS:
     void frameThatCannotBeBuiltIsReportedAsFailed();
     void messageTooLongForAFrameIsRefusedBeforeSending_data();
     void messageTooLongForAFrameIsRefusedBeforeSending();
-    void upgradePortMustBeANumber_data();
-    void upgradePortMustBeANumber();
+    void upgradePortIsOneTo65535_data();
+    void upgradePortIsOneTo65535();
     void upgradeFormShowsItsBuiltInPort();
     void upgradeAnswerIsShownWhole();
     void longUpgradeAnswerScrolls();
@@ -124,7 +124,6 @@ private Q_SLOTS:
     void firmwareVersionReachesTheFormThroughTheTerminalQuery();
     void typedFirmwareVersionIsKept();
     void terminalQueryNeedsAddressAndPort();
-    void terminalQueryPortWraps();
     void terminalQueryIgnoresOtherSenders();
     void notAsciiFirmwareGivesNoVersion();
 
@@ -541,38 +540,90 @@ void TestVEMRemoteOperation::messageTooLongForAFrameIsRefusedBeforeSending()
     QCOMPARE(overlayText(f.window.get()), QString());
 }
 
-void TestVEMRemoteOperation::upgradePortMustBeANumber_data()
+void TestVEMRemoteOperation::upgradePortIsOneTo65535_data()
 {
-    QTest::addColumn<QString>("port");
-    QTest::addColumn<bool>("number");
-    QTest::newRow("letters") << QStringLiteral("abc") << false;
-    QTest::newRow("digits and a letter") << QStringLiteral("98x8") << false;
-    QTest::newRow("a sign") << QStringLiteral("-9888") << false;
-    QTest::newRow("digits") << QStringLiteral("9888") << true;
-    QTest::newRow("digits between blanks") << QStringLiteral(" 9888 ") << true;
+    QTest::addColumn<QString>("typed"); // "%1": the port of a listening upgrade server
+    QTest::addColumn<int>("port"); // what goes out; 0: refused
+    QTest::addColumn<QString>("refusal");
+    const QString notANumber = QStringLiteral("UDP端口必须是数字");
+    const QString outOfRange = QStringLiteral("UDP端口必须在1到65535之间");
+    QTest::newRow("letters") << QStringLiteral("abc") << 0 << notANumber;
+    QTest::newRow("digits and a letter") << QStringLiteral("98x8") << 0 << notANumber;
+    QTest::newRow("a letter after") << QStringLiteral("8a") << 0 << notANumber;
+    QTest::newRow("a sign") << QStringLiteral("-9888") << 0 << notANumber;
+    QTest::newRow("zero") << QStringLiteral("0") << 0 << outOfRange;
+    QTest::newRow("one") << QStringLiteral("1") << 1 << QString();
+    QTest::newRow("digits") << QStringLiteral("9888") << 9888 << QString();
+    QTest::newRow("largest") << QStringLiteral("65535") << 65535 << QString();
+    QTest::newRow("one past") << QStringLiteral("65536") << 0 << outOfRange;
+    QTest::newRow("past 16 bits") << QStringLiteral("70000") << 0 << outOfRange;
+    QTest::newRow("five nines") << QStringLiteral("99999") << 0 << outOfRange;
+    QTest::newRow("past 64 bits") << QStringLiteral("99999999999999999999") << 0 << outOfRange;
+    QTest::newRow("digits between blanks") << QStringLiteral(" 9888 ") << 9888 << QString();
+    QTest::newRow("80 between blanks") << QStringLiteral(" 80 ") << 80 << QString();
+    QTest::newRow("the server's port between blanks") << QStringLiteral(" %1 ") << -1 << QString();
 }
 
-void TestVEMRemoteOperation::upgradePortMustBeANumber()
+// A port goes out, in the query's datagram and in the upgrade command, only
+// as typed; anything else is refused before either is sent.
+void TestVEMRemoteOperation::upgradePortIsOneTo65535()
 {
-    QFETCH(QString, port);
-    QFETCH(bool, number);
+    QFETCH(QString, typed);
+    QFETCH(int, port);
+    QFETCH(QString, refusal);
+    FakeUpgradeServer server;
+    QVERIFY(server.listen());
+    if (port < 0) {
+        typed = typed.arg(server.port());
+        port = server.port();
+    }
     RemoteFixture f;
     f.tap(0, 2);
     const qsizetype written = f.host->writes.size();
-    f.type(1035, port);
+    QCOMPARE(f.form()->textField(1034)->text(), server.host());
+    // Typed as a user types, over the form's own port.
+    QLineEdit *field = f.form()->textField(1035);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, typed);
+    QCOMPARE(field->text(), typed);
     f.type(1037, QStringLiteral("V1.0"));
+
     // The terminal query.
     f.pressQuery();
     RemoteFixture::settle();
-    QCOMPARE(alertsShown(), number ? QStringList() : QStringList { QStringLiteral("提示/UDP端口必须是数字") });
-    QCOMPARE(bool(f.remote()->udpSocket()), number);
+    if (port == 0) {
+        QCOMPARE(alertsShown(), QStringList { QStringLiteral("提示/") + refusal });
+        QCOMPARE(AlertPresenter::shared().history().first().buttons, QStringList { QStringLiteral("取消") });
+        QVERIFY(!f.remote()->udpSocket());
+    } else {
+        QVERIFY(alertsShown().isEmpty());
+        QVERIFY(f.remote()->udpSocket());
+        QCOMPARE(f.remote()->udpIp(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(int(f.remote()->udpport()), port);
+        if (port == server.port())
+            QTRY_COMPARE(server.received(), QList<QByteArray>({ "*13800000001,A#" }));
+    }
+
     // The upgrade command.
     AlertPresenter::shared().clearHistory();
     f.pressOk();
     RemoteFixture::settle();
-    QCOMPARE(alertsShown(), number ? QStringList() : QStringList { QStringLiteral("UDP端口必须是数字/") });
-    QCOMPARE(f.host->writes.size(), written + (number ? 1 : 0));
-    QCOMPARE(f.dialog()->okButton()->isEnabled(), !number);
+    if (port == 0) {
+        QCOMPARE(alertsShown(), QStringList { refusal + QLatin1Char('/') });
+        QCOMPARE(AlertPresenter::shared().history().first().buttons, QStringList { QStringLiteral("OK") });
+        QCOMPARE(f.host->writes.size(), written);
+        QVERIFY(f.dialog()->okButton()->isEnabled());
+        QCOMPARE(overlayText(f.window.get()), QString());
+        QCOMPARE(field->text(), typed);
+        return;
+    }
+    QVERIFY(alertsShown().isEmpty());
+    QCOMPARE(f.host->writes.size(), written + 1);
+    QCOMPARE(int(f.lastWritten().messageId), 0x8105);
+    QCOMPARE(f.lastWritten().body, upgradeBody(quint16(port)));
+    QVERIFY(!f.dialog()->okButton()->isEnabled());
+    QCOMPARE(overlayText(f.window.get()), QStringLiteral("指令处理中"));
 }
 
 void TestVEMRemoteOperation::upgradeFormShowsItsBuiltInPort()
@@ -1046,17 +1097,6 @@ void TestVEMRemoteOperation::terminalQueryNeedsAddressAndPort()
     QCOMPARE(alertsShown(), QStringList({ "提示/服务器地址和端口不能为空" }));
     QCOMPARE(AlertPresenter::shared().history().first().buttons, QStringList({ "取消" }));
     QVERIFY(!f.remote()->udpSocket());
-}
-
-void TestVEMRemoteOperation::terminalQueryPortWraps()
-{
-    RemoteFixture f;
-    f.tap(0, 2);
-    f.type(1035, QStringLiteral("70000"));
-    f.pressQuery();
-    QCOMPARE(int(f.remote()->udpport()), 4464);
-    QCOMPARE(f.remote()->udpIp(), QStringLiteral("127.0.0.1"));
-    QVERIFY(f.remote()->udpSocket());
 }
 
 void TestVEMRemoteOperation::terminalQueryIgnoresOtherSenders()
