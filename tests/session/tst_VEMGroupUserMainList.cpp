@@ -6,6 +6,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TimedAnimation.h"
 #include "platform/ui/Toast.h"
@@ -19,6 +20,8 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+
+#include <functional>
 
 using namespace FleetTestSupport;
 
@@ -127,6 +130,20 @@ QString noticeText(QWidget *screen)
     return notice && notice->isShowing() ? notice->labelText() : QString();
 }
 
+// Presses a widget of the window where the user would, and lets it go.
+void clickOn(FleetScreen &f, QWidget *widget)
+{
+    QTest::mouseClick(f.window->windowHandle(), Qt::LeftButton, {},
+                      widget->mapTo(f.window.get(), widget->rect().center()));
+}
+
+// The short phone screen for the windows made while it stands.
+struct ShortScreen
+{
+    ShortScreen() { ScreenMetrics::setScreenSize(ScreenMetrics::shortScreen); }
+    ~ShortScreen() { ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen); }
+};
+
 QString lastAlert()
 {
     const auto history = AlertPresenter::shared().history();
@@ -155,6 +172,8 @@ private Q_SLOTS:
     void chosenVehiclesSurviveAResort();
     void touchDuringAResortActsOnThePressedVehicle_data();
     void touchDuringAResortActsOnThePressedVehicle();
+    void choosingHoldsTheOrderUntilItEnds_data();
+    void choosingHoldsTheOrderUntilItEnds();
     void scrollBarThumbShowsWhereTheListIs();
     void reportRepaintsOnlyItsRowInView_data();
     void reportRepaintsOnlyItsRowInView();
@@ -505,14 +524,27 @@ void TestVEMGroupUserMainList::chosenVehiclesSurviveAResort()
     tapRow(f, rowOfPlate(*f.screen, QStringLiteral("皖A00001")));
     QCOMPARE(selectedPlates(*f.screen), (QStringList { "皖A00003", "皖A00001" }));
 
-    // The speeds turn round; after the next timed order and a redraw the same
-    // vehicles stay chosen, in their new rows.
+    // The speeds turn round; the timed order waits for the choosing to end,
+    // and a redraw keeps the same vehicles chosen.
     for (int n = 1; n <= 4; ++n)
         setSpeed(*f.screen, n, 100 - 10 * n);
     f.clock.advance(VEMGroupUserMain::speedRefreshIntervalMs);
     f.screen->tableviewReload();
+    const QStringList heldOrder { "皖A00004", "皖A00003", "皖A00002", "皖A00001" };
+    QCOMPARE(rowPlates(*f.screen), heldOrder);
+    QCOMPARE(selectedPlates(*f.screen), (QStringList { "皖A00003", "皖A00001" }));
+
+    // A search puts the rows in its own order: the same vehicles stay
+    // chosen, in their new rows, and again once the search is cancelled.
+    SearchBar *search = f.screen->search();
+    QTest::mouseClick(search->textField(), Qt::LeftButton);
+    search->textField()->setFocus();
+    QTest::keyClicks(search->textField(), QStringLiteral("a0000"));
     QCOMPARE(rowPlates(*f.screen), (QStringList { "皖A00001", "皖A00002", "皖A00003", "皖A00004" }));
     QCOMPARE(selectedPlates(*f.screen), (QStringList { "皖A00001", "皖A00003" }));
+    search->cancelButton()->click();
+    QCOMPARE(rowPlates(*f.screen), heldOrder);
+    QCOMPARE(selectedPlates(*f.screen), (QStringList { "皖A00003", "皖A00001" }));
 
     AppMemoryData::sharedInstance().setIsForMutiCar(false);
     setSpeed(*f.screen, 1, 90);
@@ -526,6 +558,8 @@ void TestVEMGroupUserMainList::chosenVehiclesSurviveAResort()
     QCOMPARE(f.routes->mapData.first().size(), 4);
     QCOMPARE(f.navigation()->topViewController()->objectName(), QStringLiteral("map"));
     QVERIFY(!f.screen->isMutiAction());
+    // The order that waited is there.
+    QCOMPARE(rowPlates(*f.screen), (QStringList { "皖A00001", "皖A00002", "皖A00003", "皖A00004" }));
 }
 
 void TestVEMGroupUserMainList::touchDuringAResortActsOnThePressedVehicle_data()
@@ -534,9 +568,14 @@ void TestVEMGroupUserMainList::touchDuringAResortActsOnThePressedVehicle_data()
     QTest::addColumn<int>("holdMs");
     QTest::addColumn<QString>("opened");
     QTest::addColumn<QStringList>("chosen");
-    QTest::newRow("tap") << false << 200 << "皖a00001" << QStringList();
-    QTest::newRow("long press") << false << 600 << "" << QStringList { id(1) };
-    QTest::newRow("tap while choosing") << true << 200 << "" << QStringList { id(3), id(1) };
+    QTest::addColumn<QStringList>("settled"); // the rows after the release
+
+    const QStringList fastestFirst { "皖A00003", "皖A00002", "皖A00001" };
+    const QStringList loginOrder { "皖A00001", "皖A00002", "皖A00003" };
+    QTest::newRow("tap") << false << 200 << "皖a00001" << QStringList() << fastestFirst;
+    // A choosing has begun: the order waits for its end.
+    QTest::newRow("long press") << false << 600 << "" << QStringList { id(1) } << loginOrder;
+    QTest::newRow("tap while choosing") << true << 200 << "" << QStringList { id(3), id(1) } << loginOrder;
 }
 
 void TestVEMGroupUserMainList::touchDuringAResortActsOnThePressedVehicle()
@@ -545,6 +584,7 @@ void TestVEMGroupUserMainList::touchDuringAResortActsOnThePressedVehicle()
     QFETCH(int, holdMs);
     QFETCH(QString, opened);
     QFETCH(QStringList, chosen);
+    QFETCH(QStringList, settled);
     FleetScreen f(offlineFleet({ "皖a00001", "皖a00002", "皖a00003" }));
     for (int n = 1; n <= 3; ++n) {
         setState(*f.screen, n, true);
@@ -574,13 +614,141 @@ void TestVEMGroupUserMainList::touchDuringAResortActsOnThePressedVehicle()
         openedPlates << vehicle.first.VehicleNO;
     QCOMPARE(openedPlates, opened.isEmpty() ? QStringList() : QStringList { opened });
     QCOMPARE(f.screen->mutiNum(), chosen);
-    // Let go, the order that waited is there, and the chosen rows with it.
-    QCOMPARE(rowPlates(*f.screen), (QStringList { "皖A00003", "皖A00002", "皖A00001" }));
+    // Let go, the order that waited is there unless a choosing holds it, and
+    // the chosen rows are marked wherever they stand.
+    QCOMPARE(rowPlates(*f.screen), settled);
     QStringList chosenPlates;
-    for (const QString &terminalId : chosen)
-        chosenPlates << QStringLiteral("皖A0000") + terminalId.right(1);
-    std::sort(chosenPlates.begin(), chosenPlates.end(), std::greater<>());
+    for (const QString &plate : settled) {
+        if (chosen.contains(id(plate.right(1).toInt())))
+            chosenPlates << plate;
+    }
     QCOMPARE(selectedPlates(*f.screen), chosenPlates);
+}
+
+void TestVEMGroupUserMainList::choosingHoldsTheOrderUntilItEnds_data()
+{
+    QTest::addColumn<QString>("end"); // how the choosing ends
+    QTest::addColumn<bool>("lastGoesOffline"); // the fastest vehicle goes offline while choosing
+    QTest::addColumn<int>("waitMs"); // between the first choice and the next ones
+    QTest::addColumn<QStringList>("settled"); // the rows once the choosing has ended
+
+    const QStringList bySpeed { "皖AF0001", "皖AF0002", "皖AF0003", "皖AF0004",
+                                "皖AF0005", "皖AF0006", "皖AF0007", "皖AF0008" };
+    const QStringList offlineLast { "皖AF0007", "皖AF0006", "皖AF0005", "皖AF0004",
+                                    "皖AF0003", "皖AF0002", "皖AF0001", "皖AF0008" };
+    QTest::newRow("确定") << "done" << false << 30000 << bySpeed;
+    QTest::newRow("取消") << "cancel" << false << 30000 << bySpeed;
+    QTest::newRow("the last chosen let go") << "let go" << false << 30000 << bySpeed;
+    QTest::newRow("a long press") << "long press" << false << 30000 << bySpeed;
+    QTest::newRow("a long press, 10 s") << "long press" << false << 10000 << bySpeed;
+    // No timed order comes between; the state order waits as well.
+    QTest::newRow("offline, 取消") << "cancel" << true << 5000 << offlineLast;
+    QTest::newRow("offline, 30 s, 取消") << "cancel" << true << 30000 << bySpeed;
+}
+
+void TestVEMGroupUserMainList::choosingHoldsTheOrderUntilItEnds()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, lastGoesOffline);
+    QFETCH(int, waitMs);
+    QFETCH(QStringList, settled);
+
+    const ShortScreen shortScreen;
+    constexpr int fleetSize = 8;
+    FleetRelay relay;
+    QVariantList cars;
+    for (int n = 1; n <= fleetSize; ++n) {
+        relay.vehicles.insert(id(n), { true, 0 });
+        cars << car(QStringLiteral("皖AF%1").arg(n, 4, 10, QLatin1Char('0')), id(n), QStringLiteral("127.0.0.1"),
+                    relay.port());
+    }
+    FleetScreen f(fleet(cars));
+    QCOMPARE(f.window->size(), ScreenMetrics::shortScreen);
+    QTRY_COMPARE(f.screen->states().allNum(), fleetSize);
+    QTRY_VERIFY(f.screen->listTakesTouches());
+
+    // Vehicle n drives at 10n km/h; the timed order puts the fastest first.
+    const auto sendSpeeds = [&relay, &f](const std::function<int(int)> &kmhOf) {
+        QByteArray reports;
+        for (int n = 1; n <= fleetSize; ++n)
+            reports += FleetRelay::positionReport(id(n), quint16(kmhOf(n) * 10));
+        relay.send(reports);
+        QTRY_COMPARE(f.screen->states().speed(id(1)), std::optional<int>(kmhOf(1)));
+        QTRY_COMPARE(f.screen->states().speed(id(fleetSize)), std::optional<int>(kmhOf(fleetSize)));
+    };
+    sendSpeeds([](int n) { return 10 * n; });
+    if (QTest::currentTestFailed())
+        return;
+    f.pass(VEMGroupUserMain::speedRefreshIntervalMs);
+    const QStringList fastestFirst { "皖AF0008", "皖AF0007", "皖AF0006", "皖AF0005",
+                                     "皖AF0004", "皖AF0003", "皖AF0002", "皖AF0001" };
+    QCOMPARE(rowPlates(*f.screen), fastestFirst);
+    const auto [firstInView, lastInView] = f.screen->table()->rowsInView();
+    QCOMPARE(firstInView, 0);
+    QVERIFY(lastInView >= 6);
+
+    // The user reads rows 3 to 5 and chooses them, the first by a long press.
+    const QStringList looked = rowPlates(*f.screen).mid(3, 3);
+    longPressRow(f, 3);
+    QCOMPARE(f.screen->mutiNum(), QStringList { id(5) });
+
+    // Meanwhile the speeds turn round, the fastest may go offline, and time
+    // passes.
+    sendSpeeds([](int n) { return 100 - 10 * n; });
+    if (QTest::currentTestFailed())
+        return;
+    if (lastGoesOffline) {
+        relay.send(FleetRelay::stateAnswer(id(fleetSize), false));
+        QTRY_COMPARE(f.screen->states().onlineState(id(fleetSize)), std::optional<bool>(false));
+    }
+    f.pass(waitMs);
+
+    // The clicks land on the vehicles the rows showed, and nothing has moved.
+    tapRow(f, 4);
+    tapRow(f, 5);
+    QCOMPARE(f.screen->mutiNum(), (QStringList { id(5), id(4), id(3) }));
+    QCOMPARE(selectedPlates(*f.screen), looked);
+    QCOMPARE(f.screen->countBadge()->text(), QStringLiteral("3"));
+    QCOMPARE(noticeText(f.screen), QString());
+    QCOMPARE(rowPlates(*f.screen), fastestFirst);
+    // The rows show the current speeds and states.
+    for (int row = 0; row <= lastInView; ++row) {
+        const int n = fleetSize - row;
+        const bool online = !(lastGoesOffline && n == fleetSize);
+        QCOMPARE(f.screen->table()->item(row, 1)->text(),
+                 online ? QStringLiteral("%1公里/小时").arg(100 - 10 * n) : QString());
+    }
+
+    // However the choosing ends, the list settles into order at once.
+    if (end == QStringLiteral("done")) {
+        clickOn(f, f.screen->doneButton());
+        QCOMPARE(f.routes->maps.size(), 1);
+        QStringList mapped;
+        for (const CarMsgEntity &car : f.routes->maps.first())
+            mapped << car.VehicleNO;
+        QCOMPARE(mapped, looked);
+    } else if (end == QStringLiteral("cancel")) {
+        clickOn(f, f.screen->cancelButton());
+    } else if (end == QStringLiteral("let go")) {
+        tapRow(f, 3);
+        tapRow(f, 5);
+        // One still chosen: the order still waits.
+        QCOMPARE(rowPlates(*f.screen), fastestFirst);
+        QCOMPARE(f.screen->mutiNum(), QStringList { id(4) });
+        tapRow(f, 4);
+        QVERIFY(f.screen->mutiNum().isEmpty());
+    } else {
+        const QPoint at = rowCenter(f, 0);
+        QTest::mousePress(f.window->windowHandle(), Qt::LeftButton, {}, at);
+        f.clock.advance(500);
+        QVERIFY(!f.screen->isMutiAction());
+        // Not under the held button.
+        QCOMPARE(rowPlates(*f.screen), fastestFirst);
+        QTest::mouseRelease(f.window->windowHandle(), Qt::LeftButton, {}, at);
+    }
+    QCOMPARE(f.screen->isMutiAction(), end == QStringLiteral("let go"));
+    QCOMPARE(rowPlates(*f.screen), settled);
+    QVERIFY(selectedPlates(*f.screen).isEmpty());
 }
 
 void TestVEMGroupUserMainList::scrollBarThumbShowsWhereTheListIs()

@@ -516,8 +516,9 @@ void VEMGroupUserMain::applyStateOrder()
     if (!m_states.everyVehicleAnswered() || isButtonHeld())
         return;
     // A report moves no vehicle in the state order: the list is sorted
-    // again only when a state changed or another order came between.
-    if (m_stateOrderedRevision != m_states.stateRevision()) {
+    // again only when a state changed or another order came between. While
+    // vehicles are being chosen the order waits for the choosing to end.
+    if (!isChoosing() && m_stateOrderedRevision != m_states.stateRevision()) {
         m_carmsgs = m_states.stateOrder(m_carmsgs);
         m_stateOrderedRevision = m_states.stateRevision();
         shownOrderChanged();
@@ -537,9 +538,19 @@ bool VEMGroupUserMain::isButtonHeld()
     return m_buttonHeld;
 }
 
+bool VEMGroupUserMain::isChoosing() const
+{
+    return m_isMutiAction && !m_mutiNum.isEmpty();
+}
+
+bool VEMGroupUserMain::isOrderHeld()
+{
+    return isButtonHeld() || isChoosing();
+}
+
 void VEMGroupUserMain::applyWaitingOrders()
 {
-    if (isButtonHeld())
+    if (isOrderHeld())
         return;
     const bool speedOrder = std::exchange(m_speedOrderWaiting, false);
     applyStateOrder();
@@ -798,7 +809,9 @@ void VEMGroupUserMain::updateHeader()
 
 void VEMGroupUserMain::sortingSpeed()
 {
-    if (isButtonHeld()) {
+    // Rows that moved between a look and a click would put the click on
+    // another vehicle. The speeds still change in their rows meanwhile.
+    if (isOrderHeld()) {
         m_speedOrderWaiting = true;
         return;
     }
@@ -882,6 +895,9 @@ void VEMGroupUserMain::didDeselectVehicle(const QString &terminalId)
                                           QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     m_mutiNum.removeAll(terminalId);
     updateBadge();
+    // Nothing chosen any more: the list settles into the orders that waited.
+    if (m_mutiNum.isEmpty())
+        applyWaitingOrders();
 }
 
 void VEMGroupUserMain::mutiAction(int row)
@@ -973,6 +989,9 @@ void VEMGroupUserMain::mutiActionCancel()
     if (m_table)
         m_table->clearSelection();
     animateChoiceBar(false);
+    // A long press that ends the choosing still holds the button: the
+    // orders then wait for its release.
+    applyWaitingOrders();
 }
 
 void VEMGroupUserMain::animateChoiceBar(bool in)

@@ -100,7 +100,8 @@ public:
     // The list.
     void tableviewReload();
     // The timed order; while a mouse button is held on the list it waits for
-    // the release, so no row moves under the pointer.
+    // the release, and while vehicles are being chosen for the map it waits
+    // for the choosing to end, so no row moves between a look and a click.
     void sortingSpeed();
     // A tap, the end of a selection and a long press on the vehicle a row
     // shows now; the list's own touches act on the vehicle that was under the
@@ -190,7 +191,12 @@ private:
     void applyStateOrder();
     // A mouse button went down on the list and is still down.
     bool isButtonHeld();
-    // The orders that waited for the button, once it is let go.
+    // Vehicles are being chosen for the map: from the long press that starts
+    // the choosing until "确定", "取消" or the last chosen one let go.
+    bool isChoosing() const;
+    // The orders wait: a button held on the list, or a choosing under way.
+    bool isOrderHeld();
+    // The orders that waited, once nothing holds them any more.
     void applyWaitingOrders();
     // The chosen vehicles marked again wherever the order put them.
     void reselectChosen();
@@ -225,7 +231,7 @@ private:
     // (empty: no row there), and whether that button is still down.
     QString m_pressedTerminalId;
     bool m_buttonHeld = false;
-    // A timed order came while the button was held.
+    // A timed order came while the button was held or vehicles were being chosen.
     bool m_speedOrderWaiting = false;
 
     ImageView *m_bkImage = nullptr;
