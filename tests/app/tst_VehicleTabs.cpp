@@ -32,7 +32,9 @@
 #include "platform/ui/TimedAnimation.h"
 #include "session/more/MoreCell.h"
 #include "session/more/VEMMoreView.h"
+#include "session/vehicle/AlarmBanner.h"
 #include "session/vehicle/VEMSingleUserMain.h"
+#include "stats/alarms/VEMAlarmDetailView.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -60,6 +62,24 @@ QString valueOf(const VEMMoreView *more, int section, int row)
 {
     const MoreCell *cell = more->cellForRow(section, row);
     return cell ? cell->buttonStateLable()->text() : QStringLiteral("<no row>");
+}
+
+// The More tab asks for the binding with a login of the vehicle.
+int bindStateFetches(const FakeWebService &web)
+{
+    int fetches = 0;
+    for (const FakeWebService::Call &call : web.calls())
+        fetches += call.operation == u"getLoginCar" ? 1 : 0;
+    return fetches;
+}
+
+// Lets the calls under way reach the fake web service, which answers on this
+// thread, and their completions run.
+void settleCalls()
+{
+    while (!Background::pool().waitForDone(10))
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 }
 
 // A single-vehicle session of the vehicle above: the web service and the
@@ -152,6 +172,8 @@ private Q_SLOTS:
     void remoteTabAppearsByAClick();
     void moreTabFirstVisitFetchesTheBindState_data();
     void moreTabFirstVisitFetchesTheBindState();
+    void moreTabFetchesTheBindStateOnEachReturn_data();
+    void moreTabFetchesTheBindStateOnEachReturn();
     void frameBeforeTheRealtimeTabLoadsIsShownWhenItLoads_data();
     void frameBeforeTheRealtimeTabLoadsIsShownWhenItLoads();
 };
@@ -238,6 +260,47 @@ void TestVehicleTabs::moreTabFirstVisitFetchesTheBindState()
     QCOMPARE(more->curCarInfoLabel()->text(), QStringLiteral("当前车辆:%1 (不在线)").arg(plate));
     f.relay.sendOnlineState(terminalId, 1);
     QTRY_COMPARE(more->curCarInfoLabel()->text(), QStringLiteral("当前车辆：%1 (在线)").arg(plate));
+}
+
+void TestVehicleTabs::moreTabFetchesTheBindStateOnEachReturn_data()
+{
+    QTest::addColumn<int>("shownTag");
+    QTest::newRow("real-time tab shown") << 1;
+    QTest::newRow("More tab shown") << 6;
+}
+
+void TestVehicleTabs::moreTabFetchesTheBindStateOnEachReturn()
+{
+    QFETCH(int, shownTag);
+    TabsFixture f;
+    f.web.vehicle(terminalId)->phoneId = AppMemoryData::sharedInstance().deviceTokenString();
+    TerminalIDManager::sharedInstance().setIsBind(true);
+    VEMSingleUserMain *main = f.open(false, false);
+    QTRY_VERIFY(main->hasLoggedIn());
+    if (shownTag != 1)
+        TabsFixture::click(main, shownTag);
+    QCOMPARE(main->tabBar()->selectedTag(), shownTag);
+    settleCalls();
+    f.web.clearCalls();
+
+    // An alarm found on the link; its banner opens the alarm's detail above the vehicle.
+    f.relay.sendAlarm(terminalId, 1u << 0);
+    QTRY_VERIFY(main->alarmView());
+    QTest::mouseClick(main->alarmView(), Qt::LeftButton, {}, QPoint(20, 20));
+    NavigationController *navigation = f.window->navigationController();
+    auto *detail = qobject_cast<VEMAlarmDetailView *>(navigation->topViewController());
+    QVERIFY(detail);
+    settleCalls();
+    QCOMPARE(bindStateFetches(f.web), 0);
+
+    // Back on the vehicle: the More tab fetches the binding once, whichever tab shows.
+    detail->onBack();
+    QTRY_COMPARE(navigation->topViewController(), static_cast<Screen *>(main));
+    settleCalls();
+    QCOMPARE(bindStateFetches(f.web), 1);
+    QCOMPARE(main->tabBar()->selectedTag(), shownTag);
+    QVERIFY(main->tabScreen(shownTag)->isVisible());
+    QVERIFY(TerminalIDManager::sharedInstance().isBind());
 }
 
 void TestVehicleTabs::frameBeforeTheRealtimeTabLoadsIsShownWhenItLoads_data()

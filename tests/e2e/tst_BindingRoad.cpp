@@ -8,16 +8,22 @@
 #include "core/manager/AlarmManager.h"
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/TerminalIDManager.h"
+#include "map/realtime/VEMRealTimePositionView.h"
 #include "peers/DemoPeers.h"
 #include "peers/FakePushChannel.h"
 #include "peers/FakeRelay.h"
 #include "peers/FakeWebService.h"
 #include "platform/DesktopNotifier.h"
+#include "platform/Haptics.h"
 #include "platform/PushService.h"
 #include "platform/ui/AlertPresenter.h"
+#include "platform/ui/ImageButton.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/TabBar.h"
+#include "session/fleet/FleetStateTable.h"
+#include "session/fleet/FleetTableView.h"
+#include "session/fleet/VEMGroupUserMain.h"
 #include "session/login/VEMLogin.h"
 #include "session/more/MoreCell.h"
 #include "session/more/VEMMoreView.h"
@@ -27,6 +33,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 #include <cmath>
@@ -34,7 +41,7 @@
 // Alarm binding as a phone owner meets it across restarts of the application
 // against the demo peers on 127.0.0.1: bound once on the More tab, the phone
 // stays bound, and acts on its vehicle's alarms from the first moment of the
-// next session.
+// next session; a fleet session after it acts on none of the fleet's.
 class TestBindingRoad : public DemoAppRoad
 {
     Q_OBJECT
@@ -45,6 +52,7 @@ private Q_SLOTS:
     void bindingSurvivesARestart();
     void boundPhoneHearsAlarmsWithoutOpeningMore();
     void alarmBehindTheWindowShowsOnTheDesktopAndOpensOnItsMap();
+    void fleetSessionAfterABoundVehicleActsOnNoAlarm();
 
 private:
     // A first run: the vehicle logs in without being remembered, is bound on
@@ -54,6 +62,13 @@ private:
     void restart();
     VEMSingleUserMain *logInVehicle();
     VEMMoreView *openMore(VEMSingleUserMain *main);
+    VEMGroupUserMain *logInFleet();
+    VEMSingleUserMain *openFleetVehicle(VEMGroupUserMain *group, const QString &terminalId);
+    // The vehicle raises an alarm, and the report that carries it reaches the
+    // open vehicle's link: archived and bannered, or neither (and no vibration).
+    void raiseAlarmOnTheLink(VEMSingleUserMain *main, const QString &terminalId, bool archived, bool bannered);
+    // The vehicle's back button, and the screen below shown.
+    void leave(VEMSingleUserMain *main);
 
     DemoVehicle m_vehicle;
 };
@@ -95,6 +110,76 @@ VEMMoreView *TestBindingRoad::openMore(VEMSingleUserMain *main)
                             patienceMs))
         return nullptr;
     return more;
+}
+
+VEMGroupUserMain *TestBindingRoad::logInFleet()
+{
+    const DemoFleet fleet = m_peers->world()->fleet();
+    QTest::mouseClick(loginScreen()->groupUserBox(), Qt::LeftButton);
+    logIn(fleet.name, fleet.password);
+    if (!QTest::qWaitFor([this] { return qobject_cast<VEMGroupUserMain *>(topScreen()) != nullptr; }, patienceMs))
+        return nullptr;
+    auto *group = qobject_cast<VEMGroupUserMain *>(topScreen());
+    advance(500);
+    if (!QTest::qWaitFor([group] { return group->states().everyVehicleAnswered() && group->listTakesTouches(); },
+                         patienceMs))
+        return nullptr;
+    return group;
+}
+
+VEMSingleUserMain *TestBindingRoad::openFleetVehicle(VEMGroupUserMain *group, const QString &terminalId)
+{
+    FleetTableView *table = group->table();
+    int row = -1;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        if (group->terminalIdOfRow(r) == terminalId)
+            row = r;
+    }
+    if (row < 0)
+        return nullptr;
+    table->scrollTo(table->model()->index(row, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(row, 0)).center());
+    auto *main = qobject_cast<VEMSingleUserMain *>(topScreen());
+    if (!main || !QTest::qWaitFor([main] { return main->hasLoggedIn() && main->tabScreen(6); }, patienceMs))
+        return nullptr;
+    return main;
+}
+
+void TestBindingRoad::raiseAlarmOnTheLink(VEMSingleUserMain *main, const QString &terminalId, bool archived,
+                                          bool bannered)
+{
+    auto *realtime = dynamic_cast<VEMRealTimePositionView *>(main->realtimeTab());
+    QVERIFY(realtime);
+    Haptics::Recorder vibrations;
+    const qsizetype before = AlarmManager::globalAlarmManager().allAlarms().size();
+    QVERIFY(m_peers->world()->raiseAlarm(terminalId, 1u << 0));
+    // The report reaches the real-time tab after the link's alarm check.
+    QTRY_VERIFY_WITH_TIMEOUT(realtime->data() && realtime->data()->terminalId() == terminalId
+                                 && realtime->data()->positionRecord()
+                                 && (realtime->data()->positionRecord()->alarmWord() & 1u),
+                             patienceMs);
+    if (archived)
+        QTRY_VERIFY_WITH_TIMEOUT(AlarmManager::globalAlarmManager().allAlarms().size() > before, patienceMs);
+    if (bannered)
+        QTRY_VERIFY_WITH_TIMEOUT(main->alarmView(), patienceMs);
+    // What the report brought has been handled.
+    QCoreApplication::processEvents();
+    if (!archived) {
+        QCOMPARE(AlarmManager::globalAlarmManager().allAlarms().size(), before);
+        QCOMPARE(vibrations.count(), 0);
+    } else {
+        QVERIFY(vibrations.count() > 0);
+    }
+    if (!bannered)
+        QVERIFY(!main->alarmView());
+}
+
+void TestBindingRoad::leave(VEMSingleUserMain *main)
+{
+    QPointer<VEMSingleUserMain> left(main);
+    QVERIFY(main->backBtn()->isVisible());
+    QTest::mouseClick(main->backBtn(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!left, patienceMs);
 }
 
 QString TestBindingRoad::bindInAFirstRun()
@@ -218,6 +303,53 @@ void TestBindingRoad::alarmBehindTheWindowShowsOnTheDesktopAndOpensOnItsMap()
     QVERIFY2(detail->alarmAddressLabel()->text().size() > QStringLiteral("报警位置:").size(),
              qPrintable(detail->alarmAddressLabel()->text()));
     QVERIFY(RenderShot::save(m_delegate->window()->grab().toImage(), QStringLiteral("pushed_alarm_opened.png")));
+}
+
+void TestBindingRoad::fleetSessionAfterABoundVehicleActsOnNoAlarm()
+{
+    // A session of the bound vehicle, left for the login screen.
+    QVERIFY(!bindInAFirstRun().isEmpty());
+    auto *bound = qobject_cast<VEMSingleUserMain *>(topScreen());
+    QVERIFY(bound);
+    leave(bound);
+    QCOMPARE(topScreen(), static_cast<Screen *>(loginScreen()));
+
+    // A fleet user on the same phone: none of the fleet is bound to it.
+    VEMGroupUserMain *group = logInFleet();
+    QVERIFY(group);
+    const QStringList fleet = m_peers->world()->fleet().terminalIds;
+    QCOMPARE(fleet.size(), 2);
+    for (const QString &terminalId : fleet) {
+        QVERIFY(group->states().onlineState(terminalId).value_or(false));
+        VEMSingleUserMain *main = openFleetVehicle(group, terminalId);
+        QVERIFY(main);
+        raiseAlarmOnTheLink(main, terminalId, false, false);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!TerminalIDManager::sharedInstance().isBind());
+        // Its More tab has no binding rows and leaves the binding as it was.
+        QTest::mouseClick(main->tabBar()->button(6), Qt::LeftButton);
+        auto *more = qobject_cast<VEMMoreView *>(main->tabScreen(6));
+        QVERIFY(more && more->isVisible());
+        QCOMPARE(more->numberOfSections(), 2);
+        advance(1000);
+        QVERIFY(!TerminalIDManager::sharedInstance().isBind());
+        leave(main);
+        QTRY_COMPARE_WITH_TIMEOUT(topScreen(), static_cast<Screen *>(group), patienceMs);
+        advance(500);
+        QTRY_VERIFY_WITH_TIMEOUT(group->listTakesTouches(), patienceMs);
+    }
+
+    // Back to the login: the bound vehicle is bound again from its login on.
+    QTest::mouseClick(group->backBtn(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(topScreen(), static_cast<Screen *>(loginScreen()), patienceMs);
+    VEMSingleUserMain *main = logInVehicle();
+    QVERIFY(main);
+    QVERIFY(TerminalIDManager::sharedInstance().isBind());
+    raiseAlarmOnTheLink(main, m_vehicle.terminalId, true, true);
+    VEMMoreView *more = openMore(main);
+    QVERIFY(more);
+    QTRY_COMPARE_WITH_TIMEOUT(more->cellForRow(2, 0)->buttonStateLable()->text(), QStringLiteral("已绑定"), patienceMs);
 }
 
 QUONDA_TEST(TestBindingRoad)

@@ -102,8 +102,13 @@ void LoginFixture::show()
     };
     routes.groupUserMain = [this](const GroupMsgEntity &group) {
         Screen *screen = LoginRoutes::placeholder(QStringLiteral("VEMGroupUserMain"), QStringLiteral("Quonda北斗"));
-        m_opened.append(
-            { QStringLiteral("VEMGroupUserMain"), {}, group, {}, screen, AppMemoryData::sharedInstance().loginUser() });
+        m_opened.append({ QStringLiteral("VEMGroupUserMain"),
+                          {},
+                          group,
+                          {},
+                          screen,
+                          AppMemoryData::sharedInstance().loginUser(),
+                          TerminalIDManager::sharedInstance().isBind() });
         return screen;
     };
     routes.alarmDetail = [this](const AlarmPtr &alarm) {

@@ -423,6 +423,9 @@ void TestVEMLogin::singleLoginOpensTheVehicle()
     QCOMPARE(opened.car.VehicleNO.toUpper(), QStringLiteral("京A12345"));
     QCOMPARE(opened.loginUserAtCreation, QStringLiteral("京a12345"));
     QTRY_COMPARE(f->topScreen(), opened.screen.data());
+    // The fleet's vehicles are not taken for bound to this phone.
+    QVERIFY(!opened.bindAtCreation);
+    QVERIFY(!TerminalIDManager::sharedInstance().isBind());
 
     SettingManager &settings = SettingManager::sharedInstance();
     AppMemoryData &memory = AppMemoryData::sharedInstance();
@@ -510,6 +513,8 @@ void TestVEMLogin::fleetLoginOpensTheFleet()
     if (vehicles > 0)
         f->fake().setResult(dialect, loginOperation(false), fleetAnswer(vehicles));
     AppMemoryData::sharedInstance().setLoginUser(QStringLiteral("earlier"));
+    // A bound vehicle's session before this one.
+    TerminalIDManager::sharedInstance().setIsBind(true);
     f->show();
     f->login()->selectGroupUser();
     f->type(LoginFixture::fleetName, LoginFixture::fleetPassword);
@@ -522,6 +527,9 @@ void TestVEMLogin::fleetLoginOpensTheFleet()
     QCOMPARE(opened.group.UserID, QStringLiteral("77"));
     QCOMPARE(opened.group.CarMsgs->size(), vehicles > 0 ? vehicles : 1);
     QTRY_COMPARE(f->topScreen(), opened.screen.data());
+    // The fleet's vehicles are not taken for bound to this phone.
+    QVERIFY(!opened.bindAtCreation);
+    QVERIFY(!TerminalIDManager::sharedInstance().isBind());
 
     SettingManager &settings = SettingManager::sharedInstance();
     QVERIFY(settings.isGroupUserLogin());

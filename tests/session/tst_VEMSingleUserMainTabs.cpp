@@ -279,7 +279,11 @@ void TestVEMSingleUserMainTabs::appearanceStepsFollowTheShownTab()
     QVERIFY(f.steps.isEmpty());
     f.navigation()->popViewControllerAnimated(false);
     QCOMPARE(f.navigation()->topViewController(), main);
-    QCOMPARE(f.steps, steps(names[0], { "willAppear", "didAppear" }));
+    // Beside the shown tab's steps, the More tab is told it is about to
+    // appear, so that it refreshes whichever tab is shown.
+    QCOMPARE(f.steps,
+             (QStringList { QStringLiteral("realtime.willAppear"), QStringLiteral("more.willAppear"),
+                            QStringLiteral("realtime.didAppear") }));
     f.steps.clear();
     NotificationCenter::defaultCenter().post(QLatin1String(NotificationNames::viewWillAppear));
     QVERIFY(f.steps.isEmpty());
@@ -301,20 +305,24 @@ void TestVEMSingleUserMainTabs::tabNotificationsAndTheMoreTab()
     center.post(QLatin1String(NotificationNames::releaseStatisticTableView));
     QCOMPARE(f.tabs.statistics->releases, 1);
 
-    // The More tab refreshes when it is chosen, and each time the main screen
-    // comes back while it is the tab shown; not while another tab is.
+    // The More tab refreshes when it is chosen and each time the main screen
+    // comes back after its first appearance, whichever tab is shown: once,
+    // also when it is the tab shown.
     QCOMPARE(f.tabs.more->appearances, 0);
     f.navigation()->pushViewController(new Screen, false);
     f.navigation()->popViewControllerAnimated(false);
-    QCOMPARE(f.tabs.more->appearances, 0);
-    QTest::mouseClick(button(main, 6), Qt::LeftButton);
     QCOMPARE(f.tabs.more->appearances, 1);
-    for (int round = 2; round <= 3; ++round) {
+    QTest::mouseClick(button(main, 6), Qt::LeftButton);
+    QCOMPARE(f.tabs.more->appearances, 2);
+    for (int round = 3; round <= 4; ++round) {
         f.navigation()->pushViewController(new Screen, false);
         f.navigation()->popViewControllerAnimated(false);
         QCOMPARE(f.navigation()->topViewController(), main);
         QCOMPARE(f.tabs.more->appearances, round);
     }
+    // Coming back from the background is the link's affair alone.
+    center.post(QLatin1String(NotificationNames::viewWillAppear));
+    QCOMPARE(f.tabs.more->appearances, 4);
 }
 
 void TestVEMSingleUserMainTabs::pushedAlarmOpensItsDetail()

@@ -593,6 +593,9 @@ void VEMLogin::groupUserAnswered(const LoginAnswer &answer)
     if (remember)
         saveLoginInfo(m_username, m_password, QStringLiteral("1"));
     AppMemoryData::sharedInstance().setLoginUser(QString());
+    // The binding read at an earlier vehicle's login is that vehicle's: the
+    // fleet's vehicles are not taken for bound to this phone.
+    TerminalIDManager::sharedInstance().setIsBind(false);
 
     Screen *main = m_routes.makeGroupUserMain(group);
     clearFields();

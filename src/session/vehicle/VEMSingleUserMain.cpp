@@ -202,6 +202,14 @@ void VEMSingleUserMain::viewDidAppear(bool animated)
     if (m_appearance != Appearance::Appearing && m_appearance != Appearance::Shown)
         tabWillAppear(tabScreen(m_shownTag), animated);
     m_appearance = Appearance::Shown;
+    // Every appearance after the first also refreshes the More tab (its
+    // header and the binding), after a pushed screen whichever tab is shown;
+    // when it is the tab shown, its own steps have done so.
+    if (!m_isBackGroupView) {
+        if (Screen *more = tabScreen(6); more && more != m_tabOnDisplay)
+            more->viewWillAppear(false);
+    }
+    m_isBackGroupView = false;
     if (m_firstIn && m_tabsMade) {
         onRealtimePosition(m_tabBar->button(1));
         m_firstIn = false;

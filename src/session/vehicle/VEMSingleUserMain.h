@@ -90,6 +90,8 @@ public:
     ImageButton *backBtn() const override { return m_backBtn; }
     ImageButton *lastSelectedBtn() const { return m_lastSelectedBtn; }
     bool firstIn() const { return m_firstIn; }
+    // True until the first appearance; afterwards each appearance refreshes the More tab.
+    bool isBackGroupView() const { return m_isBackGroupView; }
 
     // Tab actions, each with the tapped button (null: not from a button).
     // Tabs 2, 4, 5 and 6 do nothing when their button is already selected;
@@ -202,7 +204,8 @@ public:
     // tab's own, as a tab bar does: a tab hears that it appears when it is
     // chosen while this screen is on display and when this screen appears, and
     // that it disappears when another tab is chosen and when this screen is
-    // covered or left.
+    // covered or left. Each appearance after the first also tells the More
+    // tab that it is about to appear, unless it is the tab shown.
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
@@ -294,6 +297,7 @@ private:
     QPointer<ImageButton> m_lastSelectedBtn;
     int m_shownTag = 0;
     bool m_firstIn = true;
+    bool m_isBackGroupView = true;
     // This screen's own appearance, as its navigation runs it.
     enum class Appearance { Gone, Appearing, Shown, Leaving };
     Appearance m_appearance = Appearance::Gone;
