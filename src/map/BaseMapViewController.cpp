@@ -10,7 +10,12 @@
 #include "platform/ui/Images.h"
 #include "platform/ui/MapTileLoader.h"
 #include "platform/ui/MapView.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScreenMetrics.h"
+
+#include <algorithm>
 
 namespace {
 const QString pointReuseIdentifier = QStringLiteral("pointReuseIdentifier");
@@ -125,6 +130,62 @@ void BaseMapViewController::clearSearch()
 {
     if (m_search)
         m_search->setDelegate(nullptr);
+}
+
+void BaseMapViewController::addMapCover(QWidget *cover)
+{
+    if (cover && !m_mapCovers.contains(cover))
+        m_mapCovers.append(cover);
+}
+
+QList<QWidget *> BaseMapViewController::mapCovers() const
+{
+    QList<QWidget *> covers;
+    for (QWidget *button : { static_cast<QWidget *>(m_zoomInButton), static_cast<QWidget *>(m_zoomOutButton) }) {
+        if (button)
+            covers.append(button);
+    }
+    for (const QPointer<QWidget> &cover : m_mapCovers) {
+        if (cover)
+            covers.append(cover);
+    }
+    if (NavigationController *navigation = navigationController()) {
+        if (!navigation->isNavigationBarHidden())
+            covers.append(navigation->navigationBar());
+    }
+    return covers;
+}
+
+QMarginsF BaseMapViewController::coveredMapMargins() const
+{
+    QMarginsF margins;
+    if (!m_mapView)
+        return margins;
+    const QRect map = m_mapView->rect();
+    for (QWidget *cover : mapCovers()) {
+        if (!cover->isVisibleTo(window()))
+            continue;
+        // Through global points: a cover need not share a parent with the map.
+        const QRect over
+            = QRect(m_mapView->mapFromGlobal(cover->mapToGlobal(QPoint(0, 0))), cover->size()).intersected(map);
+        if (over.isEmpty())
+            continue;
+        const double left = over.right() + 1 - map.left();
+        const double right = map.right() + 1 - over.left();
+        const double top = over.bottom() + 1 - map.top();
+        const double bottom = map.bottom() + 1 - over.top();
+        const double w = map.width(), h = map.height();
+        const double lost = std::min({ left * h, right * h, top * w, bottom * w });
+        if (lost == bottom * w)
+            margins.setBottom(std::max(margins.bottom(), bottom));
+        else if (lost == top * w)
+            margins.setTop(std::max(margins.top(), top));
+        else if (lost == right * h)
+            margins.setRight(std::max(margins.right(), right));
+        else
+            margins.setLeft(std::max(margins.left(), left));
+    }
+    return margins;
 }
 
 void BaseMapViewController::resizeEvent(QResizeEvent *event)

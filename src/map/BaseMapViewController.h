@@ -5,7 +5,10 @@
 #include "platform/ui/MapViewDelegate.h"
 #include "platform/ui/Screen.h"
 
+#include <QList>
 #include <QMargins>
+#include <QMarginsF>
+#include <QPointer>
 
 #include <memory>
 
@@ -52,6 +55,19 @@ public:
     ImageButton *zoomInButton() const { return m_zoomInButton; }
     ImageButton *zoomOutButton() const { return m_zoomOutButton; }
 
+    // A widget of the screen that lies over the map (a row of buttons, an
+    // information panel): what a fit shows is kept clear of it.
+    void addMapCover(QWidget *cover);
+    // The widgets that may lie over the map: the zoom buttons, the covers
+    // added and the navigation bar while it is shown (it counts only where it
+    // reaches over the map, which it does not while the map lies below it).
+    QList<QWidget *> mapCovers() const;
+    // How far in from each edge of the map, as it is laid out now, the covers
+    // reach. Each cover gives up the band along the edge where the least of
+    // the map is lost (a row of buttons at the bottom: the band from their top
+    // down).
+    QMarginsF coveredMapMargins() const;
+
     // The standard choice of a marker view: a bubble for a callout copy of a
     // vehicle position, an arrow marker for any other vehicle position, the
     // fallback marker for anything else.
@@ -68,6 +84,7 @@ private:
     MapLongPressRecognizer *m_longPress = nullptr;
     ImageButton *m_zoomInButton = nullptr;
     ImageButton *m_zoomOutButton = nullptr;
+    QList<QPointer<QWidget>> m_mapCovers;
     // The map keeps these distances to the screen's edges as it resizes.
     QMargins m_mapMargins;
 };

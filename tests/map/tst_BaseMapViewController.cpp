@@ -49,6 +49,8 @@ private Q_SLOTS:
     void zoomButtonsStepWithinLimits();
     void zoomButtonsByScreenHeight_data();
     void zoomButtonsByScreenHeight();
+    void coversTakeTheCheapestBand_data();
+    void coversTakeTheCheapestBand();
     void standardMarkerViews();
     void bubbleTexts_data();
     void bubbleTexts();
@@ -143,6 +145,55 @@ void TestBaseMapViewController::zoomButtonsByScreenHeight()
              QStringLiteral("default_main_zoombar_zoomin_normal.png"));
     QCOMPARE(screen.zoomOutButton()->imageName(ImageButton::State::Highlighted),
              QStringLiteral("default_main_zoombar_zoomout_highlighted.png"));
+}
+
+void TestBaseMapViewController::coversTakeTheCheapestBand_data()
+{
+    QTest::addColumn<QSize>("screenSize");
+    // A cover over the map, in the screen's points; an invalid one adds none.
+    QTest::addColumn<QRect>("cover");
+    QTest::addColumn<bool>("coverShown");
+    QTest::addColumn<QMarginsF>("margins");
+    for (const QSize size : { ScreenMetrics::tallScreen, ScreenMetrics::shortScreen }) {
+        const bool tall = size == ScreenMetrics::tallScreen;
+        const int h = size.height() - 44;
+        const QByteArray name = tall ? " tall" : " short";
+        // The zoom buttons alone: the band of their column at the right; on
+        // the tall screen the lower one sits so low that the band under its
+        // top loses less.
+        const double zoomBottom = tall ? 60 : 0;
+        QTest::newRow("zoom buttons" + name) << size << QRect() << true << QMarginsF(0, 0, 50, zoomBottom);
+        QTest::newRow("buttons at the bottom" + name)
+            << size << QRect(5, h - 80, 155, 30) << true << QMarginsF(0, 0, 50, 80);
+        QTest::newRow("hidden buttons" + name)
+            << size << QRect(5, h - 80, 155, 30) << false << QMarginsF(0, 0, 50, zoomBottom);
+        QTest::newRow("panel at the top" + name)
+            << size << QRect(0, 0, 320, 60) << true << QMarginsF(0, 60, 50, zoomBottom);
+        QTest::newRow("strip at the left" + name)
+            << size << QRect(0, 0, 30, h) << true << QMarginsF(30, 0, 50, zoomBottom);
+        QTest::newRow("partly off the map" + name)
+            << size << QRect(-20, h - 40, 100, 100) << true << QMarginsF(0, 0, 50, std::max(40.0, zoomBottom));
+    }
+}
+
+void TestBaseMapViewController::coversTakeTheCheapestBand()
+{
+    QFETCH(QSize, screenSize);
+    QFETCH(QRect, cover);
+    QFETCH(bool, coverShown);
+    QFETCH(QMarginsF, margins);
+    ScreenMetrics::setScreenSize(screenSize);
+    BaseMapViewController screen;
+    screen.resize(320, screenSize.height() - 44);
+    screen.show();
+    screen.loadViewIfNeeded();
+    if (cover.isValid()) {
+        auto *panel = new QWidget(&screen);
+        panel->setGeometry(cover);
+        panel->setVisible(coverShown);
+        screen.addMapCover(panel);
+    }
+    QCOMPARE(screen.coveredMapMargins(), margins);
 }
 
 void TestBaseMapViewController::standardMarkerViews()

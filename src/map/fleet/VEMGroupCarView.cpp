@@ -21,6 +21,7 @@
 #include "map/MapTypeLongPress.h"
 #include "platform/Background.h"
 #include "platform/ui/ImageButton.h"
+#include "platform/ui/Images.h"
 #include "platform/ui/MapView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -33,6 +34,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QSet>
+#include <QTransform>
 
 #include <cmath>
 
@@ -44,6 +46,9 @@ constexpr int buttonBottomGap = 80;
 constexpr int plateFontSize = 15;
 const QColor buttonColor = QColor::fromRgbF(0.106f, 0.51f, 0.82f);
 const QColor buttonSelectedColor = QColor::fromRgbF(0.627f, 0.067f, 0.843f);
+// A cluster's members are fitted this far clear of the map's edges and of
+// what covers the map, beyond the reach of their markers.
+constexpr double fitGap = 4;
 
 // A corrected position, or none when the correction says there is no usable one.
 std::optional<MapCoordinate> corrected(double latitude, double longitude)
@@ -66,6 +71,16 @@ QString lookUpAddress(const MapCoordinate &c)
 int visibleHeight()
 {
     return ScreenMetrics::isIPhone5() ? 473 : 386;
+}
+
+// The plate label of a marker markerWidth points wide, relative to the
+// marker's top-left corner: centred under the marker, a little below its point.
+QRect plateGeometry(int markerWidth, const QString &plate)
+{
+    const QSize text = QFontMetrics(SystemFont::ofSize(plateFontSize)).size(Qt::TextSingleLine, plate);
+    const int x = qRound(markerWidth / 2.0 - text.width() / 2.0);
+    const int y = qRound(2.8 * text.height() - text.height() / 2.0);
+    return QRect(x, y, text.width(), text.height());
 }
 
 ImageButton *makeButton(const QString &title, QWidget *parent)
@@ -152,6 +167,8 @@ void VEMGroupCarView::makeButtons()
     m_rollCallButton->move(85, height() - buttonBottomGap);
     m_showCarsButton->raise();
     m_rollCallButton->raise();
+    addMapCover(m_showCarsButton);
+    addMapCover(m_rollCallButton);
 }
 
 void VEMGroupCarView::resizeEvent(QResizeEvent *event)
@@ -387,17 +404,12 @@ MapAnnotationView *VEMGroupCarView::viewForAnnotation(MapView *map, const MapAnn
     if (detail && arrow && !detail->isForDetail()) {
         const QString plate = detail->vehicleNO().value_or(QString());
         QLabel *label = arrow->label();
-        QFont font = SystemFont::ofSize(plateFontSize);
-        label->setFont(font);
+        label->setFont(SystemFont::ofSize(plateFontSize));
         label->setTextFormat(Qt::PlainText);
         label->setText(plate);
         label->setAlignment(Qt::AlignCenter);
         label->setStyleSheet(QStringLiteral("background: red; color: black;"));
-        const QSize text = QFontMetrics(font).size(Qt::TextSingleLine, plate);
-        // Centred under the marker, a little below its point.
-        const int x = qRound(arrow->width() / 2.0 - text.width() / 2.0);
-        const int y = qRound(2.8 * text.height() - text.height() / 2.0);
-        arrow->setLabelGeometry(QRect(x, y, text.width(), text.height()));
+        arrow->setLabelGeometry(plateGeometry(arrow->width(), plate));
     }
     return view;
 }
@@ -487,9 +499,41 @@ void VEMGroupCarView::selectCluster(const std::shared_ptr<ClusterAnnotation> &cl
                 return;
             removeAllMapAnnotations();
             map->addAnnotations(markers);
-            map->showAnnotations(markers, false);
+            map->showAnnotations(markers, clusterFitPadding(markers), false);
         },
         Qt::QueuedConnection);
+}
+
+QMarginsF VEMGroupCarView::markerReach(const DetailAnnotation &marker)
+{
+    // The marker view is its image turned by the heading, centred on the
+    // point, with the plate label below (as viewForAnnotation lays them out).
+    const QString name = marker.imageName().value_or(QString());
+    const QSizeF image = Images::exists(name) ? Images::pixmap(name).deviceIndependentSize() : QSizeF();
+    const QRectF turned = QTransform().rotate(marker.direction()).mapRect(QRectF(QPointF(0, 0), image));
+    const QSizeF size(std::ceil(turned.width() - 1e-9), std::ceil(turned.height() - 1e-9));
+    const QPointF topLeft(-size.width() / 2, -size.height() / 2);
+    QRectF reach(topLeft, size);
+    const QString plate = marker.vehicleNO().value_or(QString());
+    if (!plate.isEmpty())
+        reach |= QRectF(plateGeometry(int(size.width()), plate)).translated(topLeft);
+    return QMarginsF(std::max(0.0, -reach.left()), std::max(0.0, -reach.top()), std::max(0.0, reach.right()),
+                     std::max(0.0, reach.bottom()));
+}
+
+QMarginsF VEMGroupCarView::clusterFitPadding(const QList<MapAnnotationPtr> &markers) const
+{
+    // Every member's whole marker, not only its point, clear of the edges
+    // and of the buttons and the navigation bar over the map.
+    QMarginsF reach;
+    for (const MapAnnotationPtr &annotation : markers) {
+        if (const auto *marker = dynamic_cast<const DetailAnnotation *>(annotation.get())) {
+            const QMarginsF r = markerReach(*marker);
+            reach = QMarginsF(std::max(reach.left(), r.left()), std::max(reach.top(), r.top()),
+                              std::max(reach.right(), r.right()), std::max(reach.bottom(), r.bottom()));
+        }
+    }
+    return coveredMapMargins() + reach + QMarginsF(fitGap, fitGap, fitGap, fitGap);
 }
 
 void VEMGroupCarView::didDeselectAnnotationView(MapView *map, MapAnnotationView *view)

@@ -187,15 +187,24 @@ MapView::Camera MapView::clamped(Camera camera) const
     return camera;
 }
 
-MapView::Camera MapView::cameraFitting(const MapRect &rect, double padding) const
+MapView::Camera MapView::cameraFitting(const MapRect &rect, const QMarginsF &padding, double maxZoom) const
 {
     const QSizeF s = effectiveSize();
-    const double w = std::max(1.0, s.width() - 2 * padding);
-    const double h = std::max(1.0, s.height() - 2 * padding);
+    const auto usable = [](double v) { return std::isfinite(v) ? std::max(0.0, v) : 0.0; };
+    const double left = usable(padding.left()), right = usable(padding.right());
+    const double top = usable(padding.top()), bottom = usable(padding.bottom());
+    const double w = std::max(1.0, s.width() - left - right);
+    const double h = std::max(1.0, s.height() - top - bottom);
     const double needed = std::max(rect.size.width / w, rect.size.height / h);
     Camera camera { { rect.midX(), rect.midY() }, maxZoomLevel };
     if (needed > 0 && std::isfinite(needed))
         camera.zoom = MapGeometry::zoomLevelForPointsPerMapPoint(1 / needed);
+    camera.zoom = std::min(camera.zoom, maxZoom);
+    // The middle of the rectangle goes to the middle of the room left
+    // between the paddings, which is off the widget's middle when they differ.
+    const double scale = MapGeometry::pointsPerMapPoint(camera.zoom);
+    camera.center.x -= (left - right) / 2 / scale;
+    camera.center.y -= (top - bottom) / 2 / scale;
     return camera;
 }
 
@@ -1351,6 +1360,11 @@ void MapView::updateCallout()
 
 void MapView::showAnnotations(const QList<MapAnnotationPtr> &annotations, bool animated)
 {
+    showAnnotations(annotations, QMarginsF(fitPadding, fitPadding, fitPadding, fitPadding), animated);
+}
+
+void MapView::showAnnotations(const QList<MapAnnotationPtr> &annotations, const QMarginsF &edgePadding, bool animated)
+{
     QList<MapPoint> points;
     for (const MapAnnotationPtr &annotation : annotations) {
         if (annotation && MapGeometry::isValid(annotation->coordinate()))
@@ -1358,9 +1372,7 @@ void MapView::showAnnotations(const QList<MapAnnotationPtr> &annotations, bool a
     }
     if (points.isEmpty())
         return;
-    Camera camera = cameraFitting(MapGeometry::boundingMapRect(points), fitPadding);
-    camera.zoom = std::min(camera.zoom, maxFitZoom);
-    setCamera(camera, animated);
+    setCamera(cameraFitting(MapGeometry::boundingMapRect(points), edgePadding, maxFitZoom), animated);
 }
 
 MapAnnotationView *MapView::annotationViewAt(const QPointF &point) const

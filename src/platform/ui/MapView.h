@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMarginsF>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -131,6 +132,12 @@ public:
     void deselectAnnotation(const MapAnnotationPtr &annotation, bool animated = false);
     // Moves and zooms so that every one of the annotations is in view.
     void showAnnotations(const QList<MapAnnotationPtr> &annotations, bool animated = false);
+    // The same, keeping the points edgePadding (in points of this widget) in
+    // from each edge of the map as it is now laid out: room for what covers
+    // the map there and for the markers' images. The points are centred in
+    // what is left, so a wide padding on one side moves them to the other.
+    void showAnnotations(const QList<MapAnnotationPtr> &annotations, const QMarginsF &edgePadding,
+                         bool animated = false);
 
     // Overlays, drawn below the annotations in the order added.
     QList<MapOverlayPtr> overlays() const { return m_overlays; }
@@ -182,7 +189,9 @@ private:
 
     QSizeF effectiveSize() const;
     Camera clamped(Camera camera) const;
-    Camera cameraFitting(const MapRect &rect, double padding = 0) const;
+    // The camera that shows rect inside the widget less padding, centred in
+    // what is left, zoomed in no further than maxZoom.
+    Camera cameraFitting(const MapRect &rect, const QMarginsF &padding = {}, double maxZoom = maxZoomLevel) const;
     MapViewport viewportOf(const Camera &camera) const;
     void setCamera(Camera camera, bool animated);
     void setGestureCamera(Camera camera);

@@ -18,11 +18,18 @@
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/MapLongPressRecognizer.h"
 #include "platform/ui/MapView.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/PhoneWindow.h"
 #include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScreenMetrics.h"
 
 #include "TestRegistry.h"
 
 #include <QLabel>
+#include <QRegion>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -158,6 +165,81 @@ QVariantMap reportSecondMoved(const Fleet &fleet)
                                              QVariant(moved));
     return moved;
 }
+
+// The fleet map as the application shows it: pushed under the navigation bar
+// of a phone window of the screen size in force.
+struct FleetWindow
+{
+    PhoneWindow window { new Screen };
+    VEMGroupCarView *screen = nullptr;
+
+    FleetWindow(const QList<CarMsgEntity> &cars, const QVariantMap &frames)
+    {
+        window.show();
+        screen = new VEMGroupCarView(cars, frames);
+        window.navigationController()->pushViewController(screen, false);
+        settle(*screen);
+    }
+
+    // What of the map shows: its rectangle less the bar and the buttons over it.
+    QRegion visiblePart() const
+    {
+        MapView *map = screen->mapView();
+        QRegion visible(QRect(map->mapTo(&window, QPoint(0, 0)), map->size()));
+        NavigationController *navigation = window.navigationController();
+        QList<const QWidget *> covers { screen->showCarsButton(), screen->rollCallButton(), screen->zoomInButton(),
+                                        screen->zoomOutButton() };
+        if (!navigation->isNavigationBarHidden())
+            covers << navigation->navigationBar();
+        for (const QWidget *cover : covers)
+            visible -= QRect(cover->mapTo(&window, QPoint(0, 0)), cover->size());
+        return visible;
+    }
+};
+
+// A WGS-84 position whose correction lands on the map point.
+MapCoordinate rawPositionOf(const MapPoint &point)
+{
+    const MapCoordinate wanted = MapGeometry::coordinateForMapPoint(point);
+    MapCoordinate raw = wanted;
+    for (int i = 0; i < 4; ++i) {
+        const MapCoordinate c = corrected(raw.latitude, raw.longitude);
+        raw.latitude += wanted.latitude - c.latitude;
+        raw.longitude += wanted.longitude - c.longitude;
+    }
+    return raw;
+}
+
+// The grid of the fleet map's clustering in a window of the screen size in
+// force, at the first zoom or at a zoom level (below 13) around the default
+// centre: cells per map point, and the cell that holds the default centre.
+struct Grid
+{
+    double k = 0;
+    double column = 0;
+    double row = 0;
+};
+
+Grid gridOf(double zoom)
+{
+    FleetWindow empty({}, {});
+    MapView *map = empty.screen->mapView();
+    if (zoom > 0)
+        map->setCenterCoordinate(VEMGroupCarView::defaultCenter, zoom, false);
+    // The cases' zoom levels are all below 13, where a cell is 64 points.
+    const double cell = 64;
+    Grid grid;
+    grid.k = map->width() / map->visibleMapRect().size.width / cell;
+    const MapPoint centre = MapGeometry::mapPointForCoordinate(VEMGroupCarView::defaultCenter);
+    grid.column = std::floor(centre.x * grid.k);
+    grid.row = std::floor(centre.y * grid.k);
+    return grid;
+}
+
+QRegion rectIn(const QWidget *widget, const QRect &rect, const QWidget *window)
+{
+    return QRegion(rect.translated(widget->mapTo(window, QPoint(0, 0))));
+}
 } // namespace
 
 class TestVEMGroupCarView : public QObject
@@ -174,6 +256,8 @@ private Q_SLOTS:
     void calloutSuspendsReclustering();
     void removedCalloutNoLongerHoldsReclusteringBack();
     void clusterTapShowsItsVehicles();
+    void clusterClickShowsEveryMemberClearOfTheButtons_data();
+    void clusterClickShowsEveryMemberClearOfTheButtons();
     void rollCallAsksEveryVehicleInOrder();
     void showCarsReturnsToTheFirstZoom();
     void liveUpdateRebuilds();
@@ -194,6 +278,7 @@ void TestVEMGroupCarView::init()
 
 void TestVEMGroupCarView::cleanup()
 {
+    ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen);
     Background::pool().waitForDone();
     QCoreApplication::processEvents();
 }
@@ -402,6 +487,106 @@ void TestVEMGroupCarView::clusterTapShowsItsVehicles()
         const MapPoint p = MapGeometry::mapPointForCoordinate(a->coordinate());
         QVERIFY(p.x >= visible.minX() && p.x <= visible.maxX() && p.y >= visible.minY() && p.y <= visible.maxY());
     }
+}
+
+void TestVEMGroupCarView::clusterClickShowsEveryMemberClearOfTheButtons_data()
+{
+    QTest::addColumn<QSize>("screenSize");
+    // 0: the first zoom; else the zoom level the user went to before the click.
+    QTest::addColumn<double>("zoom");
+    // The members' places in their grid cell, 0..1 from its west and north edges.
+    QTest::addColumn<QList<QPointF>>("places");
+    const QList<QPointF> eastWest { { 0.02, 0.5 }, { 0.26, 0.5 }, { 0.5, 0.5 }, { 0.74, 0.5 }, { 0.98, 0.5 } };
+    const QList<QPointF> northSouth { { 0.5, 0.02 }, { 0.5, 0.26 }, { 0.5, 0.5 }, { 0.5, 0.74 }, { 0.5, 0.98 } };
+    // From south-west to north-east, a little taller than wide.
+    const QList<QPointF> diagonal { { 0.02, 0.98 }, { 0.21, 0.74 }, { 0.4, 0.5 }, { 0.59, 0.26 }, { 0.78, 0.02 } };
+    const QList<QPointF> corners { { 0.02, 0.02 }, { 0.98, 0.02 }, { 0.5, 0.5 }, { 0.02, 0.98 }, { 0.98, 0.98 } };
+    // Along the cell's west and south edges.
+    const QList<QPointF> southWestEdges { { 0.02, 0.02 }, { 0.02, 0.5 }, { 0.02, 0.98 }, { 0.4, 0.98 }, { 0.8, 0.98 } };
+    for (const QSize size : { ScreenMetrics::tallScreen, ScreenMetrics::shortScreen }) {
+        const QByteArray h = size == ScreenMetrics::tallScreen ? " tall" : " short";
+        QTest::newRow("east-west" + h) << size << 0.0 << eastWest;
+        QTest::newRow("north-south" + h) << size << 0.0 << northSouth;
+        QTest::newRow("diagonal" + h) << size << 0.0 << diagonal;
+        QTest::newRow("cell corners" + h) << size << 0.0 << corners;
+        QTest::newRow("south-west edges" + h) << size << 0.0 << southWestEdges;
+        QTest::newRow("diagonal zoomed in" + h) << size << 11.0 << diagonal;
+    }
+}
+
+void TestVEMGroupCarView::clusterClickShowsEveryMemberClearOfTheButtons()
+{
+    QFETCH(QSize, screenSize);
+    QFETCH(double, zoom);
+    QFETCH(QList<QPointF>, places);
+    ScreenMetrics::setScreenSize(screenSize);
+    const Grid grid = gridOf(zoom);
+    QList<CarMsgEntity> cars;
+    QVariantMap frames;
+    for (const QPointF &place : places) {
+        const QString id = QStringLiteral("1390000000%1").arg(cars.size() + 1);
+        cars << car(id, QStringLiteral("皖A0000%1").arg(cars.size() + 1));
+        const MapCoordinate raw
+            = rawPositionOf({ (grid.column + place.x()) / grid.k, (grid.row + place.y()) / grid.k });
+        frames.insert(id, positionFrame(id, raw.latitude, raw.longitude, 0, 45));
+    }
+    FleetWindow fleet(cars, frames);
+    VEMGroupCarView *screen = fleet.screen;
+    MapView *map = screen->mapView();
+    QCOMPARE(fleet.window.size(), screenSize);
+    if (zoom > 0) {
+        map->setCenterCoordinate(VEMGroupCarView::defaultCenter, zoom, false);
+        settle(*screen);
+    }
+    const auto clusters = clustersOn(map);
+    QCOMPARE(clusters.size(), 1);
+    QCOMPARE(clusters.first()->count(), qint64(places.size()));
+    QList<MapCoordinate> members;
+    for (const VEMPioPtr &pio : clusters.first()->pois())
+        members << pio->coordinate();
+
+    MapAnnotationView *clusterView = map->viewForAnnotation(clusters.first());
+    QVERIFY(clusterView);
+    QTest::mouseClick(clusterView, Qt::LeftButton, {}, clusterView->rect().center());
+    QCoreApplication::processEvents();
+    settle(*screen);
+
+    const QRegion visible = fleet.visiblePart();
+    for (const MapCoordinate &member : members) {
+        const QPointF p = map->convertCoordinate(member, &fleet.window);
+        QVERIFY2(visible.contains(p.toPoint()),
+                 qPrintable(QStringLiteral("member at %1,%2 is not in view (zoom %3)")
+                                .arg(p.x())
+                                .arg(p.y())
+                                .arg(map->zoomLevel())));
+    }
+    // Each vehicle is on the map, alone or in a cluster, and no marker is cut
+    // by an edge or hidden under a button, image or plate.
+    QStringList shown;
+    for (const MapAnnotationPtr &a : map->annotations()) {
+        if (const auto cluster = std::dynamic_pointer_cast<ClusterAnnotation>(a)) {
+            for (const VEMPioPtr &pio : cluster->pois())
+                shown << pio->vehicleNO();
+            continue;
+        }
+        const auto marker = std::dynamic_pointer_cast<DetailAnnotation>(a);
+        QVERIFY(marker);
+        shown << marker->vehicleNO().value_or(QString());
+        auto *arrow = qobject_cast<ArrowAnnotationView *>(map->viewForAnnotation(a));
+        QVERIFY(arrow);
+        QVERIFY(arrow->hasLabel());
+        const QRegion image = rectIn(arrow->parentWidget(), arrow->geometry(), &fleet.window);
+        const QRegion plate = rectIn(arrow->label()->parentWidget(), arrow->label()->geometry(), &fleet.window);
+        QVERIFY2((image - visible).isEmpty(),
+                 qPrintable(QStringLiteral("the image of %1 is cut").arg(marker->vehicleNO().value_or(QString()))));
+        QVERIFY2((plate - visible).isEmpty(),
+                 qPrintable(QStringLiteral("the plate of %1 is cut").arg(marker->vehicleNO().value_or(QString()))));
+    }
+    shown.sort();
+    QStringList plates;
+    for (const CarMsgEntity &c : cars)
+        plates << c.VehicleNO;
+    QCOMPARE(shown, plates);
 }
 
 void TestVEMGroupCarView::rollCallAsksEveryVehicleInOrder()

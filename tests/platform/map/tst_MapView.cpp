@@ -73,6 +73,8 @@ private Q_SLOTS:
     void reloadShowsTheNewLook();
     void showAnnotationsFitsTheSet();
     void showAnnotationsOfOnePoint();
+    void showAnnotationsKeepsClearOfThePadding_data();
+    void showAnnotationsKeepsClearOfThePadding();
 
     void overlaysDrawInOrderBelowAnnotations();
     void longSegmentsFarOutsideStillDraw();
@@ -734,6 +736,64 @@ void TestMapView::showAnnotationsOfOnePoint()
     m_delegate.events.clear();
     m_map->showAnnotations({});
     QVERIFY(m_delegate.events.isEmpty());
+}
+
+void TestMapView::showAnnotationsKeepsClearOfThePadding_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QMarginsF>("padding");
+    // Latitude and longitude.
+    QTest::addColumn<QList<QPointF>>("points");
+    const QList<QPointF> wide { { 31.8596, 117.271 }, { 31.86, 117.40 }, { 31.90, 117.33 } };
+    const QList<QPointF> tall { { 31.8596, 117.271 }, { 32.00, 117.28 }, { 31.93, 117.26 } };
+    const QList<QPointF> square { { 31.80, 117.20 }, { 31.80, 117.30 }, { 31.885, 117.20 }, { 31.885, 117.30 } };
+    for (const QSize size : { QSize(320, 524), QSize(320, 436) }) {
+        const QByteArray h = " " + QByteArray::number(size.height());
+        QTest::newRow("even" + h) << size << QMarginsF(40, 40, 40, 40) << square;
+        QTest::newRow("buttons below, wide set" + h) << size << QMarginsF(39, 24, 67, 123) << wide;
+        QTest::newRow("buttons below, tall set" + h) << size << QMarginsF(39, 24, 67, 123) << tall;
+        QTest::newRow("buttons below, square set" + h) << size << QMarginsF(39, 24, 67, 123) << square;
+        QTest::newRow("panel on top" + h) << size << QMarginsF(4, 150, 4, 4) << tall;
+        QTest::newRow("panel at the left" + h) << size << QMarginsF(200, 4, 4, 4) << wide;
+    }
+}
+
+void TestMapView::showAnnotationsKeepsClearOfThePadding()
+{
+    QFETCH(QSize, size);
+    QFETCH(QMarginsF, padding);
+    QFETCH(QList<QPointF>, points);
+    m_map->resize(size);
+    m_map->setZoomLevel(5);
+    QList<MapAnnotationPtr> set;
+    for (const QPointF &c : points)
+        set << namedAnnotation(QString::number(set.size()), { c.x(), c.y() });
+    m_map->showAnnotations(set, padding, false);
+    double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+    for (const MapAnnotationPtr &a : set) {
+        const QPointF p = m_map->convertCoordinate(a->coordinate());
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    const QRectF room = QRectF(QPointF(0, 0), QSizeF(size)).marginsRemoved(padding);
+    const QString where = QStringLiteral("points %1..%2 x %3..%4, room %5..%6 x %7..%8")
+                              .arg(left)
+                              .arg(right)
+                              .arg(top)
+                              .arg(bottom)
+                              .arg(room.left())
+                              .arg(room.right())
+                              .arg(room.top())
+                              .arg(room.bottom());
+    QVERIFY2(left >= room.left() - 1e-6 && right <= room.right() + 1e-6 && top >= room.top() - 1e-6
+                 && bottom <= room.bottom() + 1e-6,
+             qPrintable(where));
+    // Centred in the room, and as large as it allows in one direction.
+    QVERIFY2(near((left + right) / 2, room.center().x(), 1e-6) && near((top + bottom) / 2, room.center().y(), 1e-6),
+             qPrintable(where));
+    QVERIFY2(near(right - left, room.width(), 1e-6) || near(bottom - top, room.height(), 1e-6), qPrintable(where));
 }
 
 void TestMapView::overlaysDrawInOrderBelowAnnotations()
