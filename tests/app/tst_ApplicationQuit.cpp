@@ -50,6 +50,7 @@ class TestApplicationQuit : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void processEndsSoonAfterItsWindowClosesWhateverThePeerDoes();
+    void tilesOnTheirWayAtQuitLeaveNothingBehind();
     void helpAndVersionNeedNoDisplay_data();
     void helpAndVersionNeedNoDisplay();
 };
@@ -82,6 +83,36 @@ void TestApplicationQuit::processEndsSoonAfterItsWindowClosesWhateverThePeerDoes
     QVERIFY2(!child.out.contains(QLatin1String("completion delivered")), qPrintable(child.out));
     // The alarm that came last is in the archive.
     QCOMPARE(contentsInArchive(home.path()), QStringList { QStringLiteral("the last alarm") });
+}
+
+void TestApplicationQuit::tilesOnTheirWayAtQuitLeaveNothingBehind()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    Child child;
+    // In a sanitized build whatever the quit leaves behind is reported as a
+    // leak, which fails the process; looked for whatever the caller's options say.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=1"));
+    child.process.setProcessEnvironment(env);
+    child.process.start(QStringLiteral(QUONDA_QUIT_CHILD), { home.path(), QStringLiteral("tiles") });
+    QVERIFY(child.waitForLine(QStringLiteral("closing"), 30000));
+    QElapsedTimer sinceClosing;
+    sinceClosing.start();
+    const bool ended = child.process.waitForFinished(10000);
+    const qint64 elapsed = sinceClosing.elapsed();
+    if (!ended) {
+        child.process.kill();
+        child.process.waitForFinished();
+    }
+    const QString errors = QString::fromUtf8(child.process.readAllStandardError());
+    QVERIFY2(ended, "the process was still running 10 s after its window closed");
+    QVERIFY2(elapsed < 2000, qPrintable(QStringLiteral("ended %1 ms after its window closed").arg(elapsed)));
+    QVERIFY2(!errors.contains(QLatin1String("LeakSanitizer")), qPrintable(errors));
+    QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.process.exitCode(), 0);
 }
 
 void TestApplicationQuit::helpAndVersionNeedNoDisplay_data()
