@@ -16,6 +16,10 @@
 #include <QCommandLineParser>
 #include <QUrl>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
 namespace {
 const QCommandLineOption shortScreen(QStringLiteral("short-screen"),
                                      QObject::tr("Use the short phone screen of 320 x 480 points."));
@@ -36,43 +40,79 @@ void setNames()
     QCoreApplication::setApplicationVersion(QStringLiteral(QUONDA_VERSION));
 }
 
-// Help and the version are printed without a display: the widgets' platform
-// is not opened for them (without one it would end the process).
-bool asksOnlyToPrint(int argc, char **argv)
+// Qt's own options, which the application object takes out of the command
+// line before our parser sees it: those of the core, gui and widgets
+// application objects, the first window and the X11 platform, written with
+// one dash or two. Taking out more than Qt would does no harm: such a line is
+// then left to the application object, which decides on it as always.
+// Followed by a value:
+constexpr std::array qtAppOptions { "qmljsdebugger", "platform", "platformpluginpath", "platformtheme", "plugin" };
+constexpr std::array qtWindowOptions { "qwindowgeometry", "geometry", "qwindowtitle", "title", "qwindowicon", "icon" };
+constexpr std::array qtWidgetsAndX11Options { "session", "style", "stylesheet", "display", "name", "visual" };
+// Also written with the value joined ("-style=fusion").
+constexpr std::array qtOptionsWithJoinedValue { "style", "stylesheet", "qmljsdebugger" };
+constexpr std::array qtSwitches { "reverse", "testability", "widgetcount", "qdevel", "qdebug", "nograb", "dograb" };
+
+template<std::size_t N> bool isOneOf(const QByteArray &name, const std::array<const char *, N> &names)
 {
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
-        if (argument == "--")
-            return false;
-        if (argument == "-h" || argument == "--help" || argument == "-?" || argument == "--help-all" || argument == "-v"
-            || argument == "--version")
-            return true;
-    }
-    return false;
+    return std::any_of(names.begin(), names.end(), [&name](const char *known) { return name == known; });
 }
 
-int printHelpOrVersion(int argc, char **argv)
+QStringList withoutQtOptions(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (i > 0 && argument.startsWith('-')) {
+            const QByteArray name = argument.mid(argument.startsWith("--") ? 2 : 1);
+            if (isOneOf(name, qtSwitches))
+                continue;
+            if (isOneOf(name, qtAppOptions) || isOneOf(name, qtWindowOptions)
+                || isOneOf(name, qtWidgetsAndX11Options)) {
+                ++i;
+                continue;
+            }
+            const qsizetype equals = name.indexOf('=');
+            if (equals > 0 && isOneOf(name.left(equals), qtOptionsWithJoinedValue))
+                continue;
+        }
+        arguments << QString::fromLocal8Bit(argument);
+    }
+    return arguments;
+}
+
+// Whether all the command line asks for is something printed: help, the
+// version, or what is wrong with the line itself. The same parse as the
+// application's decides it, however the options are written (-hv, --help
+// --version, an unknown option beside --help, ...).
+bool onlyPrints(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    describe(parser);
+    return !parser.parse(arguments) || parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))
+        || parser.isSet(QStringLiteral("version"));
+}
+
+// Prints what the command line asks for and ends the process, without a
+// display: the widgets' platform is not opened for it (without a display it
+// would end the process).
+int print(int argc, char **argv, const QStringList &arguments)
 {
     QCoreApplication app(argc, argv);
     setNames();
     QCommandLineParser parser;
     describe(parser);
-    // The widgets' own options (-platform, -style, ...) are unknown here;
-    // help and version are answered whatever else the line holds.
-    parser.parse(QCoreApplication::arguments());
-    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
-        parser.showHelp();
-    if (parser.isSet(QStringLiteral("version")))
-        parser.showVersion();
-    return 0;
+    // Prints as for the application, then exits.
+    parser.process(arguments);
+    return EXIT_SUCCESS;
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
     LogDefaults::apply();
-    if (asksOnlyToPrint(argc, argv))
-        return printHelpOrVersion(argc, argv);
+    if (const QStringList arguments = withoutQtOptions(argc, argv); onlyPrints(arguments))
+        return print(argc, argv, arguments);
     QApplication app(argc, argv);
     setNames();
 

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "FakeNotificationService.h"
+#include "SessionBus.h"
 #include "TestRegistry.h"
 
 #include "core/entities/Alarm.h"
@@ -398,6 +399,7 @@ void TestAppDelegate::deviceTokenIsKeptAcrossLaunches()
 
 void TestAppDelegate::alarmPushedBehindTheWindowShowsOnTheDesktopAndOpens()
 {
+    QUONDA_SKIP_WITHOUT_SESSION_BUS();
     FakePushChannel channel;
     QVERIFY(channel.listen());
     FakeNotificationService desktop({ QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("sound") });

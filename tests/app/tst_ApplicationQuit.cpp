@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,6 +50,7 @@ class TestApplicationQuit : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void processEndsSoonAfterItsWindowClosesWhateverThePeerDoes();
+    void tilesOnTheirWayAtQuitLeaveNothingBehind();
     void helpAndVersionNeedNoDisplay_data();
     void helpAndVersionNeedNoDisplay();
 };
@@ -83,22 +85,75 @@ void TestApplicationQuit::processEndsSoonAfterItsWindowClosesWhateverThePeerDoes
     QCOMPARE(contentsInArchive(home.path()), QStringList { QStringLiteral("the last alarm") });
 }
 
+void TestApplicationQuit::tilesOnTheirWayAtQuitLeaveNothingBehind()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    Child child;
+    // In a sanitized build whatever the quit leaves behind is reported as a
+    // leak, which fails the process; looked for whatever the caller's options say.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=1"));
+    child.process.setProcessEnvironment(env);
+    child.process.start(QStringLiteral(QUONDA_QUIT_CHILD), { home.path(), QStringLiteral("tiles") });
+    QVERIFY(child.waitForLine(QStringLiteral("closing"), 30000));
+    QElapsedTimer sinceClosing;
+    sinceClosing.start();
+    const bool ended = child.process.waitForFinished(10000);
+    const qint64 elapsed = sinceClosing.elapsed();
+    if (!ended) {
+        child.process.kill();
+        child.process.waitForFinished();
+    }
+    const QString errors = QString::fromUtf8(child.process.readAllStandardError());
+    QVERIFY2(ended, "the process was still running 10 s after its window closed");
+    QVERIFY2(elapsed < 2000, qPrintable(QStringLiteral("ended %1 ms after its window closed").arg(elapsed)));
+    QVERIFY2(!errors.contains(QLatin1String("LeakSanitizer")), qPrintable(errors));
+    QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.process.exitCode(), 0);
+}
+
 void TestApplicationQuit::helpAndVersionNeedNoDisplay_data()
 {
+    // What is printed on standard output and on standard error (patterns; an
+    // empty one: nothing), and the exit status: as the application answers
+    // the same line with a display (the version first when both are asked).
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("printed");
-    QTest::newRow("--help") << QStringList { QStringLiteral("--help") } << QStringLiteral("--short-screen");
-    QTest::newRow("-h") << QStringList { QStringLiteral("-h") } << QStringLiteral("--short-screen");
-    QTest::newRow("--version") << QStringList { QStringLiteral("--version") } << QStringLiteral("quonda ");
-    QTest::newRow("with a display option")
-        << QStringList { QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("--help") }
-        << QStringLiteral("--short-screen");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("status");
+    const QString help = QStringLiteral("--short-screen");
+    const QString version = QStringLiteral("^quonda \\S+\n$");
+    const auto line = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); };
+    QTest::newRow("--help") << line("--help") << help << QString() << 0;
+    QTest::newRow("-h") << line("-h") << help << QString() << 0;
+    QTest::newRow("--version") << line("--version") << version << QString() << 0;
+    QTest::newRow("with a display option") << line("-platform xcb --help") << help << QString() << 0;
+    QTest::newRow("--help-all") << line("--help-all") << help << QString() << 0;
+    QTest::newRow("with an option of ours") << line("--short-screen -h") << help << QString() << 0;
+    QTest::newRow("-hv") << line("-hv") << version << QString() << 0;
+    QTest::newRow("-vh") << line("-vh") << version << QString() << 0;
+    QTest::newRow("--help --version") << line("--help --version") << version << QString() << 0;
+    QTest::newRow("-h -v") << line("-h -v") << version << QString() << 0;
+    QTest::newRow("run together, after display options")
+        << line("--platform xcb -style=fusion -reverse -display :0 -hv") << version << QString() << 0;
+    QTest::newRow("unknown option") << line("--bogus") << QString() << QStringLiteral("^quonda: Unknown option 'bogus'")
+                                    << 1;
+    QTest::newRow("unknown option beside --help")
+        << line("--bogus --help") << QString() << QStringLiteral("Unknown option 'bogus'") << 1;
+    QTest::newRow("-?") << line("-?") << QString() << QStringLiteral("Unknown option '\\?'") << 1;
+    QTest::newRow("a value for --version")
+        << line("--version=2") << QString() << QStringLiteral("Unexpected value after '--version'") << 1;
 }
 
 void TestApplicationQuit::helpAndVersionNeedNoDisplay()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, printed);
+    QFETCH(QString, error);
+    QFETCH(int, status);
     QTemporaryDir home;
     QVERIFY(home.isValid());
     QProcess quonda;
@@ -113,9 +168,15 @@ void TestApplicationQuit::helpAndVersionNeedNoDisplay()
     quonda.start(QStringLiteral(QUONDA_BINARY), arguments);
     QVERIFY(quonda.waitForFinished(30000));
     const QString out = QString::fromUtf8(quonda.readAllStandardOutput());
-    QVERIFY2(out.contains(printed), qPrintable(out + QString::fromUtf8(quonda.readAllStandardError())));
+    const QString err = QString::fromUtf8(quonda.readAllStandardError());
+    const QString both = out + QLatin1String("\n---\n") + err;
+    const auto matches = [](const QString &text, const QString &pattern) {
+        return pattern.isEmpty() ? text.isEmpty() : QRegularExpression(pattern).match(text).hasMatch();
+    };
+    QVERIFY2(matches(out, printed), qPrintable(both));
+    QVERIFY2(matches(err, error), qPrintable(both));
     QCOMPARE(quonda.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(quonda.exitCode(), 0);
+    QCOMPARE(quonda.exitCode(), status);
 }
 
 QUONDA_TEST(TestApplicationQuit)

@@ -2,6 +2,7 @@
 
 #include "FakeNotificationService.h"
 #include "RenderShot.h"
+#include "SessionBus.h"
 #include "SessionReset.h"
 #include "TestRegistry.h"
 
@@ -263,6 +264,7 @@ void TestBindingRoad::boundPhoneHearsAlarmsWithoutOpeningMore()
 
 void TestBindingRoad::alarmBehindTheWindowShowsOnTheDesktopAndOpensOnItsMap()
 {
+    QUONDA_SKIP_WITHOUT_SESSION_BUS();
     FakeNotificationService desktop;
     QVERIFY(desktop.isServing());
     PushService::sharedInstance().desktopNotifier().setService(desktop.serviceName());

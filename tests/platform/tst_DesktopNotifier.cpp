@@ -1,6 +1,7 @@
 #include "platform/DesktopNotifier.h"
 
 #include "FakeNotificationService.h"
+#include "SessionBus.h"
 #include "TestRegistry.h"
 
 #include <QSignalSpy>
@@ -19,8 +20,7 @@ private Q_SLOTS:
 
 void TestDesktopNotifier::init()
 {
-    if (!QDBusConnection::sessionBus().isConnected())
-        QSKIP("needs the tests' session bus");
+    QUONDA_SKIP_WITHOUT_SESSION_BUS();
 }
 
 void TestDesktopNotifier::showsPlainTextWithTheMessageSound_data()

@@ -3,6 +3,7 @@
 #include "platform/VirtualClock.h"
 
 #include "FakeNotificationService.h"
+#include "SessionBus.h"
 #include "TestRegistry.h"
 
 #include <QJsonDocument>
@@ -249,6 +250,7 @@ void TestPushService::remoteNotificationsAreShownOnlyOutOfFront_data()
 
 void TestPushService::remoteNotificationsAreShownOnlyOutOfFront()
 {
+    QUONDA_SKIP_WITHOUT_SESSION_BUS();
     QFETCH(int, types);
     QFETCH(bool, inFront);
     QFETCH(QVariantMap, payload);
@@ -283,6 +285,7 @@ void TestPushService::remoteNotificationsAreShownOnlyOutOfFront()
 
 void TestPushService::openingTheNotificationHandsThePayloadBack()
 {
+    QUONDA_SKIP_WITHOUT_SESSION_BUS();
     PresentationRig rig;
     PushService &push = PushService::sharedInstance();
     push.setIsInFront([] { return false; });

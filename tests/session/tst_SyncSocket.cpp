@@ -210,6 +210,9 @@ void TestSyncSocket::quitEndsAWaitingWrite()
     f.socket.setWritesPausedForTest(true);
     QFuture<bool> write = f.writeOnWorker("held back");
     QVERIFY(stillWaiting(write));
+    // The write waits already: what follows must wake it, not refuse it at its start.
+    QVERIFY(f.socket.waiting());
+    QVERIFY(f.peer.last().received.isEmpty());
 
     const auto resume = qScopeGuard([] { Background::resumeForTest(); });
     Background::abandonAll();

@@ -43,10 +43,15 @@ MapTileLoader::~MapTileLoader() = default;
 
 MapTileLoader *MapTileLoader::shared()
 {
-    // Parented to the application so that its network manager goes before Qt does.
     static QPointer<MapTileLoader> instance;
-    if (!instance)
-        instance = new MapTileLoader(QCoreApplication::instance());
+    if (!instance) {
+        QCoreApplication *app = QCoreApplication::instance();
+        instance = new MapTileLoader(app);
+        // Going with the application is too late for the network manager:
+        // its connections still open then are never taken down.
+        if (app)
+            connect(app, &QCoreApplication::aboutToQuit, instance.data(), &MapTileLoader::endDownloads);
+    }
     return instance;
 }
 
@@ -158,8 +163,33 @@ void MapTileLoader::queueNetwork(const Job &job)
     startNext();
 }
 
+void MapTileLoader::endDownloads()
+{
+    m_downloadsEnded = true;
+    dropQueue();
+    if (!m_network)
+        return;
+    // An aborted reply finishes at once, so nothing is left in flight.
+    const QList<QNetworkReply *> replies = m_network->findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies)
+        reply->abort();
+    delete m_network;
+    m_network = nullptr;
+}
+
+void MapTileLoader::dropQueue()
+{
+    for (const Job &job : std::as_const(m_queue))
+        m_pending.remove(job.id);
+    m_queue.clear();
+}
+
 void MapTileLoader::startNext()
 {
+    if (m_downloadsEnded) {
+        dropQueue();
+        return;
+    }
     while (m_inFlight < maxInFlight && !m_queue.isEmpty()) {
         // Newest first: those are the tiles the map shows now.
         const Job job = m_queue.takeLast();

@@ -66,6 +66,13 @@ public:
     void requestTile(const MapTileKey &key);
     int pendingCount() const { return int(m_pending.size()); }
 
+    // Quitting: the tiles on their way are abandoned (their replies aborted,
+    // nothing queued is asked for) and the network manager goes at once, while
+    // Qt can still end its connections; from then on tiles come from the
+    // caches only. The shared loader does this when the application is about
+    // to quit.
+    void endDownloads();
+
 Q_SIGNALS:
     void tileLoaded(const MapTileKey &key);
     void tileFailed(const MapTileKey &key);
@@ -82,6 +89,7 @@ private:
     QString diskPath(const QString &urlTemplate, const MapTileKey &key) const;
     void queueNetwork(const Job &job);
     void startNext();
+    void dropQueue();
     void finishReply(QNetworkReply *reply, const Job &job);
     void succeed(const Job &job, const QImage &image);
     void fail(const Job &job);
@@ -91,6 +99,7 @@ private:
     QHash<QString, qint64> m_failedAt;
     QList<Job> m_queue;
     int m_inFlight = 0;
+    bool m_downloadsEnded = false;
     int m_writesSincePrune = 0;
     int m_retryDelayMs = 30000;
     int m_timeoutMs = 15000;

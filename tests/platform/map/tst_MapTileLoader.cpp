@@ -7,6 +7,7 @@
 #include "TestRegistry.h"
 
 #include <QDirIterator>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void failuresFallBackAndRetryLater_data();
     void failuresFallBackAndRetryLater();
     void mapDrawsTilesOrItsBackground();
+    void endedDownloadsLeaveNothingOnItsWay();
 
 private:
     bool loadTile(MapTileLoader &loader, const MapTileKey &key);
@@ -224,6 +226,30 @@ void TestMapTileLoader::mapDrawsTilesOrItsBackground()
     map.setMapType(MapView::Satellite);
     const QImage plain = map.grab().toImage();
     QVERIFY(plain.pixelColor(100, 100) != FakeTileServer::colorOf(4, 13, 6));
+}
+
+void TestMapTileLoader::endedDownloadsLeaveNothingOnItsWay()
+{
+    m_server->setMode(FakeTileServer::Silent);
+    MapTileLoader loader;
+    loader.setDiskCacheDir(QString());
+    QSignalSpy failed(&loader, &MapTileLoader::tileFailed);
+    // More than go out at once: some wait their turn.
+    for (int x = 0; x < 8; ++x)
+        loader.requestTile({ 0, 3, x, 1 });
+    QTRY_COMPARE(m_server->requests().size(), 6);
+    QCOMPARE(loader.pendingCount(), 8);
+
+    loader.endDownloads();
+    QCOMPARE(loader.pendingCount(), 0);
+    QCOMPARE(failed.count(), 6);
+    QVERIFY(loader.findChildren<QNetworkAccessManager *>().isEmpty());
+    // Nothing is asked of the network any more.
+    loader.requestTile({ 0, 3, 0, 2 });
+    QCOMPARE(loader.pendingCount(), 0);
+    QTest::qWait(50); // real loopback traffic: nothing may arrive
+    QCOMPARE(m_server->requests().size(), 6);
+    QVERIFY(loader.findChildren<QNetworkAccessManager *>().isEmpty());
 }
 
 QUONDA_TEST(TestMapTileLoader)
