@@ -3,10 +3,9 @@
 #include "core/terminal/DataBuilder.h"
 #include "core/terminal/TerminalFrame.h"
 #include "core/util/LooseValue.h"
+#include "core/util/PortNumber.h"
 
 #include <QCoreApplication>
-
-#include <algorithm>
 
 namespace {
 using Command = RemoteCommandTable::Command;
@@ -155,21 +154,12 @@ QByteArray RemoteCommandTable::terminalQueryDatagram(const QString &terminalId)
 
 std::optional<quint16> RemoteCommandTable::udpPort(const QString &text)
 {
-    if (!isPortNumber(text))
-        return std::nullopt;
-    bool ok = false;
-    // Too many digits for any integer fail here rather than wrap.
-    const qulonglong port = text.trimmed().toULongLong(&ok);
-    if (!ok || port < 1 || port > 0xFFFF)
-        return std::nullopt;
-    return quint16(port);
+    return PortNumber::fromText(text);
 }
 
 bool RemoteCommandTable::isPortNumber(const QString &text)
 {
-    const QString digits = text.trimmed();
-    return !digits.isEmpty()
-        && std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return PortNumber::isDigits(text);
 }
 
 std::optional<QString> RemoteCommandTable::firmwareVersion(const TerminalFrame &frame)

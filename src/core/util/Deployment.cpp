@@ -1,5 +1,7 @@
 #include "core/util/Deployment.h"
 
+#include "core/util/PortNumber.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -90,11 +92,9 @@ bool isUsable(Kind kind, const QString &value)
         return v.isEmpty() || isAddress(v, { "ws", "wss" });
     case Kind::Host:
         return !v.isEmpty() && QUrl(QStringLiteral("http://") + v + u'/', QUrl::StrictMode).host() == v.toLower();
-    case Kind::Port: {
-        bool ok = false;
-        const int port = v.toInt(&ok);
-        return ok && port > 0 && port <= 65535;
-    }
+    case Kind::Port:
+        // The upgrade form takes the value as it is written.
+        return PortNumber::fromText(v).has_value();
     case Kind::Backend:
         return v == QLatin1String("keychain") || v == QLatin1String("memory");
     }

@@ -102,9 +102,14 @@ void TestDeployment::problemsAreReportedAndDefaultsStandIn_data()
     QTest::newRow("file address") << QByteArray("[web]\nmobileSite=file:///etc/passwd\n")
                                   << QString::fromLatin1(Deployment::MobileSite)
                                   << Deployment::defaultValue(Deployment::MobileSite) << "web/mobileSite";
-    QTest::newRow("port out of range") << QByteArray("[upgrade]\nport=70000\n")
-                                       << QString::fromLatin1(Deployment::UpgradePort)
-                                       << Deployment::defaultValue(Deployment::UpgradePort) << "upgrade/port";
+    // The upgrade form sends the port as it is written: only 1 to 65535 in digits serves.
+    const QString upgradePort = QString::fromLatin1(Deployment::UpgradePort);
+    for (const char *port : { "70000", "65536", "0", "+80", "-1", "80a", "99999999999999999999" })
+        QTest::addRow("port %s", port) << QByteArray("[upgrade]\nport=") + port + '\n'
+                                       << upgradePort << Deployment::defaultValue(Deployment::UpgradePort)
+                                       << "upgrade/port";
+    QTest::newRow("port 65535") << QByteArray("[upgrade]\nport=65535\n") << upgradePort << "65535" << QString();
+    QTest::newRow("port 1") << QByteArray("[upgrade]\nport=1\n") << upgradePort << "1" << QString();
     QTest::newRow("unknown key") << QByteArray("[webservice]\nstandrad=http://10.1.2.3:8667\n") << standard
                                  << "http://127.0.0.1:8667"
                                  << "webservice/standrad";
