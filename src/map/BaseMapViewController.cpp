@@ -12,7 +12,6 @@
 #include "platform/ui/MapView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScreenMetrics.h"
 
 #include <algorithm>

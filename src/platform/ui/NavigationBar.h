@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/ui/NavigationItem.h"
+
 #include <QPointer>
 #include <QWidget>
 
 class ImageButton;
-class NavigationItem;
 class QLabel;
 
 // The bar at the top of the navigation controller: the picture
