@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTest>
 
 #include <cmath>
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void picturesAreListedAndFetched();
     void liveDrivingStopsAlarmsAndPictures();
     void otherVehiclesAndOperationsAreLeftAlone();
+    void everyVehicleHasAlarmsEveryDay_data();
+    void everyVehicleHasAlarmsEveryDay();
 
 private:
     QString movingVehicle() const;
@@ -235,6 +238,66 @@ void TestDemoStatistics::otherVehiclesAndOperationsAreLeftAlone()
                                   period(movingVehicle(), "2026-01-09 00:00:00", "2026-01-09 23:59:59")));
     // A period that does not read gives no rows.
     QCOMPARE(rowsOf(m_statistics->answer(Dialect::Http, "getStop", period(movingVehicle(), "x", "y"))).size(), 0);
+}
+
+void TestDemoStatistics::everyVehicleHasAlarmsEveryDay_data()
+{
+    QTest::addColumn<QDateTime>("startedAt");
+    QTest::newRow("in the morning") << start;
+    QTest::newRow("just after midnight") << QDateTime(start.date(), QTime(0, 10));
+    QTest::newRow("late at night") << QDateTime(start.date(), QTime(23, 50));
+}
+
+// The statistics tab asks for today's alarms, from midnight to the current
+// minute, when it is first opened: on a fresh demo every vehicle has some of
+// several types today, and on each day of the month before. They lie where
+// the drive had the vehicle, an overspeed alarm only above the limit.
+void TestDemoStatistics::everyVehicleHasAlarmsEveryDay()
+{
+    QFETCH(QDateTime, startedAt);
+    m_statistics.reset();
+    m_world.reset();
+    m_clock->setNow(startedAt);
+    DemoWorld world;
+    const DemoStatistics statistics(world, world.settings().worldNumber);
+    QCOMPARE(world.vehicles().size(), 23);
+    const QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    // The month before once; today and yesterday at every start.
+    const int days = startedAt == start ? DemoStatistics::HistoryDays : 2;
+    for (const DemoVehicle &v : world.vehicles()) {
+        for (int daysAgo = 0; daysAgo < days; ++daysAgo) {
+            const QDate day = startedAt.date().addDays(-daysAgo);
+            const QDateTime from(day, QTime(0, 0));
+            const QDateTime to = daysAgo == 0
+                ? QDateTime(day, QTime(startedAt.time().hour(), startedAt.time().minute(), 59))
+                : QDateTime(day, QTime(23, 59, 59));
+            // An offline vehicle has told nothing since it went off.
+            if (!v.online && to > v.time)
+                continue;
+            const QJsonArray rows = rowsOf(statistics.answer(
+                Dialect::Http, "getWarn", period(v.terminalId, from.toString(timeFormat), to.toString(timeFormat))));
+            QSet<int> types;
+            for (const QJsonValue &row : rows) {
+                QVERIFY(AlarmTypes::isKnownCode(row[QLatin1String("WarnType")].toInt(), true));
+                types.insert(row[QLatin1String("WarnType")].toInt());
+            }
+            const QString what = QStringLiteral("%1 on %2: %3 alarms of %4 types")
+                                     .arg(v.plate, day.toString(Qt::ISODate))
+                                     .arg(rows.size())
+                                     .arg(types.size());
+            QVERIFY2(types.size() >= (daysAgo == 0 ? 2 : 3), qPrintable(what));
+            QVERIFY2(rows.size() >= (daysAgo == 0 ? 2 : 6), qPrintable(what));
+
+            for (const DemoStatistics::AlarmRecord &alarm : statistics.day(v.terminalId, day).alarms) {
+                const DemoWorld::Fix fix = world.fixAt(v, alarm.time);
+                QCOMPARE(alarm.lonLat, fix.lonLat);
+                QCOMPARE(alarm.speedKmh, int(std::lround(fix.speedKmh)));
+                QCOMPARE(alarm.direction, fix.direction);
+                if (alarm.bit == DemoWorld::OverspeedBit)
+                    QVERIFY(fix.speedKmh > DemoWorld::OverspeedKmh);
+            }
+        }
+    }
 }
 
 #include "tst_DemoStatistics.moc"
