@@ -67,7 +67,7 @@ DemoStatistics::DemoStatistics(DemoWorld &world, quint32 worldNumber, QObject *p
     : QObject(parent)
     , m_world(world)
     , m_worldNumber(worldNumber)
-    , m_start(world.anchor())
+    , m_start(world.startedAt())
 {
     connect(&world, &DemoWorld::alarmRaised, this, &DemoStatistics::onAlarm);
 }
@@ -153,7 +153,7 @@ DemoStatistics::Day DemoStatistics::day(const QString &terminalId, const QDate &
     Day out;
     const DemoVehicle *v = m_world.vehicle(terminalId);
     const QDateTime now = Clock::instance().now();
-    if (!v || !date.isValid() || date > now.date() || date < m_start.date().addDays(-HistoryDays))
+    if (!v || !date.isValid() || date > now.date() || date < m_world.historyStart().date())
         return out;
     const QDateTime dayStart = at(date, 0);
     // The day as far as the vehicle has reported it.
@@ -161,7 +161,7 @@ DemoStatistics::Day DemoStatistics::day(const QString &terminalId, const QDate &
     if (seen <= dayStart)
         return out;
     if (const DemoDrive *drive = m_world.drive(terminalId)) {
-        out.km = (drive->metresAt(seen) - drive->metresAt(dayStart)) / 1000.0;
+        out.km = drive->dayMetres(date, seen) / 1000.0;
         for (const DemoDrive::Stop &stop : drive->stopsOn(date)) {
             if (stop.begin <= seen)
                 out.stops.append({ stop.begin, std::min(stop.end, DemoDrive::tickStart(seen)) });
