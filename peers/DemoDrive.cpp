@@ -4,6 +4,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int TicksPerMinute = 60 / DemoDrive::TickSeconds;
@@ -37,16 +38,20 @@ quint64 mix(quint64 x)
 }
 } // namespace
 
-DemoDrive::DemoDrive(quint32 randomStart, double topKmh, const QDateTime &anchor)
+QDate DemoDrive::firstDay()
+{
+    return QDate(2025, 1, 1);
+}
+
+DemoDrive::DemoDrive(quint32 randomStart, double topKmh, double lapMetres)
     : m_randomStart(randomStart)
     , m_topKmh(std::max(topKmh, LowestTopKmh))
-    , m_firstDay(anchor.date().addDays(-HistoryDays))
-    , m_anchorDay(anchor.date())
+    , m_lapMetres(std::max(lapMetres, 0.0))
 { }
 
-QDateTime DemoDrive::serviceStart() const
+QDateTime DemoDrive::serviceStart()
 {
-    return midnightOf(m_firstDay);
+    return midnightOf(firstDay());
 }
 
 QDateTime DemoDrive::tickStart(const QDateTime &time)
@@ -64,7 +69,7 @@ double DemoDrive::noise(qint64 day, int leg, int minute) const
 
 bool DemoDrive::drivesOn(const QDate &day) const
 {
-    return day.isValid() && m_firstDay.isValid() && day >= m_firstDay;
+    return day.isValid() && m_topKmh > 0 && day >= firstDay();
 }
 
 qsizetype DemoDrive::segmentIndex(const QList<Segment> &segments, int tick)
@@ -84,9 +89,9 @@ double DemoDrive::share(qint64 day, int leg, int minute) const
     return SlowestShare + (1 - SlowestShare) * noise(day, leg, minute);
 }
 
-double DemoDrive::tickSpeed(const QDate &day, const QList<Segment> &segments, int tick) const
+double DemoDrive::tickSpeed(const QDate &day, const Plan &plan, int tick) const
 {
-    return legTickSpeed(day, segmentOf(segments, tick), tick);
+    return plan.scale * legTickSpeed(day, segmentOf(plan.segments, tick), tick);
 }
 
 double DemoDrive::legTickSpeed(const QDate &day, const Segment &segment, int tick) const
@@ -167,11 +172,19 @@ DemoDrive::Plan DemoDrive::makePlan(const QDate &day) const
             add(minutes(5, 30), true);
         }
     }
+    double unscaled = 0;
     for (const Segment &segment : std::as_const(plan.segments)) {
-        plan.before.append(plan.metres);
+        plan.before.append(unscaled);
         if (!segment.standing)
-            plan.metres += legMetres(day, segment, segment.last + 1);
+            unscaled += legMetres(day, segment, segment.last + 1);
     }
+    if (m_lapMetres > 0 && unscaled > 0) {
+        const double laps = std::max(1.0, std::floor(unscaled / m_lapMetres));
+        plan.scale = laps * m_lapMetres / unscaled;
+    }
+    for (double &before : plan.before)
+        before *= plan.scale;
+    plan.metres = unscaled * plan.scale;
     return plan;
 }
 
@@ -186,23 +199,21 @@ const DemoDrive::Plan &DemoDrive::plan(const QDate &day) const
 
 double DemoDrive::midnightMetres(const QDate &day) const
 {
-    // Summed from the anchor's day, the nearest day already summed first.
-    if (day == m_anchorDay)
-        return 0;
-    const int towards = day > m_anchorDay ? -1 : 1;
-    QDate known = day;
-    while (known != m_anchorDay && !m_midnights.contains(known.toJulianDay()))
-        known = known.addDays(towards);
-    double metres = known == m_anchorDay ? 0 : m_midnights.value(known.toJulianDay());
-    while (known != day) {
-        if (towards < 0) {
-            metres += plan(known).metres;
-            known = known.addDays(1);
-        } else {
-            known = known.addDays(-1);
-            metres -= plan(known).metres;
-        }
-        m_midnights.insert(known.toJulianDay(), metres);
+    // Summed from the nearest midnight already summed before it, or from the
+    // first day; only the days' totals are kept, not their plans.
+    const qint64 jd = day.toJulianDay();
+    auto known = m_midnights.upperBound(jd);
+    qint64 from = firstDay().toJulianDay();
+    double metres = 0;
+    if (known != m_midnights.begin()) {
+        --known;
+        from = known.key();
+        metres = known.value();
+    }
+    for (qint64 d = from; d < jd; ++d) {
+        const auto cached = m_plans.constFind(d);
+        metres += cached != m_plans.cend() ? cached->metres : makePlan(QDate::fromJulianDay(d)).metres;
+        m_midnights.insert(d + 1, metres);
     }
     return metres;
 }
@@ -214,7 +225,7 @@ double DemoDrive::metresToTick(const QDate &day, int tick) const
         return dayPlan.metres;
     const qsizetype index = segmentIndex(dayPlan.segments, tick);
     const Segment &segment = dayPlan.segments.at(index);
-    return dayPlan.before.at(index) + (segment.standing ? 0 : legMetres(day, segment, tick));
+    return dayPlan.before.at(index) + (segment.standing ? 0 : dayPlan.scale * legMetres(day, segment, tick));
 }
 
 int DemoDrive::ticksOn(const QDate &day)
@@ -227,14 +238,14 @@ double DemoDrive::speedAtTick(const QDate &day, int tick) const
     if (!drivesOn(day))
         return 0;
     const Plan &dayPlan = plan(day);
-    return tickSpeed(day, dayPlan.segments, std::clamp(tick, 0, dayPlan.ticks - 1));
+    return tickSpeed(day, dayPlan, std::clamp(tick, 0, dayPlan.ticks - 1));
 }
 
-double DemoDrive::metresAtTick(const QDate &day, int tick) const
+double DemoDrive::dayMetresAtTick(const QDate &day, int tick) const
 {
     if (!drivesOn(day))
         return 0;
-    return midnightMetres(day) + metresToTick(day, std::clamp(tick, 0, plan(day).ticks));
+    return metresToTick(day, std::clamp(tick, 0, plan(day).ticks));
 }
 
 double DemoDrive::speedAt(const QDateTime &time) const
@@ -242,19 +253,27 @@ double DemoDrive::speedAt(const QDateTime &time) const
     if (!drivesOn(time.date()))
         return 0;
     const Plan &dayPlan = plan(time.date());
-    return tickSpeed(time.date(), dayPlan.segments, tickOf(time, dayPlan.ticks));
+    return tickSpeed(time.date(), dayPlan, tickOf(time, dayPlan.ticks));
+}
+
+double DemoDrive::dayMetres(const QDate &day, const QDateTime &upTo) const
+{
+    if (!drivesOn(day) || upTo.date() < day)
+        return 0;
+    const Plan &dayPlan = plan(day);
+    if (upTo.date() > day)
+        return dayPlan.metres;
+    const qint64 intoDayMs = midnightOf(day).msecsTo(upTo);
+    const int tick = tickOf(upTo, dayPlan.ticks);
+    const double intoTick = std::min((intoDayMs - qint64(tick) * TickSeconds * 1000) / 1000.0, double(TickSeconds));
+    return metresToTick(day, tick) + tickSpeed(day, dayPlan, tick) * intoTick / 3.6;
 }
 
 double DemoDrive::metresAt(const QDateTime &time) const
 {
     if (!drivesOn(time.date()))
         return 0;
-    const QDate day = time.date();
-    const Plan &dayPlan = plan(day);
-    const qint64 intoDayMs = midnightOf(day).msecsTo(time);
-    const int tick = tickOf(time, dayPlan.ticks);
-    const double intoTick = std::min((intoDayMs - qint64(tick) * TickSeconds * 1000) / 1000.0, double(TickSeconds));
-    return midnightMetres(day) + metresToTick(day, tick) + tickSpeed(day, dayPlan.segments, tick) * intoTick / 3.6;
+    return midnightMetres(time.date()) + dayMetres(time.date(), time);
 }
 
 QList<DemoDrive::Stop> DemoDrive::stopsOn(const QDate &day) const

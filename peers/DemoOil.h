@@ -18,8 +18,8 @@ constexpr double LitresPerKm = 0.09;
 // Below this the driver fills up.
 constexpr double ReserveLitres = 12;
 
-// The odometer's reading at the midnight its drive is anchored to: a reading
-// of the vehicle's own between 50,000 and 110,000 km, the same every run.
+// The odometer's reading at the midnight its drive began: a reading of the
+// vehicle's own between 50,000 and 110,000 km, the same every run.
 double odometerBaseKm(const QString &terminalId);
 // What the tank holds at an odometer reading: full after every fill-up.
 double fuelAt(double odometerKm);

@@ -45,6 +45,13 @@ QDateTime at(const QDate &date, int minutes)
     return QDateTime(date, QTime(0, 0)).addSecs(qint64(minutes) * 60);
 }
 
+// The alarms a terminal raises at a standing vehicle (the emergency button,
+// a cut power supply, a knock, the ignition or a door while it is locked),
+// and at a moving one (a knock, hard braking); the overspeed alarm only
+// faster than the limit.
+const QList<int> standingBits { 0, 8, 16, 27, 31 };
+const QList<int> drivingBits { 16, 17 };
+
 // The alarm's code as the group's service writes it; absent when the group
 // has no such type.
 std::optional<int> codeFor(int bit, bool standard)
@@ -60,7 +67,7 @@ DemoStatistics::DemoStatistics(DemoWorld &world, quint32 worldNumber, QObject *p
     : QObject(parent)
     , m_world(world)
     , m_worldNumber(worldNumber)
-    , m_start(world.anchor())
+    , m_start(world.startedAt())
 {
     connect(&world, &DemoWorld::alarmRaised, this, &DemoStatistics::onAlarm);
 }
@@ -99,13 +106,32 @@ DemoStatistics::Day DemoStatistics::madeUpDay(const DemoVehicle &vehicle, const 
 {
     Day day;
     QRandomGenerator random(quint32(qHash(vehicle.terminalId, 0)) ^ m_worldNumber ^ quint32(date.toJulianDay()));
-    const int alarms = int(random.bounded(4));
-    for (int i = 0; i < alarms; ++i) {
-        const QDateTime time = at(date, int(random.bounded(24 * 60))).addSecs(random.bounded(60));
+    const auto alarmAt = [&](const QDateTime &time, int bit) {
         const DemoWorld::Fix fix = m_world.fixAt(vehicle, time);
-        const qsizetype drawn = random.bounded(int(DemoWorld::alarmBits().size()));
-        const int bit = DemoWorld::alarmBitFor(drawn, fix.speedKmh);
         day.alarms.append({ time, bit, fix.lonLat, int(std::lround(fix.speedKmh)), fix.direction });
+    };
+    // The driver change at midnight sets off two alarms at the standing
+    // vehicle in its first minutes, so even a demo started just after
+    // midnight has alarms of today to show.
+    const qsizetype first = random.bounded(int(standingBits.size()));
+    const qsizetype second = (first + 1 + random.bounded(int(standingBits.size() - 1))) % standingBits.size();
+    alarmAt(at(date, 1 + int(random.bounded(3))).addSecs(random.bounded(60)), standingBits.at(first));
+    alarmAt(at(date, 4 + int(random.bounded(4))).addSecs(random.bounded(60)), standingBits.at(second));
+    // Then some more through the day, each of a kind the vehicle raises as
+    // it stands or drives then.
+    const int more = 8 + int(random.bounded(5));
+    for (int i = 0; i < more; ++i) {
+        const QDateTime time = at(date, 10 + int(random.bounded(24 * 60 - 10))).addSecs(random.bounded(60));
+        const double speedKmh = m_world.fixAt(vehicle, time).speedKmh;
+        const quint32 drawn = random.generate();
+        int bit = 0;
+        if (speedKmh <= 0)
+            bit = standingBits.at(drawn % standingBits.size());
+        else if (speedKmh > DemoWorld::OverspeedKmh && drawn % 2 == 0)
+            bit = DemoWorld::OverspeedBit;
+        else
+            bit = drivingBits.at(drawn / 2 % drivingBits.size());
+        alarmAt(time, bit);
     }
     const int pictures = 1 + int(random.bounded(2));
     for (int i = 0; i < pictures; ++i) {
@@ -127,7 +153,7 @@ DemoStatistics::Day DemoStatistics::day(const QString &terminalId, const QDate &
     Day out;
     const DemoVehicle *v = m_world.vehicle(terminalId);
     const QDateTime now = Clock::instance().now();
-    if (!v || !date.isValid() || date > now.date() || date < m_start.date().addDays(-HistoryDays))
+    if (!v || !date.isValid() || date > now.date() || date < m_world.historyStart().date())
         return out;
     const QDateTime dayStart = at(date, 0);
     // The day as far as the vehicle has reported it.
@@ -135,7 +161,7 @@ DemoStatistics::Day DemoStatistics::day(const QString &terminalId, const QDate &
     if (seen <= dayStart)
         return out;
     if (const DemoDrive *drive = m_world.drive(terminalId)) {
-        out.km = (drive->metresAt(seen) - drive->metresAt(dayStart)) / 1000.0;
+        out.km = drive->dayMetres(date, seen) / 1000.0;
         for (const DemoDrive::Stop &stop : drive->stopsOn(date)) {
             if (stop.begin <= seen)
                 out.stops.append({ stop.begin, std::min(stop.end, DemoDrive::tickStart(seen)) });

@@ -21,15 +21,15 @@
 // the stops and the chart come from each vehicle's drive (DemoDrive), the
 // same drive its track and its live reports come from, so the figures agree.
 // The alarms and pictures of the month before the world started are made up
-// per vehicle and day where the drive had the vehicle then (the same world
-// number gives the same month); since the start, the world's alarms and
-// pictures are recorded as they happen.
+// per vehicle and day where the drive had the vehicle then, from the vehicle,
+// the day and the world number alone, so a restart tells the same past; since
+// the start, the world's alarms and pictures are recorded as they happen.
 class DemoStatistics : public QObject
 {
     Q_OBJECT
 public:
-    // Days of history before the start.
-    static constexpr int HistoryDays = DemoDrive::HistoryDays;
+    // Days of records before today.
+    static constexpr int HistoryDays = DemoWorld::HistoryDays;
     // Live records kept per vehicle and kind.
     static constexpr int MaxLiveRecords = 5000;
 

@@ -34,9 +34,8 @@ std::optional<QJsonArray> DemoTracks::track(const QString &terminalId, const QDa
     QJsonArray rows;
     if (!from.isValid() || !to.isValid() || from > to)
         return rows;
-    // Nothing was recorded before the drives began, nor after the last report.
-    const QDateTime begin
-        = std::max(from, QDateTime(m_world.anchor().date().addDays(-DemoDrive::HistoryDays), QTime(0, 0)));
+    // Nothing is kept from before the month of records, nor after the last report.
+    const QDateTime begin = std::max(from, m_world.historyStart());
     const QDateTime last = std::min(to, m_world.lastReport(*v));
     const bool driving = m_world.drive(v->terminalId) != nullptr;
     const QList<double> corners = m_world.pointDistances(v->route);

@@ -10,8 +10,8 @@
 class DemoWorld;
 class FakeWebService;
 
-// The recorded tracks of the demo world's vehicles: for any period since
-// their drives began, where each vehicle's drive had it every
+// The recorded tracks of the demo world's vehicles: for any period of the
+// month of records (DemoWorld::historyStart), where each vehicle's drive had it every
 // DemoDrive::TickSeconds, and, as terminals report a change of heading, a step
 // at each corner of its loop it passed between two of them (so the distance
 // between the steps is the distance driven). The track of an online vehicle

@@ -99,7 +99,7 @@ DemoWorld::DemoWorld(const Settings &settings, QObject *parent)
     m_alarmTimer->setInterval(m_settings.alarmIntervalMs);
     connect(m_reportTimer, &Timer::timeout, this, &DemoWorld::step);
     connect(m_alarmTimer, &Timer::timeout, this, &DemoWorld::raiseRandomAlarm);
-    m_anchor = Clock::instance().now();
+    m_startedAt = Clock::instance().now();
     buildTown();
     buildVehicles();
 }
@@ -153,7 +153,7 @@ void DemoWorld::buildVehicles()
         { QStringLiteral("皖A67890"), QStringLiteral("123456") },
         { QStringLiteral("皖A13579"), QStringLiteral("135790") },
     };
-    const QDateTime now = m_anchor;
+    const QDateTime now = m_startedAt;
     const int total = m_settings.singleVehicles + m_settings.fleetVehicles;
     for (int i = 0; i < total; ++i) {
         DemoVehicle v;
@@ -190,11 +190,10 @@ void DemoWorld::buildVehicles()
             const bool ring = v.route == 4;
             v.cruiseKmh = (ring ? 70 : 30) + m_random.bounded(ring ? 20 : 35);
             course.drive = DemoDrive(quint32(qHash(v.terminalId, 0)) ^ (m_settings.worldNumber * 2654435761u),
-                                     v.cruiseKmh, m_anchor);
-            course.anchorMetres = course.drive.metresAt(m_anchor);
-            // Spread along the loop by the golden ratio, so that vehicles of
-            // one loop never start together.
-            course.anchorDistance = std::fmod(0.618034 * (i + 1), 1.0) * routeLength(v.route);
+                                     v.cruiseKmh, routeLength(v.route));
+            // Depots spread along the loop by the golden ratio, so that
+            // vehicles of one loop never start together.
+            course.depot = std::fmod(0.618034 * (i + 1), 1.0) * routeLength(v.route);
             // A terminal goes offline where its vehicle was parked and switched off.
             if (offline)
                 v.time = course.drive.lastStandstill(now.addSecs(-3 * 3600 - 60 * n));
@@ -253,13 +252,13 @@ QList<double> DemoWorld::pointDistances(int route) const
     return m_cumulative.at(route).first(m_cumulative.at(route).size() - 1);
 }
 
-DemoWorld::Fix DemoWorld::fixOf(const DemoVehicle &vehicle, const Course &course, double metres, double speedKmh) const
+DemoWorld::Fix DemoWorld::fixOf(const DemoVehicle &vehicle, const Course &course, double dayMetres,
+                                double speedKmh) const
 {
     if (vehicle.route < 0 || course.drive.topKmh() <= 0)
         return Fix { QPointF(vehicle.longitude, vehicle.latitude), vehicle.direction, 0, 0 };
     const double length = routeLength(vehicle.route);
-    const double travelled = metres - course.anchorMetres;
-    double distance = std::fmod(course.anchorDistance + (vehicle.reversed ? -travelled : travelled), length);
+    double distance = std::fmod(course.depot + (vehicle.reversed ? -dayMetres : dayMetres), length);
     if (distance < 0)
         distance += length;
     int bearing = 0;
@@ -269,7 +268,7 @@ DemoWorld::Fix DemoWorld::fixOf(const DemoVehicle &vehicle, const Course &course
 
 void DemoWorld::place(DemoVehicle &vehicle, const Course &course, const QDateTime &time) const
 {
-    const Fix fix = fixOf(vehicle, course, course.drive.metresAt(time), course.drive.speedAt(time));
+    const Fix fix = fixOf(vehicle, course, course.drive.dayMetres(time.date(), time), course.drive.speedAt(time));
     vehicle.longitude = fix.lonLat.x();
     vehicle.latitude = fix.lonLat.y();
     vehicle.direction = fix.direction;
@@ -290,7 +289,7 @@ DemoWorld::Fix DemoWorld::fixAt(const DemoVehicle &vehicle, const QDateTime &tim
     const Course &course = courseOf(vehicle);
     if (vehicle.route < 0)
         return fixOf(vehicle, course, 0, 0);
-    return fixOf(vehicle, course, course.drive.metresAt(time), course.drive.speedAt(time));
+    return fixOf(vehicle, course, course.drive.dayMetres(time.date(), time), course.drive.speedAt(time));
 }
 
 DemoWorld::Fix DemoWorld::fixAtTick(const DemoVehicle &vehicle, const QDate &day, int tick) const
@@ -298,7 +297,7 @@ DemoWorld::Fix DemoWorld::fixAtTick(const DemoVehicle &vehicle, const QDate &day
     const Course &course = courseOf(vehicle);
     if (vehicle.route < 0)
         return fixOf(vehicle, course, 0, 0);
-    return fixOf(vehicle, course, course.drive.metresAtTick(day, tick), course.drive.speedAtTick(day, tick));
+    return fixOf(vehicle, course, course.drive.dayMetresAtTick(day, tick), course.drive.speedAtTick(day, tick));
 }
 
 const DemoDrive *DemoWorld::drive(const QString &terminalId) const
@@ -307,6 +306,12 @@ const DemoDrive *DemoWorld::drive(const QString &terminalId) const
     if (!v || v->route < 0)
         return nullptr;
     return &m_courses.at(m_vehicleIndex.value(terminalId)).drive;
+}
+
+QDateTime DemoWorld::historyStart() const
+{
+    const QDateTime kept(Clock::instance().now().date().addDays(-HistoryDays), QTime(0, 0));
+    return std::max(kept, DemoDrive::serviceStart());
 }
 
 QDateTime DemoWorld::lastReport(const DemoVehicle &vehicle) const

@@ -64,13 +64,14 @@ struct DemoFleet
 // The small world of the demo: a grid of streets around the default map
 // centre inside a ring road, a few single vehicles and one fleet, driving
 // loops of those streets. Each vehicle that is not parked follows its drive
-// (DemoDrive) along its loop: where it is at any moment, past or present,
-// comes from that one drive, which the recorded tracks and the statistics
-// read as well. Every report interval every online vehicle reports where its
-// drive has brought it; now and then one of them raises an alarm. Timing runs
-// on the platform Timer, so tests drive the world with the virtual clock;
-// random choices come from a generator started at the world's number, so a
-// number always gives the same world and the same drive.
+// (DemoDrive) along its loop from a depot of its own: where it is at any
+// moment, past or present, comes from that one drive, which the recorded
+// tracks and the statistics read as well, and which does not depend on when
+// the world was made. Every report interval every online vehicle reports
+// where its drive has brought it; now and then one of them raises an alarm.
+// Timing runs on the platform Timer, so tests drive the world with the
+// virtual clock; random choices come from a generator started at the world's
+// number, so a number always gives the same world and the same drive.
 class DemoWorld : public QObject
 {
     Q_OBJECT
@@ -93,6 +94,8 @@ public:
     // A fleet login answers at most this many vehicles (a large real fleet).
     static constexpr int MaxFleetVehicles = 10000;
     static constexpr const char *FleetVehiclePassword = "888888";
+    // Days of records the back end keeps before today.
+    static constexpr int HistoryDays = 31;
 
     // Faster than this a terminal raises its overspeed alarm.
     static constexpr double OverspeedKmh = 60;
@@ -126,8 +129,12 @@ public:
     const QList<DemoVehicle> &vehicles() const { return m_vehicles; }
     const DemoVehicle *vehicle(const QString &terminalId) const;
     const DemoFleet &fleet() const { return m_fleet; }
-    // The moment the world was made: the drives are anchored there.
-    QDateTime anchor() const { return m_anchor; }
+    // The moment the world was made: the offline vehicles went off before
+    // it, and what the vehicles do since is live.
+    QDateTime startedAt() const { return m_startedAt; }
+    // The first moment the back end still holds records of: the midnight
+    // HistoryDays before today, not before the drives began.
+    QDateTime historyStart() const;
     // The drive of a vehicle; none for a parked one or a stranger.
     const DemoDrive *drive(const QString &terminalId) const;
     // Where the vehicle is at a moment by its drive (a parked one where it stands).
@@ -168,14 +175,14 @@ Q_SIGNALS:
 private:
     void buildTown();
     void buildVehicles();
-    // Beside each vehicle: its drive and where on its loop the drive stood at the anchor.
+    // Beside each vehicle: its drive and where on its loop it stands at every midnight.
     struct Course
     {
         DemoDrive drive;
-        double anchorMetres = 0;
-        double anchorDistance = 0;
+        double depot = 0;
     };
-    Fix fixOf(const DemoVehicle &vehicle, const Course &course, double metres, double speedKmh) const;
+    // Where the vehicle is when it has driven that many metres since midnight.
+    Fix fixOf(const DemoVehicle &vehicle, const Course &course, double dayMetres, double speedKmh) const;
     const Course &courseOf(const DemoVehicle &vehicle) const;
     void place(DemoVehicle &vehicle, const Course &course, const QDateTime &time) const;
     void raiseRandomAlarm();
@@ -188,7 +195,7 @@ private:
     QList<QList<double>> m_cumulative;
     QList<DemoVehicle> m_vehicles;
     QList<Course> m_courses;
-    QDateTime m_anchor;
+    QDateTime m_startedAt;
     // Terminal ID -> place in m_vehicles: every report looks a vehicle up.
     QHash<QString, qsizetype> m_vehicleIndex;
     DemoFleet m_fleet;

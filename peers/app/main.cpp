@@ -13,6 +13,9 @@
 #include <unistd.h>
 
 namespace {
+// The exit status when the file of --state is not one of phone bindings.
+constexpr int StateUnreadable = 3;
+
 int signalPipe[2] = { -1, -1 };
 
 // Only async-signal-safe work here: the event loop learns of the signal
@@ -111,7 +114,9 @@ int main(int argc, char **argv)
     const QCommandLineOption state(
         QStringLiteral("state"),
         QStringLiteral("Keep the phones bound to alarm pushes in this file, so that a binding survives a restart of "
-                       "the back end (without it every start forgets them)."),
+                       "the back end (without it every start forgets them). A missing file is made at the first "
+                       "binding; an existing file that is not one of bindings is left alone and the back end does "
+                       "not start (exit status 3)."),
         QStringLiteral("file"));
     parser.addOptions({ basePort, configOut, singles, fleetSize, reportInterval, alarmInterval, worldNumber, state });
     parser.process(app);
@@ -147,9 +152,16 @@ int main(int argc, char **argv)
         std::unique_ptr<DemoBindings> bindings;
         if (parser.isSet(state)) {
             bindings = std::make_unique<DemoBindings>(peers.webService(), parser.value(state));
-            // An unreadable file costs the bindings it held, not the demo.
-            if (!bindings->load(&error))
-                print(stderr, QStringLiteral("quonda-peers: phone bindings not read: %1\n").arg(error));
+            // The file may be the user's own: rather than run on and write
+            // over it at the first binding, the back end does not start.
+            if (!bindings->load(&error)) {
+                print(stderr,
+                      QStringLiteral("quonda-peers: cannot keep the phone bindings in %1\n"
+                                     "  The file is left as it is. Delete it to start unbound, or name another "
+                                     "file with --state.\n")
+                          .arg(error));
+                return StateUnreadable;
+            }
         }
         if (parser.isSet(configOut)
             && !DemoPeers::writeConfig(parser.value(configOut), peers.deploymentValues(), &error)) {

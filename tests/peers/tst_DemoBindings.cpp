@@ -12,6 +12,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,8 +27,12 @@ private Q_SLOTS:
     void cleanup();
 
     void bindingSurvivesARestartOfTheBackEnd();
-    void unreadableFileBindsNothing_data();
-    void unreadableFileBindsNothing();
+    void readableFileKeepsWhatItHolds_data();
+    void readableFileKeepsWhatItHolds();
+    void fileThatIsNotBindingsIsLeftAlone_data();
+    void fileThatIsNotBindingsIsLeftAlone();
+    void backEndRefusesToStartOnIt_data();
+    void backEndRefusesToStartOnIt();
 
 private:
     std::unique_ptr<DemoPeers> startPeers();
@@ -113,25 +119,24 @@ void TestDemoBindings::bindingSurvivesARestartOfTheBackEnd()
     QCOMPARE(loginAnswer(*restarted, other)[QLatin1String("PhoneId")].toString(), QString());
 }
 
-void TestDemoBindings::unreadableFileBindsNothing_data()
+void TestDemoBindings::readableFileKeepsWhatItHolds_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("readable");
+    QTest::addColumn<int>("bound");
 
-    QTest::newRow("garbage") << QByteArray("\x01\x02 not json") << false;
-    QTest::newRow("cut") << QByteArray("{\"bindings\": {\"138") << false;
-    QTest::newRow("array root") << QByteArray("[]") << false;
-    QTest::newRow("bindings not an object") << QByteArray("{\"bindings\": [\"x\"]}") << false;
-    QTest::newRow("unknown terminal") << QByteArray("{\"bindings\": {\"99999999999\": \"abc\"}}") << true;
-    QTest::newRow("not a text") << QByteArray("{\"bindings\": {\"%1\": 42}}") << true;
+    QTest::newRow("a vehicle of this world") << QByteArray("{\"bindings\": {\"%1\": \"def\"}}") << 1;
+    QTest::newRow("a vehicle of another world") << QByteArray("{\"bindings\": {\"99999999999\": \"abc\"}}") << 0;
+    QTest::newRow("not a text") << QByteArray("{\"bindings\": {\"%1\": 42}}") << 0;
+    QTest::newRow("no binding") << QByteArray("{\"bindings\": {}}") << 0;
 }
 
-void TestDemoBindings::unreadableFileBindsNothing()
+void TestDemoBindings::readableFileKeepsWhatItHolds()
 {
     QFETCH(QByteArray, content);
-    QFETCH(bool, readable);
+    QFETCH(int, bound);
     std::unique_ptr<DemoPeers> peers = startPeers();
     const DemoVehicle first = peers->world()->vehicles().first();
+    const DemoVehicle second = peers->world()->vehicles().at(1);
     content.replace("%1", first.terminalId.toLatin1());
     const QString file = m_dir->filePath(QStringLiteral("bindings.json"));
     QFile out(file);
@@ -141,19 +146,122 @@ void TestDemoBindings::unreadableFileBindsNothing()
 
     DemoBindings bindings(peers->webService(), file);
     QString error;
-    QCOMPARE(bindings.load(&error), readable);
-    QCOMPARE(error.isEmpty(), readable);
-    if (!readable)
-        QVERIFY2(error.contains(file), qPrintable(error));
+    QVERIFY2(bindings.load(&error), qPrintable(error));
+    QCOMPARE(bindings.bindings().size(), bound);
+    QCOMPARE(peers->webService().vehicle(first.terminalId)->phoneId.isEmpty(), bound == 0);
+
+    // The next binding is written beside what the file held for vehicles
+    // this world does not have.
+    QCOMPARE(bindOverHttp(*peers, second.terminalId, QStringLiteral("abc")), QStringLiteral("true"));
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QJsonObject written = QJsonDocument::fromJson(in.readAll()).object()[QLatin1String("bindings")].toObject();
+    QCOMPARE(written[second.terminalId].toString(), QStringLiteral("abc"));
+    QCOMPARE(written.contains(QStringLiteral("99999999999")), content.contains("99999999999"));
+    QCOMPARE(written.contains(first.terminalId), bound == 1);
+    DemoBindings again(peers->webService(), file);
+    QVERIFY(again.load());
+    QCOMPARE(again.bindings().value(second.terminalId), QStringLiteral("abc"));
+}
+
+void TestDemoBindings::fileThatIsNotBindingsIsLeftAlone_data()
+{
+    QTest::addColumn<QByteArray>("content");
+
+    QTest::newRow("notes") << QByteArray("shopping: milk, bread\n");
+    QTest::newRow("garbage") << QByteArray("\x01\x02 not json");
+    QTest::newRow("cut") << QByteArray("{\"bindings\": {\"138");
+    QTest::newRow("array root") << QByteArray("[]");
+    QTest::newRow("bindings not an object") << QByteArray("{\"bindings\": [\"x\"]}");
+    QTest::newRow("another program's settings") << QByteArray("{\"bindings\": {}, \"theme\": \"dark\"}");
+    // A file of bindings is written whole, never left empty.
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestDemoBindings::fileThatIsNotBindingsIsLeftAlone()
+{
+    QFETCH(QByteArray, content);
+    std::unique_ptr<DemoPeers> peers = startPeers();
+    const DemoVehicle first = peers->world()->vehicles().first();
+    const QString file = m_dir->filePath(QStringLiteral("notes.txt"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(content);
+    out.close();
+
+    DemoBindings bindings(peers->webService(), file);
+    QString error;
+    QVERIFY(!bindings.load(&error));
+    QVERIFY2(error.contains(file), qPrintable(error));
     QVERIFY(bindings.bindings().isEmpty());
     for (const DemoVehicle &vehicle : peers->world()->vehicles())
         QVERIFY(peers->webService().vehicle(vehicle.terminalId)->phoneId.isEmpty());
 
-    // The next binding replaces what could not be read.
+    // A binding made anyway does not reach the file.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("phone bindings not kept: .*left as it is")));
     QCOMPARE(bindOverHttp(*peers, first.terminalId, QStringLiteral("abc")), QStringLiteral("true"));
-    DemoBindings again(peers->webService(), file);
-    QVERIFY(again.load());
-    QCOMPARE(again.bindings().value(first.terminalId), QStringLiteral("abc"));
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QCOMPARE(in.readAll(), content);
+}
+
+void TestDemoBindings::backEndRefusesToStartOnIt_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("starts");
+
+    QTest::newRow("notes") << QByteArray("shopping: milk, bread\n") << true << false;
+    QTest::newRow("empty") << QByteArray() << true << false;
+    QTest::newRow("missing") << QByteArray() << false << true;
+    QTest::newRow("bindings") << QByteArray("{\"bindings\": {}}\n") << true << true;
+}
+
+void TestDemoBindings::backEndRefusesToStartOnIt()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, exists);
+    QFETCH(bool, starts);
+    const QString file = m_dir->filePath(QStringLiteral("state.txt"));
+    if (exists) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(content);
+    }
+    QProcess peers;
+    peers.start(QStringLiteral(QUONDA_PEERS_PROGRAM),
+                { QStringLiteral("--base-port"), QStringLiteral("0"), QStringLiteral("--alarm-interval"),
+                  QStringLiteral("0"), QStringLiteral("--state"), file });
+    QVERIFY(peers.waitForStarted(30000));
+    QString out;
+    const bool running = QTest::qWaitFor(
+        [&] {
+            out += QString::fromUtf8(peers.readAllStandardOutput());
+            return out.contains(QLatin1String("Ctrl-C stops the peers.")) || peers.state() == QProcess::NotRunning;
+        },
+        60000);
+    QVERIFY(running);
+    if (peers.state() != QProcess::NotRunning) {
+        peers.terminate();
+        QVERIFY(peers.waitForFinished(30000));
+    }
+    const QString errors = QString::fromUtf8(peers.readAllStandardError());
+    QCOMPARE(peers.exitStatus(), QProcess::NormalExit);
+    if (starts) {
+        QCOMPARE(peers.exitCode(), 0);
+    } else {
+        // It says which file and why, and that the file is left as it was.
+        QCOMPARE(peers.exitCode(), 3);
+        QVERIFY2(errors.contains(file), qPrintable(errors));
+        QVERIFY2(errors.contains(QLatin1String("not a file of phone bindings")), qPrintable(errors));
+        QVERIFY2(!out.contains(QLatin1String("Ctrl-C stops the peers.")), qPrintable(out));
+    }
+    QCOMPARE(QFile::exists(file), exists);
+    if (exists) {
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), content);
+    }
 }
 
 QUONDA_TEST(TestDemoBindings)

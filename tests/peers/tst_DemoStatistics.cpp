@@ -1,4 +1,5 @@
 #include "peers/DemoStatistics.h"
+#include "peers/DemoTracks.h"
 
 #include "TestRegistry.h"
 
@@ -8,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTest>
 
 #include <cmath>
@@ -50,6 +52,10 @@ private Q_SLOTS:
     void picturesAreListedAndFetched();
     void liveDrivingStopsAlarmsAndPictures();
     void otherVehiclesAndOperationsAreLeftAlone();
+    void aRestartTellsTheSamePast_data();
+    void aRestartTellsTheSamePast();
+    void everyVehicleHasAlarmsEveryDay_data();
+    void everyVehicleHasAlarmsEveryDay();
 
 private:
     QString movingVehicle() const;
@@ -235,6 +241,132 @@ void TestDemoStatistics::otherVehiclesAndOperationsAreLeftAlone()
                                   period(movingVehicle(), "2026-01-09 00:00:00", "2026-01-09 23:59:59")));
     // A period that does not read gives no rows.
     QCOMPARE(rowsOf(m_statistics->answer(Dialect::Http, "getStop", period(movingVehicle(), "x", "y"))).size(), 0);
+}
+
+void TestDemoStatistics::aRestartTellsTheSamePast_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("begin");
+    QTest::addColumn<QString>("end");
+    const QString day = QStringLiteral("2026-01-08");
+    for (const char *operation : { "getRange", "getStop", "getWarn", "getMultiMediaList" }) {
+        QTest::addRow("%s, two days before", operation)
+            << QString::fromLatin1(operation) << day + QStringLiteral(" 00:00:00") << day + QStringLiteral(" 23:59:59");
+    }
+    for (const char *operation : { "track", "getFuelamountAndMileage" }) {
+        QTest::addRow("%s, over a midnight", operation)
+            << QString::fromLatin1(operation) << day + QStringLiteral(" 23:30:00")
+            << QStringLiteral("2026-01-09 00:29:59");
+    }
+    // The morning of the first start, before it.
+    QTest::newRow("track, the first start's morning")
+        << QStringLiteral("track") << QStringLiteral("2026-01-10 07:00:00") << QStringLiteral("2026-01-10 08:00:00");
+    QTest::newRow("getFuelamountAndMileage, the first start's morning")
+        << QStringLiteral("getFuelamountAndMileage") << QStringLiteral("2026-01-10 07:00:00")
+        << QStringLiteral("2026-01-10 08:00:00");
+    // Stops that end before the first start (one under way then ends there).
+    QTest::newRow("getStop, the first start's morning")
+        << QStringLiteral("getStop") << QStringLiteral("2026-01-10 00:00:00") << QStringLiteral("2026-01-10 08:00:00");
+    QTest::newRow("getWarn, the first start's morning")
+        << QStringLiteral("getWarn") << QStringLiteral("2026-01-10 00:00:00") << QStringLiteral("2026-01-10 09:29:59");
+}
+
+// A back end started later tells every vehicle's past as one started earlier did.
+void TestDemoStatistics::aRestartTellsTheSamePast()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, begin);
+    QFETCH(QString, end);
+    const auto answers = [&](const DemoWorld &world, const DemoStatistics &statistics) {
+        QStringList out;
+        for (const DemoVehicle &v : world.vehicles()) {
+            QHash<QString, QString> arguments = period(v.terminalId, begin, end);
+            arguments.insert(QStringLiteral("Speed"), QStringLiteral("0"));
+            arguments.insert(QStringLiteral("FuelAmount"), QStringLiteral("0"));
+            if (operation == QLatin1String("track")) {
+                const auto track = DemoTracks(world).track(v.terminalId, QDateTime::fromString(begin, Qt::ISODate),
+                                                           QDateTime::fromString(end, Qt::ISODate));
+                out.append(track ? QString::fromUtf8(QJsonDocument(*track).toJson(QJsonDocument::Compact)) : QString());
+            } else {
+                out.append(statistics.answer(Dialect::Http, operation, arguments).value_or(QString()));
+            }
+        }
+        return out;
+    };
+    const QStringList first = answers(*m_world, *m_statistics);
+    qsizetype told = 0;
+    for (const QString &answer : first)
+        told += answer.size() > 4 ? 1 : 0;
+    QVERIFY2(told > 0, qPrintable(first.join(u'\n')));
+
+    for (const QDateTime &restart : { start.addSecs(7 * 3600 + 15 * 60), start.addDays(2).addSecs(-3 * 3600) }) {
+        m_clock->setNow(restart);
+        DemoWorld world(m_world->settings());
+        DemoStatistics statistics(world, world.settings().worldNumber);
+        const QStringList again = answers(world, statistics);
+        for (qsizetype i = 0; i < first.size(); ++i)
+            QCOMPARE(again.at(i), first.at(i));
+    }
+}
+
+void TestDemoStatistics::everyVehicleHasAlarmsEveryDay_data()
+{
+    QTest::addColumn<QDateTime>("startedAt");
+    QTest::newRow("in the morning") << start;
+    QTest::newRow("just after midnight") << QDateTime(start.date(), QTime(0, 10));
+    QTest::newRow("late at night") << QDateTime(start.date(), QTime(23, 50));
+}
+
+// The statistics tab asks for today's alarms, from midnight to the current
+// minute, when it is first opened: on a fresh demo every vehicle has some of
+// several types today, and on each day of the month before. They lie where
+// the drive had the vehicle, an overspeed alarm only above the limit.
+void TestDemoStatistics::everyVehicleHasAlarmsEveryDay()
+{
+    QFETCH(QDateTime, startedAt);
+    m_statistics.reset();
+    m_world.reset();
+    m_clock->setNow(startedAt);
+    DemoWorld world;
+    const DemoStatistics statistics(world, world.settings().worldNumber);
+    QCOMPARE(world.vehicles().size(), 23);
+    const QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    // The month before once; today and yesterday at every start.
+    const int days = startedAt == start ? DemoStatistics::HistoryDays : 2;
+    for (const DemoVehicle &v : world.vehicles()) {
+        for (int daysAgo = 0; daysAgo < days; ++daysAgo) {
+            const QDate day = startedAt.date().addDays(-daysAgo);
+            const QDateTime from(day, QTime(0, 0));
+            const QDateTime to = daysAgo == 0
+                ? QDateTime(day, QTime(startedAt.time().hour(), startedAt.time().minute(), 59))
+                : QDateTime(day, QTime(23, 59, 59));
+            // An offline vehicle has told nothing since it went off.
+            if (!v.online && to > v.time)
+                continue;
+            const QJsonArray rows = rowsOf(statistics.answer(
+                Dialect::Http, "getWarn", period(v.terminalId, from.toString(timeFormat), to.toString(timeFormat))));
+            QSet<int> types;
+            for (const QJsonValue &row : rows) {
+                QVERIFY(AlarmTypes::isKnownCode(row[QLatin1String("WarnType")].toInt(), true));
+                types.insert(row[QLatin1String("WarnType")].toInt());
+            }
+            const QString what = QStringLiteral("%1 on %2: %3 alarms of %4 types")
+                                     .arg(v.plate, day.toString(Qt::ISODate))
+                                     .arg(rows.size())
+                                     .arg(types.size());
+            QVERIFY2(types.size() >= (daysAgo == 0 ? 2 : 3), qPrintable(what));
+            QVERIFY2(rows.size() >= (daysAgo == 0 ? 2 : 6), qPrintable(what));
+
+            for (const DemoStatistics::AlarmRecord &alarm : statistics.day(v.terminalId, day).alarms) {
+                const DemoWorld::Fix fix = world.fixAt(v, alarm.time);
+                QCOMPARE(alarm.lonLat, fix.lonLat);
+                QCOMPARE(alarm.speedKmh, int(std::lround(fix.speedKmh)));
+                QCOMPARE(alarm.direction, fix.direction);
+                if (alarm.bit == DemoWorld::OverspeedBit)
+                    QVERIFY(fix.speedKmh > DemoWorld::OverspeedKmh);
+            }
+        }
+    }
 }
 
 #include "tst_DemoStatistics.moc"

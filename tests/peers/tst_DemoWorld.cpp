@@ -45,6 +45,7 @@ private Q_SLOTS:
     void vehiclesDriveAlongTheirLoops();
     void raisesAnAlarmNowAndThen();
     void aSeedGivesTheSameDrive();
+    void aRestartDrivesOnTheSameDrive();
     void pointsAlongALoopWrap();
 };
 
@@ -266,6 +267,45 @@ void TestDemoWorld::aSeedGivesTheSameDrive()
     };
     QCOMPARE(drive(7), drive(7));
     QVERIFY(drive(7) != drive(8));
+}
+
+// Where a vehicle was and is does not depend on when the world was made:
+// a world made later reports every vehicle where the earlier one's drive
+// has brought it, and tells the same past.
+void TestDemoWorld::aRestartDrivesOnTheSameDrive()
+{
+    const QDateTime first(QDate(2026, 1, 10), QTime(9, 30));
+    VirtualClock clock(first);
+    DemoWorld::Settings settings;
+    settings.alarmIntervalMs = 0;
+    DemoWorld earlier(settings);
+    const QList<QDateTime> past { QDateTime(QDate(2026, 1, 9), QTime(8, 49, 39)),
+                                  QDateTime(QDate(2026, 1, 9), QTime(23, 59, 58)),
+                                  QDateTime(QDate(2026, 1, 10), QTime(0, 0, 1)), first.addSecs(-600) };
+    for (const QDateTime &restart : { first.addSecs(3600 + 17), first.addDays(1).addSecs(5 * 3600) }) {
+        clock.setNow(restart);
+        earlier.step();
+        const DemoWorld later(settings);
+        int moving = 0;
+        for (const DemoVehicle &v : later.vehicles()) {
+            const DemoVehicle *before = earlier.vehicle(v.terminalId);
+            QVERIFY(before);
+            if (!v.online)
+                continue;
+            moving += v.route >= 0 ? 1 : 0;
+            // Live: the later world's first report is the earlier one's report now.
+            QCOMPARE(QPointF(v.longitude, v.latitude), QPointF(before->longitude, before->latitude));
+            QCOMPARE(v.direction, before->direction);
+            QCOMPARE(v.speedKmh, before->speedKmh);
+            for (const QDateTime &moment : past) {
+                const DemoWorld::Fix then = later.fixAt(v, moment);
+                const DemoWorld::Fix told = earlier.fixAt(*before, moment);
+                QVERIFY2(then.lonLat == told.lonLat && then.direction == told.direction,
+                         qPrintable(QStringLiteral("%1 at %2").arg(v.plate, moment.toString(Qt::ISODate))));
+            }
+        }
+        QVERIFY(moving > 10);
+    }
 }
 
 void TestDemoWorld::pointsAlongALoopWrap()
