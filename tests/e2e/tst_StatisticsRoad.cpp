@@ -79,10 +79,11 @@ VEMStatisticsManagerView *TestStatisticsRoad::openStatisticsTab()
     if (!QTest::qWaitFor([main] { return main->tabScreen(5) != nullptr; }, patienceMs))
         return nullptr;
     QTest::mouseClick(main->tabBar()->button(5), Qt::LeftButton);
-    QTest::qWaitFor([main] { return main->tabBar()->selectedTag() == 5; }, patienceMs);
+    if (!QTest::qWaitFor([main] { return main->tabBar()->selectedTag() == 5; }, patienceMs))
+        return nullptr;
     auto *tab = qobject_cast<VEMStatisticsManagerView *>(main->tabScreen(5));
-    if (tab)
-        QTest::qWaitFor([tab] { return tab->isVisible(); }, patienceMs);
+    if (!tab || !QTest::qWaitFor([tab] { return tab->isVisible(); }, patienceMs))
+        return nullptr;
     return tab;
 }
 
