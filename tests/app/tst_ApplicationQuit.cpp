@@ -30,6 +30,19 @@ struct Child
             },
             timeoutMs);
     }
+
+    // Waits for the process to end after its window closed (killed after 10
+    // s) and answers how long that took; -1: it did not end by itself.
+    qint64 msUntilEnded()
+    {
+        QElapsedTimer sinceClosing;
+        sinceClosing.start();
+        if (process.waitForFinished(10000))
+            return sinceClosing.elapsed();
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
 };
 
 QStringList contentsInArchive(const QString &home)
@@ -66,15 +79,8 @@ void TestApplicationQuit::processEndsSoonAfterItsWindowClosesWhateverThePeerDoes
 
     // The web call waits for an answer that never comes (its own time-out is
     // 150 s); the process ends anyway, well within 2 s of the window closing.
-    QElapsedTimer sinceClosing;
-    sinceClosing.start();
-    const bool ended = child.process.waitForFinished(10000);
-    const qint64 elapsed = sinceClosing.elapsed();
-    if (!ended) {
-        child.process.kill();
-        child.process.waitForFinished();
-    }
-    QVERIFY2(ended, "the process was still running 10 s after its window closed");
+    const qint64 elapsed = child.msUntilEnded();
+    QVERIFY2(elapsed >= 0, "the process was still running 10 s after its window closed");
     QVERIFY2(elapsed < 2000, qPrintable(QStringLiteral("ended %1 ms after its window closed").arg(elapsed)));
     QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.process.exitCode(), 0);
@@ -99,16 +105,9 @@ void TestApplicationQuit::tilesOnTheirWayAtQuitLeaveNothingBehind()
     child.process.setProcessEnvironment(env);
     child.process.start(QStringLiteral(QUONDA_QUIT_CHILD), { home.path(), QStringLiteral("tiles") });
     QVERIFY(child.waitForLine(QStringLiteral("closing"), 30000));
-    QElapsedTimer sinceClosing;
-    sinceClosing.start();
-    const bool ended = child.process.waitForFinished(10000);
-    const qint64 elapsed = sinceClosing.elapsed();
-    if (!ended) {
-        child.process.kill();
-        child.process.waitForFinished();
-    }
+    const qint64 elapsed = child.msUntilEnded();
     const QString errors = QString::fromUtf8(child.process.readAllStandardError());
-    QVERIFY2(ended, "the process was still running 10 s after its window closed");
+    QVERIFY2(elapsed >= 0, "the process was still running 10 s after its window closed");
     QVERIFY2(elapsed < 2000, qPrintable(QStringLiteral("ended %1 ms after its window closed").arg(elapsed)));
     QVERIFY2(!errors.contains(QLatin1String("LeakSanitizer")), qPrintable(errors));
     QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);

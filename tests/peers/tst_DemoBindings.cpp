@@ -19,6 +19,14 @@
 
 #include <memory>
 
+namespace {
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(content) == content.size();
+}
+} // namespace
+
 class TestDemoBindings : public QObject
 {
     Q_OBJECT
@@ -139,10 +147,7 @@ void TestDemoBindings::readableFileKeepsWhatItHolds()
     const DemoVehicle second = peers->world()->vehicles().at(1);
     content.replace("%1", first.terminalId.toLatin1());
     const QString file = m_dir->filePath(QStringLiteral("bindings.json"));
-    QFile out(file);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(content);
-    out.close();
+    QVERIFY(writeFile(file, content));
 
     DemoBindings bindings(peers->webService(), file);
     QString error;
@@ -184,10 +189,7 @@ void TestDemoBindings::fileThatIsNotBindingsIsLeftAlone()
     std::unique_ptr<DemoPeers> peers = startPeers();
     const DemoVehicle first = peers->world()->vehicles().first();
     const QString file = m_dir->filePath(QStringLiteral("notes.txt"));
-    QFile out(file);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(content);
-    out.close();
+    QVERIFY(writeFile(file, content));
 
     DemoBindings bindings(peers->webService(), file);
     QString error;
@@ -223,11 +225,8 @@ void TestDemoBindings::backEndRefusesToStartOnIt()
     QFETCH(bool, exists);
     QFETCH(bool, starts);
     const QString file = m_dir->filePath(QStringLiteral("state.txt"));
-    if (exists) {
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(content);
-    }
+    if (exists)
+        QVERIFY(writeFile(file, content));
     QProcess peers;
     peers.start(QStringLiteral(QUONDA_PEERS_PROGRAM),
                 { QStringLiteral("--base-port"), QStringLiteral("0"), QStringLiteral("--alarm-interval"),
