@@ -97,7 +97,7 @@ std::optional<QByteArray> RemoteCommandTable::trackedFrame(int tag, const QStrin
     switch (tag) {
     case 3:
         // The message keeps 16 bits of whatever number it is given.
-        if (!udpPort(value(6)))
+        if (!PortNumber::fromText(value(6)))
             return std::nullopt;
         return DataBuilder::buildVehicleUpdateWithTerminalID(terminalId, values);
     case 6:
@@ -150,16 +150,6 @@ std::optional<qint64> RemoteCommandTable::reportInterval(const QString &text)
 QByteArray RemoteCommandTable::terminalQueryDatagram(const QString &terminalId)
 {
     return (QLatin1Char('*') + terminalId + QLatin1String(",A#")).toUtf8();
-}
-
-std::optional<quint16> RemoteCommandTable::udpPort(const QString &text)
-{
-    return PortNumber::fromText(text);
-}
-
-bool RemoteCommandTable::isPortNumber(const QString &text)
-{
-    return PortNumber::isDigits(text);
 }
 
 std::optional<QString> RemoteCommandTable::firmwareVersion(const TerminalFrame &frame)

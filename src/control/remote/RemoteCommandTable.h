@@ -52,7 +52,7 @@ public:
     // the form's values: tag 3 the 11 upgrade parameters, 6 the question, the
     // answers and the four flags ("1" or "0"), 7 and 8 the phone number, the
     // others none. No frame for another tag, for an upgrade whose UDP port is
-    // not one (udpPort), or when the builder refuses.
+    // not one (PortNumber), or when the builder refuses.
     static std::optional<QByteArray> trackedFrame(int tag, const QString &terminalId, const QStringList &values);
     // Only replies to these commands reach the menu (door, oil and circuit).
     static bool awaitsReply(int tag) { return tag >= 9 && tag <= 14; }
@@ -68,12 +68,6 @@ public:
 
     // The terminal query datagram "*<terminal ID>,A#" in UTF-8.
     static QByteArray terminalQueryDatagram(const QString &terminalId);
-    // The port typed for the upgrade server: a number (isPortNumber) from 1 to
-    // 65535. Absent for anything else, so that no port goes out that was not
-    // typed (70000 is no port, not 4464).
-    static std::optional<quint16> udpPort(const QString &text);
-    // A port typed as a number: decimal digits only, blanks around them aside.
-    static bool isPortNumber(const QString &text);
     // The firmware version of an answer 0x0F0A: the ASCII text before the
     // first "20" (where the build date starts; all of it without one). Null
     // when the body is not ASCII; absent for an empty body.

@@ -3,6 +3,7 @@
 #include "control/remote/RemoteCommandTable.h"
 #include "core/terminal/DataBuilder.h"
 #include "core/util/Gb18030.h"
+#include "core/util/PortNumber.h"
 
 #include <QCoreApplication>
 
@@ -40,10 +41,8 @@ std::optional<RemoteFormRules::Refusal> RemoteFormRules::validate(int tag, const
     case 3:
         if (empty(1034) || empty(1035) || empty(1037))
             return Refusal { tr("服务器地址、UDP端口、固件版本输入不能为空"), QString(), tr("OK") };
-        if (!RemoteCommandTable::isPortNumber(texts.value(1035)))
-            return Refusal { tr("UDP端口必须是数字"), QString(), tr("OK") };
-        if (!RemoteCommandTable::udpPort(texts.value(1035)))
-            return Refusal { tr("UDP端口必须在1到65535之间"), QString(), tr("OK") };
+        if (const std::optional<QString> problem = udpPortProblem(texts.value(1035)))
+            return Refusal { *problem, QString(), tr("OK") };
         break;
     case 7:
     case 8:
@@ -83,6 +82,17 @@ std::optional<RemoteFormRules::Refusal> RemoteFormRules::validate(int tag, const
     default:
         break;
     }
+    return std::nullopt;
+}
+
+std::optional<QString> RemoteFormRules::udpPortProblem(const QString &text)
+{
+    if (!PortNumber::isDigits(text))
+        return tr("UDP端口必须是数字");
+    // Kept to 16 bits it would be another port, or none: the command would
+    // go astray, unsaid.
+    if (!PortNumber::fromText(text))
+        return tr("UDP端口必须在1到65535之间");
     return std::nullopt;
 }
 

@@ -28,6 +28,9 @@ public:
     };
     // Absent when the form of that command tag may be sent.
     static std::optional<Refusal> validate(int tag, const Texts &texts);
+    // What is wrong with a UDP port typed into the upgrade form (not digits,
+    // or not from 1 to 65535); absent when it is a port.
+    static std::optional<QString> udpPortProblem(const QString &text);
 
     // The info dictionary of a form of that command tag; other tags fill nothing.
     static QVariantMap infoFor(int tag, const Texts &texts, const Checks &checks);

@@ -5,6 +5,7 @@
 #include "common/PatternBackground.h"
 #include "control/ControlLogging.h"
 #include "control/remote/RemoteCommandTable.h"
+#include "control/remote/RemoteFormRules.h"
 #include "control/remote/VEMRemoteContentView.h"
 #include "core/manager/AppMemoryData.h"
 #include "core/manager/SettingManager.h"
@@ -14,6 +15,7 @@
 #include "core/util/Gb18030.h"
 #include "core/util/LooseValue.h"
 #include "core/util/NotificationNames.h"
+#include "core/util/PortNumber.h"
 #include "platform/Timer.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/ImageButton.h"
@@ -529,19 +531,12 @@ bool VEMRemoteOperation::setUdpIPAndPort()
         AlertPresenter::shared().show(tr("提示"), tr("服务器地址和端口不能为空"), { tr("取消") });
         return false;
     }
-    if (!RemoteCommandTable::isPortNumber(port)) {
-        // Read as a number it would be port 0: the query would go nowhere, unsaid.
-        AlertPresenter::shared().show(tr("提示"), tr("UDP端口必须是数字"), { tr("取消") });
-        return false;
-    }
-    const std::optional<quint16> number = RemoteCommandTable::udpPort(port);
-    if (!number) {
-        // Kept to 16 bits it would be another port, or none: the query would go astray, unsaid.
-        AlertPresenter::shared().show(tr("提示"), tr("UDP端口必须在1到65535之间"), { tr("取消") });
+    if (const std::optional<QString> problem = RemoteFormRules::udpPortProblem(port)) {
+        AlertPresenter::shared().show(tr("提示"), *problem, { tr("取消") });
         return false;
     }
     m_udpIp = address;
-    m_udpport = *number;
+    m_udpport = *PortNumber::fromText(port);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "core/terminal/ByteUtility.h"
 #include "core/terminal/FlowNumManage.h"
 #include "core/terminal/TerminalFrame.h"
+#include "core/util/PortNumber.h"
 #include "peers/FakeRelay.h"
 
 #include "TestRegistry.h"
@@ -159,9 +160,9 @@ void TestRemoteCommandTable::udpPort()
 {
     QFETCH(QString, text);
     QFETCH(int, port);
-    QCOMPARE(int(RemoteCommandTable::udpPort(text).value_or(0)), port);
+    QCOMPARE(int(PortNumber::fromText(text).value_or(0)), port);
     if (port == 0)
-        QVERIFY(!RemoteCommandTable::udpPort(text));
+        QVERIFY(!PortNumber::fromText(text));
     // The upgrade command goes out only with a port that is one.
     QStringList parameters(11);
     parameters[6] = text;
