@@ -125,22 +125,10 @@ void CarPasswordScreen::viewDidLoad()
     navigationItem()->setLeftBarButton(m_backButton);
     // Escape answers the form as it answers every dialog, with its way back.
     // Return stays with keyPressEvent, which knows the two fields.
-    DialogKeys::install(this, DialogKeys::Action(), [this] {
-        if (!isBackCovered())
-            onBack();
-    });
+    DialogKeys *keys = DialogKeys::install(this, DialogKeys::Action(), [this] { onBack(); });
+    // An overlay over the back button holds its taps, and so its key.
+    keys->setEnabledWhen([this] { return !ProgressOverlay::covers(m_backButton); });
     resizeEvent(nullptr);
-}
-
-bool CarPasswordScreen::isBackCovered() const
-{
-    for (QWidget *widget = m_backButton; widget; widget = widget->parentWidget()) {
-        for (const ProgressOverlay *overlay : widget->findChildren<ProgressOverlay *>(Qt::FindDirectChildrenOnly)) {
-            if (overlay->isShowing())
-                return true;
-        }
-    }
-    return false;
 }
 
 void CarPasswordScreen::onBack()

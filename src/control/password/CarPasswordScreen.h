@@ -77,8 +77,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // A progress overlay over the back button holds its taps, and so its key.
-    bool isBackCovered() const;
     void changeAnswered(bool ok, ProgressOverlay *overlay, const QString &newPassword);
     void changeFinished();
 

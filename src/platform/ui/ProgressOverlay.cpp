@@ -80,6 +80,17 @@ ProgressOverlay *ProgressOverlay::find(QWidget *host)
     return nullptr;
 }
 
+bool ProgressOverlay::covers(const QWidget *widget)
+{
+    for (const QWidget *around = widget; around; around = around->parentWidget()) {
+        for (const ProgressOverlay *overlay : around->findChildren<ProgressOverlay *>(Qt::FindDirectChildrenOnly)) {
+            if (overlay->isShowing())
+                return true;
+        }
+    }
+    return false;
+}
+
 ProgressOverlay *ProgressOverlay::findOrCreate(QWidget *host)
 {
     if (ProgressOverlay *overlay = find(host ? host : KeyWindow::get()))

@@ -39,6 +39,9 @@ public:
     static ProgressOverlay *find(QWidget *host);
     // The overlay of host if there is one, else a new hidden one.
     static ProgressOverlay *findOrCreate(QWidget *host);
+    // Whether an overlay shown on widget or on a widget around it takes its
+    // touches (a button under it cannot be pressed).
+    static bool covers(const QWidget *widget);
 
     void setMode(Mode mode);
     Mode mode() const { return m_mode; }
