@@ -48,7 +48,6 @@ public:
     DemoDrive(quint32 randomStart, double topKmh, double lapMetres);
 
     double topKmh() const { return m_topKmh; }
-    double lapMetres() const { return m_lapMetres; }
     // Local midnight of the drive's first day.
     static QDateTime serviceStart();
 

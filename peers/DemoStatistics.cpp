@@ -45,13 +45,6 @@ QDateTime at(const QDate &date, int minutes)
     return QDateTime(date, QTime(0, 0)).addSecs(qint64(minutes) * 60);
 }
 
-// The alarms a terminal raises at a standing vehicle (the emergency button,
-// a cut power supply, a knock, the ignition or a door while it is locked),
-// and at a moving one (a knock, hard braking); the overspeed alarm only
-// faster than the limit.
-const QList<int> standingBits { 0, 8, 16, 27, 31 };
-const QList<int> drivingBits { 16, 17 };
-
 // The alarm's code as the group's service writes it; absent when the group
 // has no such type.
 std::optional<int> codeFor(int bit, bool standard)
@@ -113,6 +106,7 @@ DemoStatistics::Day DemoStatistics::madeUpDay(const DemoVehicle &vehicle, const 
     // The driver change at midnight sets off two alarms at the standing
     // vehicle in its first minutes, so even a demo started just after
     // midnight has alarms of today to show.
+    const QList<int> &standingBits = DemoWorld::standingAlarmBits();
     const qsizetype first = random.bounded(int(standingBits.size()));
     const qsizetype second = (first + 1 + random.bounded(int(standingBits.size() - 1))) % standingBits.size();
     alarmAt(at(date, 1 + int(random.bounded(3))).addSecs(random.bounded(60)), standingBits.at(first));
@@ -122,16 +116,7 @@ DemoStatistics::Day DemoStatistics::madeUpDay(const DemoVehicle &vehicle, const 
     const int more = 8 + int(random.bounded(5));
     for (int i = 0; i < more; ++i) {
         const QDateTime time = at(date, 10 + int(random.bounded(24 * 60 - 10))).addSecs(random.bounded(60));
-        const double speedKmh = m_world.fixAt(vehicle, time).speedKmh;
-        const quint32 drawn = random.generate();
-        int bit = 0;
-        if (speedKmh <= 0)
-            bit = standingBits.at(drawn % standingBits.size());
-        else if (speedKmh > DemoWorld::OverspeedKmh && drawn % 2 == 0)
-            bit = DemoWorld::OverspeedBit;
-        else
-            bit = drivingBits.at(drawn / 2 % drivingBits.size());
-        alarmAt(time, bit);
+        alarmAt(time, DemoWorld::alarmBitFor(random.generate(), m_world.fixAt(vehicle, time).speedKmh));
     }
     const int pictures = 1 + int(random.bounded(2));
     for (int i = 0; i < pictures; ++i) {

@@ -71,13 +71,20 @@ const QList<int> &DemoWorld::alarmBits()
     return bits;
 }
 
-int DemoWorld::alarmBitFor(qsizetype drawn, double speedKmh)
+const QList<int> &DemoWorld::standingAlarmBits()
 {
-    const QList<int> &bits = alarmBits();
-    const int bit = bits.at(drawn % bits.size());
-    if (bit == OverspeedBit && speedKmh <= OverspeedKmh)
-        return bits.at((drawn + 1) % bits.size());
-    return bit;
+    static const QList<int> bits { 0, 8, 16, 27, 31 };
+    return bits;
+}
+
+int DemoWorld::alarmBitFor(quint32 drawn, double speedKmh)
+{
+    static const QList<int> drivingBits { 16, 17 };
+    if (speedKmh <= 0)
+        return standingAlarmBits().at(drawn % standingAlarmBits().size());
+    if (speedKmh > OverspeedKmh && drawn % 2 == 0)
+        return OverspeedBit;
+    return drivingBits.at(drawn / 2 % drivingBits.size());
 }
 
 DemoWorld::DemoWorld(QObject *parent)
@@ -394,8 +401,7 @@ void DemoWorld::raiseRandomAlarm()
     if (candidates.isEmpty())
         return;
     const QString terminalId = candidates.at(int(m_random.bounded(int(candidates.size()))));
-    const qsizetype drawn = m_random.bounded(int(alarmBits().size()));
-    raiseAlarm(terminalId, 1u << alarmBitFor(drawn, find(terminalId)->speedKmh));
+    raiseAlarm(terminalId, 1u << alarmBitFor(m_random.generate(), find(terminalId)->speedKmh));
 }
 
 QString DemoWorld::loginsText() const

@@ -103,10 +103,13 @@ public:
 
     // The alarm bits the application reacts to.
     static const QList<int> &alarmBits();
-    // The bit at that place of alarmBits() as a vehicle driving at that speed
-    // raises it: the overspeed alarm only above OverspeedKmh; below, the next
-    // bit stands in for it.
-    static int alarmBitFor(qsizetype drawn, double speedKmh);
+    // Those a terminal raises at a standing vehicle: the emergency button, a
+    // cut power supply, a knock, the ignition or a door while it is locked.
+    static const QList<int> &standingAlarmBits();
+    // The bit, drawn from a number, that a vehicle at that speed raises: one
+    // of standingAlarmBits() at a standstill; moving, a knock or hard braking,
+    // and faster than OverspeedKmh the overspeed alarm half the time.
+    static int alarmBitFor(quint32 drawn, double speedKmh);
 
     // Where a vehicle is at a moment, by its drive.
     struct Fix
