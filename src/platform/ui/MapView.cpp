@@ -478,6 +478,15 @@ struct StampKey
     friend bool operator==(const StampKey &, const StampKey &) = default;
 };
 
+// Where a view of size centred on point stands, in whole widget points: a
+// marker the map draws stands exactly where its view would.
+QRect centredOn(const QPointF &point, const QSize &size)
+{
+    return QRect(
+        QPoint(int(std::lround(point.x() - size.width() / 2.0)), int(std::lround(point.y() - size.height() / 2.0))),
+        size);
+}
+
 size_t qHash(const StampKey &key, size_t start = 0)
 {
     return qHashMulti(start, key.image, key.rotation, key.width, key.height, key.ratio);
@@ -1057,9 +1066,9 @@ void MapView::positionAnnotationView(MapAnnotationView *view)
 {
     if (!view || view->m_mapView != this || !view->m_entry || !view->annotation())
         return;
-    const QPointF point = viewportOf(m_presented).toWidget(view->m_entry->point) + view->centerOffset();
-    const QPoint topLeft(int(std::lround(point.x() - view->width() / 2.0)),
-                         int(std::lround(point.y() - view->height() / 2.0)));
+    const QPoint topLeft
+        = centredOn(viewportOf(m_presented).toWidget(view->m_entry->point) + view->centerOffset(), view->size())
+              .topLeft();
     view->move(topLeft);
     if (view->m_label) {
         view->m_label->setGeometry(view->labelGeometry().translated(topLeft));
@@ -1264,12 +1273,9 @@ void MapView::paintStamps(QPainter &painter, const MapViewport &vp)
     for (const Entry *entry : order) {
         if (entry->view || !entry->stamp || entry->stamp->size.isEmpty())
             continue;
-        const QPointF point = vp.toWidget(entry->point) + entry->stampOffset;
-        const QSize size = entry->stamp->size;
-        const QPoint topLeft(int(std::lround(point.x() - size.width() / 2.0)),
-                             int(std::lround(point.y() - size.height() / 2.0)));
-        if (QRect(topLeft, size).intersects(bounds))
-            painter.drawPixmap(topLeft, entry->stamp->pixmap);
+        const QRect area = centredOn(vp.toWidget(entry->point) + entry->stampOffset, entry->stamp->size);
+        if (area.intersects(bounds))
+            painter.drawPixmap(area.topLeft(), entry->stamp->pixmap);
     }
 }
 
@@ -1281,12 +1287,7 @@ MapAnnotationPtr MapView::stampedAnnotationAt(const QPointF &point) const
         const Entry *entry = *it;
         if (entry->view || !entry->stamp || entry->stamp->size.isEmpty())
             continue;
-        const QPointF at = vp.toWidget(entry->point) + entry->stampOffset;
-        const QSize size = entry->stamp->size;
-        const QRect area(
-            QPoint(int(std::lround(at.x() - size.width() / 2.0)), int(std::lround(at.y() - size.height() / 2.0))),
-            size);
-        if (area.contains(point.toPoint()))
+        if (centredOn(vp.toWidget(entry->point) + entry->stampOffset, entry->stamp->size).contains(point.toPoint()))
             return entry->stampEnabled ? entry->annotation : nullptr;
     }
     return nullptr;
