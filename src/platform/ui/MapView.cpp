@@ -768,6 +768,25 @@ void MapView::deleteEntry(Entry *entry)
     delete entry;
 }
 
+void MapView::deleteDeadEntries()
+{
+    const QList<Entry *> dead = std::exchange(m_deadEntries, {});
+    for (Entry *entry : dead)
+        deleteEntry(entry);
+}
+
+void MapView::announceAddedViews(QList<MapAnnotationView *> added)
+{
+    if (!added.isEmpty())
+        m_restack = true;
+    if (m_restack)
+        restackViews();
+    // A view made for an annotation that left meanwhile shows nothing.
+    added.removeIf([](MapAnnotationView *view) { return !view->m_entry; });
+    if (!added.isEmpty() && m_delegate)
+        m_delegate->didAddAnnotationViews(this, added);
+}
+
 void MapView::swapWithParked()
 {
     m_annotations.swap(m_parkedAnnotations);
@@ -857,20 +876,12 @@ void MapView::addEntries(const QList<Entry *> &entries)
             showEntry(entry, added);
     }
     m_layingOut = false;
-    const QList<Entry *> dead = std::exchange(m_deadEntries, {});
-    for (Entry *entry : dead)
-        deleteEntry(entry);
+    deleteDeadEntries();
     if (m_layoutAgain) {
         layoutAnnotations();
         return;
     }
-    if (!added.isEmpty())
-        m_restack = true;
-    if (m_restack)
-        restackViews();
-    added.removeIf([](MapAnnotationView *view) { return !view->m_entry; });
-    if (!added.isEmpty() && m_delegate)
-        m_delegate->didAddAnnotationViews(this, added);
+    announceAddedViews(added);
 }
 
 MapAnnotationView *MapView::viewForAnnotation(const MapAnnotationPtr &annotation) const
@@ -926,11 +937,8 @@ void MapView::reloadAnnotationView(const MapAnnotationPtr &annotation)
         if (m_delegate)
             m_delegate->didAddAnnotationViews(this, { view });
     }
-    if (!wasLayingOut) {
-        const QList<Entry *> dead = std::exchange(m_deadEntries, {});
-        for (Entry *e : dead)
-            deleteEntry(e);
-    }
+    if (!wasLayingOut)
+        deleteDeadEntries();
 }
 
 MapAnnotationView *MapView::dequeueReusableAnnotationView(const QString &identifier)
@@ -1171,18 +1179,10 @@ void MapView::layoutAnnotations()
                 showEntry(entry, added);
         }
         m_coveredArea = area;
-        if (!added.isEmpty())
-            m_restack = true;
     } while (m_layoutAgain);
     m_layingOut = false;
-    const QList<Entry *> dead = std::exchange(m_deadEntries, {});
-    for (Entry *entry : dead)
-        deleteEntry(entry);
-    if (m_restack)
-        restackViews();
-    added.removeIf([](MapAnnotationView *view) { return !view->m_entry; });
-    if (!added.isEmpty() && m_delegate)
-        m_delegate->didAddAnnotationViews(this, added);
+    deleteDeadEntries();
+    announceAddedViews(added);
 }
 
 void MapView::layoutFrame()
@@ -1217,20 +1217,13 @@ void MapView::layoutFrame()
         if (selected && !selected->removed && !selected->shown)
             showEntry(selected, added);
         m_layingOut = false;
-        const QList<Entry *> dead = std::exchange(m_deadEntries, {});
-        for (Entry *entry : dead)
-            deleteEntry(entry);
+        deleteDeadEntries();
         m_coveredArea = area;
         if (m_layoutAgain) {
             layoutAnnotations();
             return;
         }
-        if (!added.isEmpty()) {
-            restackViews();
-            added.removeIf([](MapAnnotationView *view) { return !view->m_entry; });
-            if (!added.isEmpty() && m_delegate)
-                m_delegate->didAddAnnotationViews(this, added);
-        }
+        announceAddedViews(added);
     }
     for (QObject *child : m_annotationLayer->children()) {
         auto *view = qobject_cast<MapAnnotationView *>(child);

@@ -219,6 +219,11 @@ private:
     // itself now or once the layout in progress has ended.
     void retireEntry(Entry *entry);
     void deleteEntry(Entry *entry);
+    // After a pass that showed entries: those removed during it go.
+    void deleteDeadEntries();
+    // The end of a pass that made views: the views are stacked and the
+    // delegate hears of those that still show an annotation.
+    void announceAddedViews(QList<MapAnnotationView *> added);
     void parkAll();
     // Trades the annotations on the map for the parked ones, with what goes with them.
     void swapWithParked();
