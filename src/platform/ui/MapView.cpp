@@ -861,27 +861,40 @@ void MapView::addEntries(const QList<Entry *> &entries)
         return;
     }
     const MapRect area = layoutArea();
-    int near = 0;
-    for (Entry *entry : entries)
-        near += area.contains(entry->point) ? 1 : 0;
-    if (!m_drawStamps && m_shown.size() + near > drawnByMapAbove) {
+    QList<Entry *> near;
+    for (Entry *entry : entries) {
+        if (area.contains(entry->point))
+            near.append(entry);
+    }
+    showAlso(near, nullptr);
+}
+
+bool MapView::showAlso(const QList<Entry *> &entries, Entry *selected)
+{
+    int fresh = 0;
+    for (const Entry *entry : entries)
+        fresh += entry->shown ? 0 : 1;
+    if (!m_drawStamps && m_shown.size() + fresh > drawnByMapAbove) {
         // Enough to draw them all without widgets: a whole layout switches.
         layoutAnnotations();
-        return;
+        return false;
     }
     m_layingOut = true;
     QList<MapAnnotationView *> added;
     for (Entry *entry : entries) {
-        if (!entry->removed && area.contains(entry->point))
+        if (!entry->removed && !entry->shown)
             showEntry(entry, added);
     }
+    if (selected && !selected->removed && !selected->shown)
+        showEntry(selected, added);
     m_layingOut = false;
     deleteDeadEntries();
     if (m_layoutAgain) {
         layoutAnnotations();
-        return;
+        return false;
     }
     announceAddedViews(added);
+    return true;
 }
 
 MapAnnotationView *MapView::viewForAnnotation(const MapAnnotationPtr &annotation) const
@@ -1200,30 +1213,9 @@ void MapView::layoutFrame()
     const bool covered = m_coveredArea.minX() <= area.minX() && m_coveredArea.maxX() >= area.maxX()
         && m_coveredArea.minY() <= area.minY() && m_coveredArea.maxY() >= area.maxY();
     if (!covered || (selected && !selected->shown)) {
-        const QList<Entry *> entering = entriesIn(area);
-        int fresh = 0;
-        for (const Entry *entry : entering)
-            fresh += entry->shown ? 0 : 1;
-        if (!m_drawStamps && m_shown.size() + fresh > drawnByMapAbove) {
-            layoutAnnotations();
+        if (!showAlso(entriesIn(area), selected))
             return;
-        }
-        m_layingOut = true;
-        QList<MapAnnotationView *> added;
-        for (Entry *entry : entering) {
-            if (!entry->removed && !entry->shown)
-                showEntry(entry, added);
-        }
-        if (selected && !selected->removed && !selected->shown)
-            showEntry(selected, added);
-        m_layingOut = false;
-        deleteDeadEntries();
         m_coveredArea = area;
-        if (m_layoutAgain) {
-            layoutAnnotations();
-            return;
-        }
-        announceAddedViews(added);
     }
     for (QObject *child : m_annotationLayer->children()) {
         auto *view = qobject_cast<MapAnnotationView *>(child);

@@ -230,6 +230,11 @@ private:
     void flushParked();
     void scheduleFlush();
     void addEntries(const QList<Entry *> &entries);
+    // Shows those of the entries not shown yet, and the selected one if it is
+    // not, leaving the others as they are. False when a whole layout ran
+    // instead: so many came into view that the map draws them, or the
+    // delegate changed the annotations meanwhile.
+    bool showAlso(const QList<Entry *> &entries, Entry *selected);
 
     void layoutAnnotations();
     void layoutFrame();
