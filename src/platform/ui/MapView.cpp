@@ -749,11 +749,7 @@ void MapView::removeEntry(Entry *entry)
 
 void MapView::retireEntry(Entry *entry)
 {
-    if (entry->view) {
-        MapAnnotationView *view = entry->view;
-        entry->view = nullptr;
-        releaseView(view);
-    }
+    dropView(entry);
     // A layout in progress may still hold the entry.
     if (m_layingOut)
         m_deadEntries.append(entry);
@@ -921,24 +917,16 @@ void MapView::reloadAnnotationView(const MapAnnotationPtr &annotation)
         return;
     // The entry keeps its place among those shown; only its look is new.
     const bool selected = annotation == m_selected;
-    const bool hadView = entry->view;
-    if (hadView) {
-        MapAnnotationView *view = entry->view;
-        entry->view = nullptr;
-        releaseView(view);
-    }
+    dropView(entry);
     const bool wasLayingOut = std::exchange(m_layingOut, true);
-    MapAnnotationView *view = makeView(entry);
+    MapAnnotationView *view = viewOrStamp(entry, m_drawStamps && !selected);
     m_layingOut = wasLayingOut;
-    if (entry->removed) {
-        releaseView(view);
-    } else if (m_drawStamps && !selected && view->canBeDrawnByMap()) {
-        stampEntry(entry, view);
-        releaseView(view);
-        listStamp(entry);
-        update();
+    if (!view) {
+        if (!entry->removed) {
+            listStamp(entry);
+            update();
+        }
     } else {
-        entry->view = view;
         view->show();
         positionAnnotationView(view);
         if (selected) {
@@ -1007,6 +995,31 @@ void MapView::releaseView(MapAnnotationView *view)
         return;
     }
     pool.append(view);
+}
+
+MapAnnotationView *MapView::viewOrStamp(Entry *entry, bool drawnByMap)
+{
+    MapAnnotationView *view = makeView(entry);
+    if (entry->removed) {
+        releaseView(view);
+        return nullptr;
+    }
+    if (drawnByMap && view->canBeDrawnByMap()) {
+        stampEntry(entry, view);
+        releaseView(view);
+        return nullptr;
+    }
+    entry->view = view;
+    return view;
+}
+
+void MapView::dropView(Entry *entry)
+{
+    MapAnnotationView *view = entry->view;
+    if (!view)
+        return;
+    entry->view = nullptr;
+    releaseView(view);
 }
 
 void MapView::stampEntry(Entry *entry, MapAnnotationView *view)
@@ -1101,35 +1114,16 @@ void MapView::positionAnnotationView(MapAnnotationView *view)
 
 void MapView::showEntry(Entry *entry, QList<MapAnnotationView *> &added)
 {
-    const bool selected = m_selected && entry->annotation == m_selected;
-    if (m_drawStamps && !selected) {
-        if (entry->view && entry->view->canBeDrawnByMap()) {
-            stampEntry(entry, entry->view);
-            MapAnnotationView *view = entry->view;
-            entry->view = nullptr;
-            releaseView(view);
-        } else if (!entry->view && !entry->stamp) {
-            MapAnnotationView *view = makeView(entry);
-            if (entry->removed) {
-                releaseView(view);
-                return;
-            }
-            if (view->canBeDrawnByMap()) {
-                stampEntry(entry, view);
-                releaseView(view);
-            } else {
-                entry->view = view;
-                added.append(view);
-            }
-        }
-    } else if (!entry->view) {
-        MapAnnotationView *view = makeView(entry);
-        if (entry->removed) {
-            releaseView(view);
+    const bool drawnByMap = m_drawStamps && !(m_selected && entry->annotation == m_selected);
+    if (!entry->view && !(drawnByMap && entry->stamp)) {
+        MapAnnotationView *view = viewOrStamp(entry, drawnByMap);
+        if (entry->removed)
             return;
-        }
-        entry->view = view;
-        added.append(view);
+        if (view)
+            added.append(view);
+    } else if (drawnByMap && entry->view && entry->view->canBeDrawnByMap()) {
+        stampEntry(entry, entry->view);
+        dropView(entry);
     }
     if (!entry->shown) {
         entry->shown = true;
@@ -1152,11 +1146,7 @@ void MapView::hideEntry(Entry *entry)
     entry->shown = false;
     m_shown.remove(entry);
     dropFromStampOrder(entry);
-    if (entry->view) {
-        MapAnnotationView *view = entry->view;
-        entry->view = nullptr;
-        releaseView(view);
-    }
+    dropView(entry);
 }
 
 void MapView::layoutAnnotations()

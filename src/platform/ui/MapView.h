@@ -243,6 +243,12 @@ private:
     void restackViews();
     MapAnnotationView *makeView(Entry *entry);
     void releaseView(MapAnnotationView *view);
+    // Asks the delegate for the entry's view. The entry keeps it, unless it
+    // left meanwhile, or the map draws it (drawnByMap, and the view allows
+    // it): then only its look is kept. Answers the view the entry kept.
+    MapAnnotationView *viewOrStamp(Entry *entry, bool drawnByMap);
+    // The entry's view, if any, back to the pool.
+    void dropView(Entry *entry);
     void stampEntry(Entry *entry, MapAnnotationView *view);
     const QList<Entry *> &stampOrder() const;
     void markStampOrderDirty() const;
