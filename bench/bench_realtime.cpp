@@ -32,15 +32,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QPixmap>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -224,7 +221,6 @@ int main(int argc, char **argv)
         Spiral spiral;
         MapRect traceBounds;
         bool anyPoint = false;
-        QPixmap target(window.size());
         std::vector<MapPoint> trace;
         auto inView = [&] {
             const MapRect visible = map->visibleMapRect();
@@ -305,10 +301,7 @@ int main(int argc, char **argv)
     std::printf("%-8s %-12s %8s %8s  %-24s %8s %10s\n", "points", "view", "median", "95th pct",
                 "median: hand/clock/paint", "in view", "memory");
     for (const Row &row : rows) {
-        auto median = [](std::vector<qint64> v) {
-            std::sort(v.begin(), v.end());
-            return v.empty() ? 0.0 : ms(v[v.size() / 2]);
-        };
+        auto median = [](const std::vector<qint64> &v) { return BenchMeasure::percentileMs(v, 0.5); };
         std::printf("%-8d %-12s %8.3f %8.3f  %6.3f %6.3f %6.3f ms  %8lld %7.1f MB", row.points, qPrintable(row.view),
                     row.figures.percentile(0.5), row.figures.percentile(0.95), median(row.figures.parts[0]),
                     median(row.figures.parts[1]), median(row.figures.parts[2]), static_cast<long long>(row.inView),

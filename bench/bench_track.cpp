@@ -21,9 +21,9 @@
 #include "platform/ui/TimedAnimation.h"
 
 #include "BenchMeasure.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
-
 #include <QJsonDocument>
 #include <QListView>
 #include <QPainter>
@@ -32,7 +32,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 namespace {

@@ -60,6 +60,11 @@ void ArrowAnnotationView::prepareOffset()
     setCenterOffset(QPointF(0, 0));
 }
 
+QSize ArrowAnnotationView::markerSize(const QString &imageName, float direction)
+{
+    return turnedSize(markerImage(imageName).deviceIndependentSize(), direction);
+}
+
 void ArrowAnnotationView::setDirection(float direction)
 {
     if (direction == m_direction)

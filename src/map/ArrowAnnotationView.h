@@ -31,6 +31,8 @@ public:
     float direction() const { return m_direction; }
     // Degrees clockwise; the same value again changes nothing.
     void setDirection(float direction);
+    // The size the marker takes for a point with this image and heading.
+    static QSize markerSize(const QString &imageName, float direction);
 
     QString imageName() const { return m_imageName; }
     void setImageName(const QString &name) { m_imageName = name; }

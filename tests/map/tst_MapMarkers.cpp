@@ -30,6 +30,8 @@ private Q_SLOTS:
     void arrowTakesTheImageOfItsPoint_data();
     void arrowTakesTheImageOfItsPoint();
     void arrowTurnsByTheDirection();
+    void markerSizeIsTheSizeTheMarkerTakes_data();
+    void markerSizeIsTheSizeTheMarkerTakes();
     void bubbleSizeByPoint_data();
     void bubbleSizeByPoint();
     void bubbleOutline();
@@ -101,6 +103,27 @@ void TestMapMarkers::arrowTurnsByTheDirection()
     view.setDirection(180);
     QCOMPARE(view.size(), QSize(26, 40));
     QCOMPARE(view.rotation(), 180.0);
+}
+
+void TestMapMarkers::markerSizeIsTheSizeTheMarkerTakes_data()
+{
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<float>("direction");
+    for (const char *image : { "map_car_2.png", "location_marker.png", "no_such_image.png" }) {
+        for (const float direction : { 0.0f, 30.0f, 45.0f, 90.0f, 200.0f, 359.0f })
+            QTest::addRow("%s %g", image, double(direction)) << QString::fromLatin1(image) << direction;
+    }
+}
+
+// What a screen reckons a marker's reach with is what the marker takes.
+void TestMapMarkers::markerSizeIsTheSizeTheMarkerTakes()
+{
+    QFETCH(QString, image);
+    QFETCH(float, direction);
+    ArrowAnnotationView view(nullptr, QStringLiteral("pointReuseIdentifier"));
+    view.setAnnotation(vehicleAt(image));
+    view.setDirection(direction);
+    QCOMPARE(ArrowAnnotationView::markerSize(image, direction), view.size());
 }
 
 void TestMapMarkers::bubbleSizeByPoint_data()

@@ -21,7 +21,6 @@
 #include "map/MapTypeLongPress.h"
 #include "platform/Background.h"
 #include "platform/ui/ImageButton.h"
-#include "platform/ui/Images.h"
 #include "platform/ui/MapView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -34,7 +33,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QSet>
-#include <QTransform>
 
 #include <cmath>
 
@@ -508,10 +506,8 @@ QMarginsF VEMGroupCarView::markerReach(const DetailAnnotation &marker)
 {
     // The marker view is its image turned by the heading, centred on the
     // point, with the plate label below (as viewForAnnotation lays them out).
-    const QString name = marker.imageName().value_or(QString());
-    const QSizeF image = Images::exists(name) ? Images::pixmap(name).deviceIndependentSize() : QSizeF();
-    const QRectF turned = QTransform().rotate(marker.direction()).mapRect(QRectF(QPointF(0, 0), image));
-    const QSizeF size(std::ceil(turned.width() - 1e-9), std::ceil(turned.height() - 1e-9));
+    const QSizeF size
+        = ArrowAnnotationView::markerSize(marker.imageName().value_or(QString()), float(marker.direction()));
     const QPointF topLeft(-size.width() / 2, -size.height() / 2);
     QRectF reach(topLeft, size);
     const QString plate = marker.vehicleNO().value_or(QString());

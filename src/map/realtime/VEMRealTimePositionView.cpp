@@ -86,6 +86,7 @@ QLabel *panelLabel(QWidget *panel, QLabel *label, const QRect &frame)
 
 VEMRealTimePositionView::VEMRealTimePositionView(QWidget *parent)
     : BaseMapViewController(parent)
+    , m_traceLine(std::make_shared<TracePolyline>())
 {
     setObjectName(QStringLiteral("VEMRealTimePositionView"));
     // Until the first frame: a position answer of nowhere, which draws nothing.
@@ -575,13 +576,12 @@ void VEMRealTimePositionView::drawTrace(const QList<std::shared_ptr<TraceSlot>> 
     if (m_traceMarkersStale)
         rebuildTraceMarkers();
     // Every marker shows the trace image, the last point's the car.
-    const std::shared_ptr<TraceSlot> lastSlot = m_traceSlots.isEmpty() ? nullptr : m_traceSlots.last();
     QList<std::shared_ptr<DetailAnnotation>> restyled;
     for (const std::shared_ptr<TraceSlot> &slot : slotsToImage) {
-        if (slot->marker && setMarkerImage(slot->marker, slot == lastSlot))
+        if (slot->marker && setMarkerImage(slot->marker, slot == m_lastPointSlot))
             restyled.append(slot->marker);
     }
-    m_carSlot = lastSlot;
+    m_carSlot = m_lastPointSlot;
     if (!m_traceLocationDatas.isEmpty()) {
         if (LooseValue::intValue(SettingManager::sharedInstance().getCoursePlayMethod()) == 0)
             mapView()->addOverlay(m_traceLine);
@@ -608,7 +608,7 @@ void VEMRealTimePositionView::clearTrace()
 {
     m_traceLocationDatas.clear();
     m_detailAnnotations.clear();
-    m_traceSlots.clear();
+    m_lastPointSlot.reset();
     m_slotsByKey.clear();
     m_slotOrder.clear();
     m_traceMarkers.clear();
@@ -624,12 +624,9 @@ void VEMRealTimePositionView::appendTracePoint(const MapCoordinate &position, co
     std::shared_ptr<TraceSlot> &slot = m_slotsByKey[key];
     if (!slot) {
         slot = std::make_shared<TraceSlot>();
-        slot->key = key;
         m_slotOrder.append(slot);
     }
-    m_traceSlots.append(slot);
-    if (!m_traceLine)
-        m_traceLine = std::make_shared<TracePolyline>();
+    m_lastPointSlot = slot;
     m_traceLine->append(position);
 }
 

@@ -126,8 +126,6 @@ public:
     void addAnnotation(double latitude, double longitude, const QString &time, const QString &speed);
     // Draws the trace: its markers and, with the line setting, its line.
     void lastLine();
-    // The trace's line as it is drawn (empty until the first trace point).
-    std::shared_ptr<TracePolyline> traceLine() const { return m_traceLine; }
 
     // The information panel.
     void showTextInfoRealTime();
@@ -207,15 +205,14 @@ private:
     void parseSockData(const QString &address);
     void drawLivePosition();
 
-    // The trace. Every trace point keeps what is worked out from its
-    // position once: the slot of its position key, shared by the points that
-    // print alike, which holds that key's marker (the latest) and its place
-    // in the list of markers handed to the map. A redraw then looks nothing
-    // up by text, and the map is handed the same list it holds, grown by the
-    // new marker, so that it keeps the views of the others.
+    // The trace. What is worked out from a position is kept once per
+    // position key, in a slot shared by the trace points that print alike:
+    // that key's marker (the latest) and its place in the list of markers
+    // handed to the map. A redraw then looks nothing up by text, and the map
+    // is handed the same list it holds, grown by the new marker, so that it
+    // keeps the views of the others.
     struct TraceSlot
     {
-        QString key;
         std::shared_ptr<DetailAnnotation> marker;
         qsizetype markerIndex = -1;
     };
@@ -226,7 +223,8 @@ private:
     // Gives a marker the image the trace rules give it; answers whether a
     // view made before shows another image now.
     bool setMarkerImage(const std::shared_ptr<DetailAnnotation> &marker, bool last);
-    // Step 6's drawing, with the images of the slots given set first.
+    // Draws the trace's markers and, with the line setting, its line, with
+    // the images of the slots given set first.
     void drawTrace(const QList<std::shared_ptr<TraceSlot>> &slotsToImage);
     void setAddressLabel(const QString &address);
 
@@ -260,8 +258,8 @@ private:
     std::optional<QVariantMap> m_realTimeDic;
     QList<LocationData> m_traceLocationDatas;
     QHash<QString, std::shared_ptr<DetailAnnotation>> m_detailAnnotations;
-    // Parallel to the trace: each point's slot.
-    QList<std::shared_ptr<TraceSlot>> m_traceSlots;
+    // The slot of the trace's last point.
+    std::shared_ptr<TraceSlot> m_lastPointSlot;
     QHash<QString, std::shared_ptr<TraceSlot>> m_slotsByKey;
     // Slots in the order of their first trace point.
     QList<std::shared_ptr<TraceSlot>> m_slotOrder;

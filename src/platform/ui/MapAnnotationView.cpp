@@ -53,9 +53,15 @@ void MapAnnotationView::updateImageSize()
 {
     if (m_image.isNull())
         return;
-    const QSizeF imageSize = m_image.deviceIndependentSize();
-    const QRectF turned = QTransform().rotate(m_rotation).mapRect(QRectF(QPointF(0, 0), imageSize));
-    resize(int(std::ceil(turned.width() - 1e-9)), int(std::ceil(turned.height() - 1e-9)));
+    resize(turnedSize(m_image.deviceIndependentSize(), m_rotation));
+}
+
+QSize MapAnnotationView::turnedSize(const QSizeF &imageSize, double degrees)
+{
+    if (imageSize.isEmpty())
+        return QSize(0, 0);
+    const QRectF turned = QTransform().rotate(degrees).mapRect(QRectF(QPointF(0, 0), imageSize));
+    return QSize(int(std::ceil(turned.width() - 1e-9)), int(std::ceil(turned.height() - 1e-9)));
 }
 
 void MapAnnotationView::setCenterOffset(const QPointF &offset)

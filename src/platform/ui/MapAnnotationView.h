@@ -38,6 +38,9 @@ public:
     // Degrees clockwise on the screen.
     double rotation() const { return m_rotation; }
     void setRotation(double degrees);
+    // The size of a view that shows an image of imageSize turned by degrees:
+    // the turned image's bounds in whole points; none for an empty image.
+    static QSize turnedSize(const QSizeF &imageSize, double degrees);
     QPointF centerOffset() const { return m_centerOffset; }
     void setCenterOffset(const QPointF &offset);
 

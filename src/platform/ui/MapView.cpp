@@ -478,6 +478,15 @@ struct StampKey
     friend bool operator==(const StampKey &, const StampKey &) = default;
 };
 
+// Where a view of size centred on point stands, in whole widget points: a
+// marker the map draws stands exactly where its view would.
+QRect centredOn(const QPointF &point, const QSize &size)
+{
+    return QRect(
+        QPoint(int(std::lround(point.x() - size.width() / 2.0)), int(std::lround(point.y() - size.height() / 2.0))),
+        size);
+}
+
 size_t qHash(const StampKey &key, size_t start = 0)
 {
     return qHashMulti(start, key.image, key.rotation, key.width, key.height, key.ratio);
@@ -740,11 +749,7 @@ void MapView::removeEntry(Entry *entry)
 
 void MapView::retireEntry(Entry *entry)
 {
-    if (entry->view) {
-        MapAnnotationView *view = entry->view;
-        entry->view = nullptr;
-        releaseView(view);
-    }
+    dropView(entry);
     // A layout in progress may still hold the entry.
     if (m_layingOut)
         m_deadEntries.append(entry);
@@ -757,6 +762,25 @@ void MapView::deleteEntry(Entry *entry)
     if (entry->view)
         entry->view->m_entry = nullptr;
     delete entry;
+}
+
+void MapView::deleteDeadEntries()
+{
+    const QList<Entry *> dead = std::exchange(m_deadEntries, {});
+    for (Entry *entry : dead)
+        deleteEntry(entry);
+}
+
+void MapView::announceAddedViews(QList<MapAnnotationView *> added)
+{
+    if (!added.isEmpty())
+        m_restack = true;
+    if (m_restack)
+        restackViews();
+    // A view made for an annotation that left meanwhile shows nothing.
+    added.removeIf([](MapAnnotationView *view) { return !view->m_entry; });
+    if (!added.isEmpty() && m_delegate)
+        m_delegate->didAddAnnotationViews(this, added);
 }
 
 void MapView::swapWithParked()
@@ -833,35 +857,40 @@ void MapView::addEntries(const QList<Entry *> &entries)
         return;
     }
     const MapRect area = layoutArea();
-    int near = 0;
-    for (Entry *entry : entries)
-        near += area.contains(entry->point) ? 1 : 0;
-    if (!m_drawStamps && m_shown.size() + near > drawnByMapAbove) {
+    QList<Entry *> near;
+    for (Entry *entry : entries) {
+        if (area.contains(entry->point))
+            near.append(entry);
+    }
+    showAlso(near, nullptr);
+}
+
+bool MapView::showAlso(const QList<Entry *> &entries, Entry *selected)
+{
+    int fresh = 0;
+    for (const Entry *entry : entries)
+        fresh += entry->shown ? 0 : 1;
+    if (!m_drawStamps && m_shown.size() + fresh > drawnByMapAbove) {
         // Enough to draw them all without widgets: a whole layout switches.
         layoutAnnotations();
-        return;
+        return false;
     }
     m_layingOut = true;
     QList<MapAnnotationView *> added;
     for (Entry *entry : entries) {
-        if (!entry->removed && area.contains(entry->point))
+        if (!entry->removed && !entry->shown)
             showEntry(entry, added);
     }
+    if (selected && !selected->removed && !selected->shown)
+        showEntry(selected, added);
     m_layingOut = false;
-    const QList<Entry *> dead = std::exchange(m_deadEntries, {});
-    for (Entry *entry : dead)
-        deleteEntry(entry);
+    deleteDeadEntries();
     if (m_layoutAgain) {
         layoutAnnotations();
-        return;
+        return false;
     }
-    if (!added.isEmpty())
-        m_restack = true;
-    if (m_restack)
-        restackViews();
-    added.removeIf([](MapAnnotationView *view) { return !view->m_entry; });
-    if (!added.isEmpty() && m_delegate)
-        m_delegate->didAddAnnotationViews(this, added);
+    announceAddedViews(added);
+    return true;
 }
 
 MapAnnotationView *MapView::viewForAnnotation(const MapAnnotationPtr &annotation) const
@@ -888,24 +917,16 @@ void MapView::reloadAnnotationView(const MapAnnotationPtr &annotation)
         return;
     // The entry keeps its place among those shown; only its look is new.
     const bool selected = annotation == m_selected;
-    const bool hadView = entry->view;
-    if (hadView) {
-        MapAnnotationView *view = entry->view;
-        entry->view = nullptr;
-        releaseView(view);
-    }
+    dropView(entry);
     const bool wasLayingOut = std::exchange(m_layingOut, true);
-    MapAnnotationView *view = makeView(entry);
+    MapAnnotationView *view = viewOrStamp(entry, m_drawStamps && !selected);
     m_layingOut = wasLayingOut;
-    if (entry->removed) {
-        releaseView(view);
-    } else if (m_drawStamps && !selected && view->canBeDrawnByMap()) {
-        stampEntry(entry, view);
-        releaseView(view);
-        listStamp(entry);
-        update();
+    if (!view) {
+        if (!entry->removed) {
+            listStamp(entry);
+            update();
+        }
     } else {
-        entry->view = view;
         view->show();
         positionAnnotationView(view);
         if (selected) {
@@ -917,11 +938,8 @@ void MapView::reloadAnnotationView(const MapAnnotationPtr &annotation)
         if (m_delegate)
             m_delegate->didAddAnnotationViews(this, { view });
     }
-    if (!wasLayingOut) {
-        const QList<Entry *> dead = std::exchange(m_deadEntries, {});
-        for (Entry *e : dead)
-            deleteEntry(e);
-    }
+    if (!wasLayingOut)
+        deleteDeadEntries();
 }
 
 MapAnnotationView *MapView::dequeueReusableAnnotationView(const QString &identifier)
@@ -977,6 +995,31 @@ void MapView::releaseView(MapAnnotationView *view)
         return;
     }
     pool.append(view);
+}
+
+MapAnnotationView *MapView::viewOrStamp(Entry *entry, bool drawnByMap)
+{
+    MapAnnotationView *view = makeView(entry);
+    if (entry->removed) {
+        releaseView(view);
+        return nullptr;
+    }
+    if (drawnByMap && view->canBeDrawnByMap()) {
+        stampEntry(entry, view);
+        releaseView(view);
+        return nullptr;
+    }
+    entry->view = view;
+    return view;
+}
+
+void MapView::dropView(Entry *entry)
+{
+    MapAnnotationView *view = entry->view;
+    if (!view)
+        return;
+    entry->view = nullptr;
+    releaseView(view);
 }
 
 void MapView::stampEntry(Entry *entry, MapAnnotationView *view)
@@ -1057,9 +1100,9 @@ void MapView::positionAnnotationView(MapAnnotationView *view)
 {
     if (!view || view->m_mapView != this || !view->m_entry || !view->annotation())
         return;
-    const QPointF point = viewportOf(m_presented).toWidget(view->m_entry->point) + view->centerOffset();
-    const QPoint topLeft(int(std::lround(point.x() - view->width() / 2.0)),
-                         int(std::lround(point.y() - view->height() / 2.0)));
+    const QPoint topLeft
+        = centredOn(viewportOf(m_presented).toWidget(view->m_entry->point) + view->centerOffset(), view->size())
+              .topLeft();
     view->move(topLeft);
     if (view->m_label) {
         view->m_label->setGeometry(view->labelGeometry().translated(topLeft));
@@ -1071,35 +1114,16 @@ void MapView::positionAnnotationView(MapAnnotationView *view)
 
 void MapView::showEntry(Entry *entry, QList<MapAnnotationView *> &added)
 {
-    const bool selected = m_selected && entry->annotation == m_selected;
-    if (m_drawStamps && !selected) {
-        if (entry->view && entry->view->canBeDrawnByMap()) {
-            stampEntry(entry, entry->view);
-            MapAnnotationView *view = entry->view;
-            entry->view = nullptr;
-            releaseView(view);
-        } else if (!entry->view && !entry->stamp) {
-            MapAnnotationView *view = makeView(entry);
-            if (entry->removed) {
-                releaseView(view);
-                return;
-            }
-            if (view->canBeDrawnByMap()) {
-                stampEntry(entry, view);
-                releaseView(view);
-            } else {
-                entry->view = view;
-                added.append(view);
-            }
-        }
-    } else if (!entry->view) {
-        MapAnnotationView *view = makeView(entry);
-        if (entry->removed) {
-            releaseView(view);
+    const bool drawnByMap = m_drawStamps && !(m_selected && entry->annotation == m_selected);
+    if (!entry->view && !(drawnByMap && entry->stamp)) {
+        MapAnnotationView *view = viewOrStamp(entry, drawnByMap);
+        if (entry->removed)
             return;
-        }
-        entry->view = view;
-        added.append(view);
+        if (view)
+            added.append(view);
+    } else if (drawnByMap && entry->view && entry->view->canBeDrawnByMap()) {
+        stampEntry(entry, entry->view);
+        dropView(entry);
     }
     if (!entry->shown) {
         entry->shown = true;
@@ -1122,11 +1146,7 @@ void MapView::hideEntry(Entry *entry)
     entry->shown = false;
     m_shown.remove(entry);
     dropFromStampOrder(entry);
-    if (entry->view) {
-        MapAnnotationView *view = entry->view;
-        entry->view = nullptr;
-        releaseView(view);
-    }
+    dropView(entry);
 }
 
 void MapView::layoutAnnotations()
@@ -1162,18 +1182,10 @@ void MapView::layoutAnnotations()
                 showEntry(entry, added);
         }
         m_coveredArea = area;
-        if (!added.isEmpty())
-            m_restack = true;
     } while (m_layoutAgain);
     m_layingOut = false;
-    const QList<Entry *> dead = std::exchange(m_deadEntries, {});
-    for (Entry *entry : dead)
-        deleteEntry(entry);
-    if (m_restack)
-        restackViews();
-    added.removeIf([](MapAnnotationView *view) { return !view->m_entry; });
-    if (!added.isEmpty() && m_delegate)
-        m_delegate->didAddAnnotationViews(this, added);
+    deleteDeadEntries();
+    announceAddedViews(added);
 }
 
 void MapView::layoutFrame()
@@ -1191,37 +1203,9 @@ void MapView::layoutFrame()
     const bool covered = m_coveredArea.minX() <= area.minX() && m_coveredArea.maxX() >= area.maxX()
         && m_coveredArea.minY() <= area.minY() && m_coveredArea.maxY() >= area.maxY();
     if (!covered || (selected && !selected->shown)) {
-        const QList<Entry *> entering = entriesIn(area);
-        int fresh = 0;
-        for (const Entry *entry : entering)
-            fresh += entry->shown ? 0 : 1;
-        if (!m_drawStamps && m_shown.size() + fresh > drawnByMapAbove) {
-            layoutAnnotations();
+        if (!showAlso(entriesIn(area), selected))
             return;
-        }
-        m_layingOut = true;
-        QList<MapAnnotationView *> added;
-        for (Entry *entry : entering) {
-            if (!entry->removed && !entry->shown)
-                showEntry(entry, added);
-        }
-        if (selected && !selected->removed && !selected->shown)
-            showEntry(selected, added);
-        m_layingOut = false;
-        const QList<Entry *> dead = std::exchange(m_deadEntries, {});
-        for (Entry *entry : dead)
-            deleteEntry(entry);
         m_coveredArea = area;
-        if (m_layoutAgain) {
-            layoutAnnotations();
-            return;
-        }
-        if (!added.isEmpty()) {
-            restackViews();
-            added.removeIf([](MapAnnotationView *view) { return !view->m_entry; });
-            if (!added.isEmpty() && m_delegate)
-                m_delegate->didAddAnnotationViews(this, added);
-        }
     }
     for (QObject *child : m_annotationLayer->children()) {
         auto *view = qobject_cast<MapAnnotationView *>(child);
@@ -1264,12 +1248,9 @@ void MapView::paintStamps(QPainter &painter, const MapViewport &vp)
     for (const Entry *entry : order) {
         if (entry->view || !entry->stamp || entry->stamp->size.isEmpty())
             continue;
-        const QPointF point = vp.toWidget(entry->point) + entry->stampOffset;
-        const QSize size = entry->stamp->size;
-        const QPoint topLeft(int(std::lround(point.x() - size.width() / 2.0)),
-                             int(std::lround(point.y() - size.height() / 2.0)));
-        if (QRect(topLeft, size).intersects(bounds))
-            painter.drawPixmap(topLeft, entry->stamp->pixmap);
+        const QRect area = centredOn(vp.toWidget(entry->point) + entry->stampOffset, entry->stamp->size);
+        if (area.intersects(bounds))
+            painter.drawPixmap(area.topLeft(), entry->stamp->pixmap);
     }
 }
 
@@ -1281,12 +1262,7 @@ MapAnnotationPtr MapView::stampedAnnotationAt(const QPointF &point) const
         const Entry *entry = *it;
         if (entry->view || !entry->stamp || entry->stamp->size.isEmpty())
             continue;
-        const QPointF at = vp.toWidget(entry->point) + entry->stampOffset;
-        const QSize size = entry->stamp->size;
-        const QRect area(
-            QPoint(int(std::lround(at.x() - size.width() / 2.0)), int(std::lround(at.y() - size.height() / 2.0))),
-            size);
-        if (area.contains(point.toPoint()))
+        if (centredOn(vp.toWidget(entry->point) + entry->stampOffset, entry->stamp->size).contains(point.toPoint()))
             return entry->stampEnabled ? entry->annotation : nullptr;
     }
     return nullptr;

@@ -219,12 +219,22 @@ private:
     // itself now or once the layout in progress has ended.
     void retireEntry(Entry *entry);
     void deleteEntry(Entry *entry);
+    // After a pass that showed entries: those removed during it go.
+    void deleteDeadEntries();
+    // The end of a pass that made views: the views are stacked and the
+    // delegate hears of those that still show an annotation.
+    void announceAddedViews(QList<MapAnnotationView *> added);
     void parkAll();
     // Trades the annotations on the map for the parked ones, with what goes with them.
     void swapWithParked();
     void flushParked();
     void scheduleFlush();
     void addEntries(const QList<Entry *> &entries);
+    // Shows those of the entries not shown yet, and the selected one if it is
+    // not, leaving the others as they are. False when a whole layout ran
+    // instead: so many came into view that the map draws them, or the
+    // delegate changed the annotations meanwhile.
+    bool showAlso(const QList<Entry *> &entries, Entry *selected);
 
     void layoutAnnotations();
     void layoutFrame();
@@ -233,6 +243,12 @@ private:
     void restackViews();
     MapAnnotationView *makeView(Entry *entry);
     void releaseView(MapAnnotationView *view);
+    // Asks the delegate for the entry's view. The entry keeps it, unless it
+    // left meanwhile, or the map draws it (drawnByMap, and the view allows
+    // it): then only its look is kept. Answers the view the entry kept.
+    MapAnnotationView *viewOrStamp(Entry *entry, bool drawnByMap);
+    // The entry's view, if any, back to the pool.
+    void dropView(Entry *entry);
     void stampEntry(Entry *entry, MapAnnotationView *view);
     const QList<Entry *> &stampOrder() const;
     void markStampOrderDirty() const;
