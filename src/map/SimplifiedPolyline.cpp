@@ -3,7 +3,6 @@
 #include "platform/LineClipping.h"
 
 #include <QPainter>
-#include <QPen>
 
 #include <algorithm>
 
@@ -20,17 +19,6 @@ void drawInPieces(QPainter &painter, const QPolygonF &run)
     }
 }
 } // namespace
-
-SimplifiedPolyline::SimplifiedPolyline(QList<MapPoint> points)
-    : m_line(std::move(points))
-    , m_bounds(MapGeometry::boundingMapRect(m_line.points()))
-{ }
-
-void SimplifiedPolyline::append(const MapPoint &point)
-{
-    m_bounds = m_line.isEmpty() ? MapRect { point, {} } : m_bounds.united(MapRect { point, {} });
-    m_line.append(point);
-}
 
 int SimplifiedPolyline::draw(QPainter &painter, const MapViewport &viewport, const PolylineSimplifier &line, int first,
                              int last, double lineWidth)
@@ -87,22 +75,4 @@ int SimplifiedPolyline::draw(QPainter &painter, const MapViewport &viewport, con
         visit(last);
     flush();
     return drawn;
-}
-
-SimplifiedPolylineRenderer::SimplifiedPolylineRenderer(std::shared_ptr<SimplifiedPolyline> polyline)
-    : MapOverlayRenderer(std::move(polyline))
-{ }
-
-void SimplifiedPolylineRenderer::draw(QPainter &painter, const MapViewport &viewport) const
-{
-    const auto polyline = std::static_pointer_cast<SimplifiedPolyline>(overlay());
-    m_lastPointCount = 0;
-    if (!polyline || polyline->line().isEmpty())
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(m_strokeColor, m_lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    m_lastPointCount = SimplifiedPolyline::draw(painter, viewport, polyline->line(), 0,
-                                                int(polyline->line().size() - 1), m_lineWidth);
-    painter.restore();
 }

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QTest>
 
 #include <cmath>
@@ -29,6 +30,18 @@ QList<MapPoint> zigzag(int n)
     return points;
 }
 
+// The whole line drawn on the image at the viewport, with the pen of a trace;
+// answers the number of points handed to the painter.
+int drawLine(QImage &image, const MapViewport &viewport, QList<MapPoint> points)
+{
+    constexpr double lineWidth = 2;
+    const PolylineSimplifier line(std::move(points));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0, 0, 255), lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    return SimplifiedPolyline::draw(painter, viewport, line, 0, int(line.size() - 1), lineWidth);
+}
+
 int paintedPixels(const QImage &image)
 {
     int count = 0;
@@ -45,68 +58,40 @@ class TestSimplifiedPolyline : public QObject
 private Q_SLOTS:
     void drawsWhatIsInView();
     void thinsToTheZoomLevel();
-    void growsWhileOnTheMap();
     void aStretchOfNoLengthIsADot();
 };
 
 void TestSimplifiedPolyline::drawsWhatIsInView()
 {
-    auto line = std::make_shared<SimplifiedPolyline>(zigzag(2000));
-    SimplifiedPolylineRenderer renderer(line);
     QImage image(320, 480, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.draw(painter, viewportAt(18));
-    painter.end();
+    const int count = drawLine(image, viewportAt(18), zigzag(2000));
     QVERIFY(paintedPixels(image) > 300);
     // At zoom 18 the view is 1280 map points wide: only its part is handed over.
-    QVERIFY2(renderer.lastPointCount() < 40, qPrintable(QString::number(renderer.lastPointCount())));
+    QVERIFY2(count < 40, qPrintable(QString::number(count)));
 
     // Far away: nothing.
-    auto far = std::make_shared<SimplifiedPolyline>(QList<MapPoint> { { 1000, 1000 }, { 2000, 1500 } });
-    SimplifiedPolylineRenderer farRenderer(far);
     QImage empty(320, 480, QImage::Format_ARGB32_Premultiplied);
     empty.fill(Qt::transparent);
-    QPainter farPainter(&empty);
-    farRenderer.draw(farPainter, viewportAt(18));
-    farPainter.end();
-    QCOMPARE(farRenderer.lastPointCount(), 0);
+    QCOMPARE(drawLine(empty, viewportAt(18), { { 1000, 1000 }, { 2000, 1500 } }), 0);
     QCOMPARE(paintedPixels(empty), 0);
 }
 
 void TestSimplifiedPolyline::thinsToTheZoomLevel()
 {
-    auto line = std::make_shared<SimplifiedPolyline>(zigzag(2000));
-    SimplifiedPolylineRenderer renderer(line);
     QImage image(320, 480, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
     // Zoomed out the whole zigzag is a few points wide: its ends are enough.
-    renderer.draw(painter, viewportAt(10));
-    QVERIFY2(renderer.lastPointCount() <= 4, qPrintable(QString::number(renderer.lastPointCount())));
-    renderer.draw(painter, viewportAt(16));
+    const int far = drawLine(image, viewportAt(10), zigzag(2000));
+    QVERIFY2(far <= 4, qPrintable(QString::number(far)));
     // In view at zoom 16: about 50 steps, each of them kept.
-    QVERIFY(renderer.lastPointCount() > 40);
-}
-
-void TestSimplifiedPolyline::growsWhileOnTheMap()
-{
-    SimplifiedPolyline line;
-    line.append(centre);
-    QCOMPARE(line.boundingMapRect(), (MapRect { centre, {} }));
-    line.append(MapPoint { centre.x + 50, centre.y - 20 });
-    QCOMPARE(line.boundingMapRect(), (MapRect { { centre.x, centre.y - 20 }, { 50, 20 } }));
-    QCOMPARE(line.line().indicesForZoom(20), QList<int>({ 0, 1 }));
+    QVERIFY(drawLine(image, viewportAt(16), zigzag(2000)) > 40);
 }
 
 void TestSimplifiedPolyline::aStretchOfNoLengthIsADot()
 {
-    auto line = std::make_shared<SimplifiedPolyline>(QList<MapPoint> { centre, centre });
-    SimplifiedPolylineRenderer renderer(line);
     QImage image(320, 480, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.draw(painter, viewportAt(18));
-    painter.end();
+    drawLine(image, viewportAt(18), { centre, centre });
     QVERIFY(paintedPixels(image) > 0);
 }
 
