@@ -638,7 +638,7 @@ void TestVEMGroupUserMainList::choosingHoldsTheOrderUntilItEnds_data()
                                     "皖AF0003", "皖AF0002", "皖AF0001", "皖AF0008" };
     QTest::newRow("确定") << "done" << false << 30000 << bySpeed;
     QTest::newRow("取消") << "cancel" << false << 30000 << bySpeed;
-    QTest::newRow("the last chosen let go") << "let go" << false << 30000 << bySpeed;
+    QTest::newRow("every chosen one let go, then 取消") << "let go" << false << 30000 << bySpeed;
     QTest::newRow("a long press") << "long press" << false << 30000 << bySpeed;
     QTest::newRow("a long press, 10 s") << "long press" << false << 10000 << bySpeed;
     // No timed order comes between; the state order waits as well.
@@ -732,11 +732,20 @@ void TestVEMGroupUserMainList::choosingHoldsTheOrderUntilItEnds()
     } else if (end == QStringLiteral("let go")) {
         tapRow(f, 3);
         tapRow(f, 5);
-        // One still chosen: the order still waits.
-        QCOMPARE(rowPlates(*f.screen), fastestFirst);
         QCOMPARE(f.screen->mutiNum(), QStringList { id(4) });
         tapRow(f, 4);
         QVERIFY(f.screen->mutiNum().isEmpty());
+        // Nothing chosen, but the bar is still up and a click still chooses:
+        // the orders keep waiting, through another timed order as well.
+        QVERIFY(f.screen->isMutiAction());
+        QCOMPARE(rowPlates(*f.screen), fastestFirst);
+        f.pass(VEMGroupUserMain::speedRefreshIntervalMs);
+        QCOMPARE(rowPlates(*f.screen), fastestFirst);
+        tapRow(f, 1);
+        QCOMPARE(f.screen->mutiNum(), QStringList { id(7) });
+        QCOMPARE(selectedPlates(*f.screen), QStringList { fastestFirst.at(1) });
+        QCOMPARE(rowPlates(*f.screen), fastestFirst);
+        clickOn(f, f.screen->cancelButton());
     } else {
         const QPoint at = rowCenter(f, 0);
         QTest::mousePress(f.window->windowHandle(), Qt::LeftButton, {}, at);
@@ -746,7 +755,7 @@ void TestVEMGroupUserMainList::choosingHoldsTheOrderUntilItEnds()
         QCOMPARE(rowPlates(*f.screen), fastestFirst);
         QTest::mouseRelease(f.window->windowHandle(), Qt::LeftButton, {}, at);
     }
-    QCOMPARE(f.screen->isMutiAction(), end == QStringLiteral("let go"));
+    QVERIFY(!f.screen->isMutiAction());
     QCOMPARE(rowPlates(*f.screen), settled);
     QVERIFY(selectedPlates(*f.screen).isEmpty());
 }

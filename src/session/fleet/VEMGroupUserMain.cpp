@@ -540,7 +540,9 @@ bool VEMGroupUserMain::isButtonHeld()
 
 bool VEMGroupUserMain::isChoosing() const
 {
-    return m_isMutiAction && !m_mutiNum.isEmpty();
+    // The bar stays up with nothing chosen and a click still chooses, so the
+    // rows must not move under it until 确定 or 取消.
+    return m_isMutiAction;
 }
 
 bool VEMGroupUserMain::isOrderHeld()
@@ -895,9 +897,6 @@ void VEMGroupUserMain::didDeselectVehicle(const QString &terminalId)
                                           QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     m_mutiNum.removeAll(terminalId);
     updateBadge();
-    // Nothing chosen any more: the list settles into the orders that waited.
-    if (m_mutiNum.isEmpty())
-        applyWaitingOrders();
 }
 
 void VEMGroupUserMain::mutiAction(int row)

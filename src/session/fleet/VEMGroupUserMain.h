@@ -191,8 +191,9 @@ private:
     void applyStateOrder();
     // A mouse button went down on the list and is still down.
     bool isButtonHeld();
-    // Vehicles are being chosen for the map: from the long press that starts
-    // the choosing until "确定", "取消" or the last chosen one let go.
+    // Vehicles are being chosen for the map: the choice bar is up, from the
+    // long press that starts the choosing until "确定" or "取消", whatever is
+    // chosen at the moment.
     bool isChoosing() const;
     // The orders wait: a button held on the list, or a choosing under way.
     bool isOrderHeld();
