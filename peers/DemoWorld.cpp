@@ -15,6 +15,12 @@ constexpr double LongitudeStep = 0.0106;
 constexpr int GridReach = 3;
 constexpr double RingLatitudeRadius = 0.04;
 constexpr int RingPoints = 64;
+// The offline vehicles' terminals went off for good in the drives' fourth
+// week, each on a day and in the working hours of its own.
+constexpr int OfflineFromDay = 21;
+constexpr int OfflineDays = 7;
+constexpr int OfflineEarliestMinute = 7 * 60;
+constexpr int OfflineMinutes = 12 * 60;
 
 const QStringList eastWestNames { QStringLiteral("宁西路"),   QStringLiteral("黄山路"), QStringLiteral("望江西路"),
                                   QStringLiteral("长江西路"), QStringLiteral("淮河路"), QStringLiteral("寿春路"),
@@ -203,7 +209,7 @@ void DemoWorld::buildVehicles()
             course.depot = std::fmod(0.618034 * (i + 1), 1.0) * routeLength(v.route);
             // A terminal goes offline where its vehicle was parked and switched off.
             if (offline)
-                v.time = course.drive.lastStandstill(now.addSecs(-3 * 3600 - 60 * n));
+                v.time = course.drive.lastStandstill(std::min(wentOffAt(v.terminalId), now));
             place(v, course, v.time);
         }
         m_vehicleIndex.insert(v.terminalId, m_vehicles.size());
@@ -217,6 +223,16 @@ void DemoWorld::buildVehicles()
         m_fleet.realName = QStringLiteral("演示用户");
         m_fleet.department = QStringLiteral("演示车队");
     }
+}
+
+QDateTime DemoWorld::wentOffAt(const QString &terminalId) const
+{
+    // Not drawn from m_random: every other vehicle of the world keeps its drive.
+    quint64 drawn = (quint64(qHash(terminalId, 0)) << 32 | m_settings.worldNumber) * 0x9E3779B97F4A7C15ull;
+    drawn ^= drawn >> 29;
+    const QDate day = DemoDrive::firstDay().addDays(OfflineFromDay + qint64(drawn % OfflineDays));
+    const int minute = OfflineEarliestMinute + int(drawn / OfflineDays % OfflineMinutes);
+    return QDateTime(day, QTime(0, 0)).addSecs(qint64(minute) * 60);
 }
 
 double DemoWorld::routeLength(int route) const

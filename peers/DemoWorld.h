@@ -29,7 +29,9 @@ struct DemoVehicle
     // The terminal's 11-digit phone number.
     QString terminalId;
     bool inFleet = false;
-    // An offline vehicle keeps its last position and reports nothing.
+    // An offline vehicle keeps its last position and reports nothing: its
+    // terminal went off for good long before the back end started (see
+    // DemoWorld::lastReport).
     bool online = true;
     // The loop it drives (an index of DemoWorld::routes()); -1 when parked.
     int route = -1;
@@ -132,8 +134,7 @@ public:
     const QList<DemoVehicle> &vehicles() const { return m_vehicles; }
     const DemoVehicle *vehicle(const QString &terminalId) const;
     const DemoFleet &fleet() const { return m_fleet; }
-    // The moment the world was made: the offline vehicles went off before
-    // it, and what the vehicles do since is live.
+    // The moment the world was made: what the vehicles do since is live.
     QDateTime startedAt() const { return m_startedAt; }
     // The first moment the back end still holds records of: the midnight
     // HistoryDays before today, not before the drives began.
@@ -145,6 +146,11 @@ public:
     // The same at the start of a tick of the drives (DemoDrive::TickSeconds from midnight).
     Fix fixAtTick(const DemoVehicle &vehicle, const QDate &day, int tick) const;
     // The last moment a vehicle has reported: now, or when it went offline.
+    // An offline vehicle's terminal went off for good at a stop of its drive
+    // in the drives' fourth week, at a moment fixed by the vehicle and the
+    // world's number alone, so that every start finds it off and tells the
+    // same past of it (only a clock set back before that moment finds it off
+    // since its last stop before the start).
     QDateTime lastReport(const DemoVehicle &vehicle) const;
 
     // A loop's length in metres.
@@ -189,6 +195,9 @@ private:
     const Course &courseOf(const DemoVehicle &vehicle) const;
     void place(DemoVehicle &vehicle, const Course &course, const QDateTime &time) const;
     void raiseRandomAlarm();
+    // The moment fixed for an offline vehicle's terminal to go off: it went
+    // off at the vehicle's last stop up to then.
+    QDateTime wentOffAt(const QString &terminalId) const;
     DemoVehicle *find(const QString &terminalId);
 
     Settings m_settings;

@@ -21,8 +21,10 @@
 #include <cmath>
 
 namespace {
-// A Saturday afternoon; the demo has been running for some minutes.
-const QDateTime demoStart(QDate(2026, 1, 10), QTime(15, 20));
+// A Saturday afternoon; the demo has been running for some minutes. Some
+// weeks into the drives, so that the month of records holds the day the
+// offline vehicles went off.
+const QDateTime demoStart(QDate(2025, 2, 8), QTime(15, 20));
 constexpr int minutesRunning = 10;
 const QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
@@ -113,6 +115,7 @@ void TestDemoAgreement::oneDayOneDrive_data()
     QTest::newRow("single vehicle, yesterday") << int(Single) << 1;
     QTest::newRow("single vehicle, a month ago") << int(Single) << 30;
     QTest::newRow("ring-road vehicle, a week ago") << int(RingRoad) << 7;
+    // An offline vehicle's day is the one it went off, weeks before.
     QTest::newRow("offline vehicle, the day it went off") << int(Offline) << 0;
     QTest::newRow("parked vehicle, yesterday") << int(Parked) << 1;
 }
@@ -123,7 +126,9 @@ void TestDemoAgreement::oneDayOneDrive()
     QFETCH(int, daysAgo);
     const DemoVehicle *v = vehicleOf(kind);
     QVERIFY(v);
-    const QString day = demoStart.date().addDays(-daysAgo).toString(QStringLiteral("yyyy-MM-dd"));
+    const QDate date = kind == Offline ? v->time.date() : demoStart.date().addDays(-daysAgo);
+    QVERIFY(date >= demoStart.date().addDays(-DemoWorld::HistoryDays));
+    const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
     // As the statistics tab asks: the mileage query for the whole day, the
     // other queries from 00:00 to the end time of the dialog.
     const QString begin = day + QStringLiteral(" 00:00:00");

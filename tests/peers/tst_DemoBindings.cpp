@@ -8,11 +8,13 @@
 
 #include "TestRegistry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +43,8 @@ private Q_SLOTS:
     void fileThatIsNotBindingsIsLeftAlone();
     void backEndRefusesToStartOnIt_data();
     void backEndRefusesToStartOnIt();
+    void theDemoNamesTheFileTheBackEndRefused_data();
+    void theDemoNamesTheFileTheBackEndRefused();
 
 private:
     std::unique_ptr<DemoPeers> startPeers();
@@ -260,6 +264,86 @@ void TestDemoBindings::backEndRefusesToStartOnIt()
         QFile in(file);
         QVERIFY(in.open(QIODevice::ReadOnly));
         QCOMPARE(in.readAll(), content);
+    }
+}
+
+void TestDemoBindings::theDemoNamesTheFileTheBackEndRefused_data()
+{
+    // The options of QUONDA_PEERS_OPTIONS, with NOTES for the path of a file
+    // of notes and BINDINGS for that of a file of bindings; the default file
+    // holds notes only where no option names another.
+    QTest::addColumn<QString>("options");
+    QTest::newRow("the default file") << QString();
+    QTest::newRow("a file of the options") << QStringLiteral("--state NOTES");
+    QTest::newRow("a file of the options after another option") << QStringLiteral("--alarm-interval 0 --state NOTES");
+    QTest::newRow("a file of the options with =") << QStringLiteral("--state=NOTES");
+    QTest::newRow("the last of two files") << QStringLiteral("--state BINDINGS --state NOTES");
+}
+
+// scripts/demo runs as the user runs it, except that it builds nothing: a
+// copy of it whose install and build steps do nothing starts the built back
+// end, which refuses a file that is not one of bindings. The demo then names
+// the very file to delete, wherever the options put it.
+void TestDemoBindings::theDemoNamesTheFileTheBackEndRefused()
+{
+    QFETCH(QString, options);
+    const QString root = m_dir->filePath(QStringLiteral("root"));
+    const QString notes = m_dir->filePath(QStringLiteral("notes.txt"));
+    const QString bindings = m_dir->filePath(QStringLiteral("bindings.json"));
+    const QString stateHome = m_dir->filePath(QStringLiteral("state"));
+    const QString defaultFile = stateHome + QStringLiteral("/quonda/demo-bindings.json");
+    const QByteArray notesText("shopping: milk, bread\n");
+    const QByteArray doNothing("#!/bin/sh\nexit 0\n");
+    const auto executable
+        = [](const QString &path) { return QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner); };
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/scripts")) && QDir().mkpath(m_dir->filePath(QStringLiteral("bin")))
+            && QDir().mkpath(m_dir->filePath(QStringLiteral("build/peers/app")))
+            && QDir().mkpath(stateHome + QStringLiteral("/quonda")));
+    QVERIFY(QFile::copy(QStringLiteral(QUONDA_DEMO_SCRIPT), root + QStringLiteral("/scripts/demo")));
+    QVERIFY(writeFile(root + QStringLiteral("/scripts/install-deps"), doNothing));
+    QVERIFY(executable(root + QStringLiteral("/scripts/install-deps")));
+    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("bin/cmake")), doNothing));
+    QVERIFY(executable(m_dir->filePath(QStringLiteral("bin/cmake"))));
+    QVERIFY(QFile::link(QStringLiteral(QUONDA_PEERS_PROGRAM),
+                        m_dir->filePath(QStringLiteral("build/peers/app/quonda-peers"))));
+    QVERIFY(writeFile(notes, notesText));
+    QVERIFY(writeFile(bindings, "{\"bindings\": {}}\n"));
+    const QString refused = options.isEmpty() ? defaultFile : notes;
+    if (options.isEmpty())
+        QVERIFY(writeFile(defaultFile, notesText));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("PATH"),
+                       m_dir->filePath(QStringLiteral("bin")) + u':' + environment.value(QStringLiteral("PATH")));
+    environment.insert(QStringLiteral("QUONDA_BUILD_DIR"), m_dir->filePath(QStringLiteral("build")));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), stateHome);
+    environment.insert(QStringLiteral("QUONDA_DEMO_BASE_PORT"), QStringLiteral("0"));
+    environment.insert(
+        QStringLiteral("QUONDA_PEERS_OPTIONS"),
+        QString(options).replace(QLatin1String("NOTES"), notes).replace(QLatin1String("BINDINGS"), bindings));
+    QProcess demo;
+    demo.setProcessEnvironment(environment);
+    demo.start(QStringLiteral("bash"), { root + QStringLiteral("/scripts/demo") });
+    QVERIFY(demo.waitForStarted(30000));
+    QVERIFY(demo.waitForFinished(60000));
+    const QString errors = QString::fromUtf8(demo.readAllStandardError());
+    QCOMPARE(demo.exitCode(), 1);
+    // The back end's own message, then the demo's, both of the file refused.
+    QVERIFY2(errors.contains(QStringLiteral("cannot keep the phone bindings in %1").arg(refused)), qPrintable(errors));
+    QVERIFY2(
+        errors.contains(QStringLiteral("scripts/demo: the demo's phone bindings in %1 cannot be read").arg(refused)),
+        qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("    rm %1\n").arg(refused)), qPrintable(errors));
+    if (!options.isEmpty())
+        QVERIFY2(!errors.contains(defaultFile), qPrintable(errors));
+    // Every file is left as it was.
+    for (const QString &file : { notes, refused }) {
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), notesText);
     }
 }
 

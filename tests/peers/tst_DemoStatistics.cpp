@@ -56,6 +56,7 @@ private Q_SLOTS:
     void aRestartTellsTheSamePast();
     void everyVehicleHasAlarmsEveryDay_data();
     void everyVehicleHasAlarmsEveryDay();
+    void anOfflineVehicleTellsTheSamePastFromEveryStart();
 
 private:
     QString movingVehicle() const;
@@ -367,6 +368,74 @@ void TestDemoStatistics::everyVehicleHasAlarmsEveryDay()
             }
         }
     }
+}
+
+// An offline vehicle went off at one moment, whenever the back end was
+// started (at night or at noon, days apart or some minutes): every start
+// tells the same drive up to that moment, its alarms and its stops, and
+// nothing since.
+void TestDemoStatistics::anOfflineVehicleTellsTheSamePastFromEveryStart()
+{
+    m_statistics.reset();
+    m_world.reset();
+    const QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    // Within a month of the offline vehicles going off, so that their last
+    // days are still on record.
+    const QList<QDateTime> starts { QDateTime(QDate(2025, 2, 8), QTime(1, 0)),
+                                    QDateTime(QDate(2025, 2, 8), QTime(12, 0)),
+                                    QDateTime(QDate(2025, 2, 8), QTime(12, 0, 45)),
+                                    QDateTime(QDate(2025, 2, 17), QTime(18, 40)) };
+    QDateTime wentOff;
+    QStringList first;
+    for (const QDateTime &startedAt : starts) {
+        m_clock->setNow(startedAt);
+        DemoWorld world;
+        const DemoStatistics statistics(world, world.settings().worldNumber);
+        QStringList told;
+        int offline = 0;
+        for (const DemoVehicle &v : world.vehicles()) {
+            if (v.online)
+                continue;
+            ++offline;
+            QVERIFY2(v.time < startedAt, qPrintable(v.time.toString(Qt::ISODate)));
+            QCOMPARE(world.lastReport(v), v.time);
+            if (!wentOff.isValid())
+                wentOff = v.time;
+            told.append(v.time.toString(Qt::ISODate));
+            // The day before it went off, that day, the day after, and the
+            // day before the first starts, as the statistics tab asks.
+            const QDate day = v.time.date();
+            for (const QDate &date : { day.addDays(-1), day, day.addDays(1), QDate(2025, 2, 7) }) {
+                const QString begin = QDateTime(date, QTime(0, 0)).toString(timeFormat);
+                const QString end = QDateTime(date, QTime(23, 59, 59)).toString(timeFormat);
+                for (const char *operation : { "getRange", "getWarn", "getStop" })
+                    told.append(
+                        statistics.answer(Dialect::Http, QLatin1String(operation), period(v.terminalId, begin, end))
+                            .value_or(QString()));
+            }
+            // Its track of the hours before it went off, up to the day's end.
+            const auto track
+                = DemoTracks(world).track(v.terminalId, v.time.addSecs(-2 * 3600), QDateTime(day, QTime(23, 59, 59)));
+            QVERIFY(track && !track->isEmpty());
+            told.append(QString::fromUtf8(QJsonDocument(*track).toJson(QJsonDocument::Compact)));
+            // It drove up to its last report and told nothing after it.
+            QCOMPARE(track->last()[QLatin1String("GPSTime")].toString(), v.time.toString(timeFormat));
+            const DemoStatistics::Day last = statistics.day(v.terminalId, day);
+            QVERIFY2(last.km > 1, qPrintable(QString::number(last.km)));
+            QVERIFY(!last.alarms.isEmpty());
+            QVERIFY(last.alarms.last().time <= v.time);
+            const DemoStatistics::Day after = statistics.day(v.terminalId, day.addDays(1));
+            QCOMPARE(after.km, 0.0);
+            QVERIFY(after.alarms.isEmpty() && after.stops.isEmpty());
+        }
+        QCOMPARE(offline, 2);
+        if (first.isEmpty())
+            first = told;
+        else
+            QCOMPARE(told, first);
+    }
+    // It went off weeks before the first start.
+    QVERIFY(wentOff < starts.first().addDays(-7));
 }
 
 #include "tst_DemoStatistics.moc"

@@ -271,7 +271,8 @@ void TestDemoWorld::aSeedGivesTheSameDrive()
 
 // Where a vehicle was and is does not depend on when the world was made:
 // a world made later reports every vehicle where the earlier one's drive
-// has brought it, and tells the same past.
+// has brought it, and tells the same past. An offline vehicle went off at
+// the same moment in both, before either started, and stands where it went off.
 void TestDemoWorld::aRestartDrivesOnTheSameDrive()
 {
     const QDateTime first(QDate(2026, 1, 10), QTime(9, 30));
@@ -287,12 +288,22 @@ void TestDemoWorld::aRestartDrivesOnTheSameDrive()
         earlier.step();
         const DemoWorld later(settings);
         int moving = 0;
+        int offline = 0;
         for (const DemoVehicle &v : later.vehicles()) {
             const DemoVehicle *before = earlier.vehicle(v.terminalId);
             QVERIFY(before);
-            if (!v.online)
-                continue;
-            moving += v.route >= 0 ? 1 : 0;
+            QCOMPARE(v.online, before->online);
+            if (v.online) {
+                moving += v.route >= 0 ? 1 : 0;
+            } else {
+                ++offline;
+                QVERIFY2(
+                    v.time == before->time && v.time < first,
+                    qPrintable(QStringLiteral("%1 went off at %2, and at %3 in the world made before")
+                                   .arg(v.plate, v.time.toString(Qt::ISODate), before->time.toString(Qt::ISODate))));
+                QCOMPARE(later.lastReport(v), earlier.lastReport(*before));
+                QCOMPARE(v.speedKmh, 0.0);
+            }
             // Live: the later world's first report is the earlier one's report now.
             QCOMPARE(QPointF(v.longitude, v.latitude), QPointF(before->longitude, before->latitude));
             QCOMPARE(v.direction, before->direction);
@@ -305,6 +316,7 @@ void TestDemoWorld::aRestartDrivesOnTheSameDrive()
             }
         }
         QVERIFY(moving > 10);
+        QCOMPARE(offline, 2);
     }
 }
 
