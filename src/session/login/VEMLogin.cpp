@@ -423,6 +423,14 @@ void VEMLogin::push(Screen *screen)
     navigation->pushViewController(screen, true);
 }
 
+void VEMLogin::pushSessionScreen(Screen *screen)
+{
+    // Its 返回 logs out: a stray Escape must not end the session.
+    if (screen)
+        screen->setBackEndsSession(true);
+    push(screen);
+}
+
 void VEMLogin::onSetting()
 {
     push(m_routes.makeSettingSystemConfig());
@@ -565,7 +573,7 @@ void VEMLogin::singleUserAnswered(const LoginAnswer &answer)
 
     Screen *main = m_routes.makeSingleUserMain(car);
     clearFields();
-    push(main);
+    pushSessionScreen(main);
 }
 
 void VEMLogin::groupUserAnswered(const LoginAnswer &answer)
@@ -597,7 +605,7 @@ void VEMLogin::groupUserAnswered(const LoginAnswer &answer)
 
     Screen *main = m_routes.makeGroupUserMain(group);
     clearFields();
-    push(main);
+    pushSessionScreen(main);
 }
 
 void VEMLogin::clearFields()

@@ -136,6 +136,8 @@ private:
     // call made or its message shown).
     bool handleFailure(const LoginAnswer &answer, int &calls, void (VEMLogin::*again)());
     void push(Screen *screen);
+    // The main screen of a login, the first screen of the session.
+    void pushSessionScreen(Screen *screen);
     void clearFields();
     void fillFormFromHistory();
     void loginAutomatically();
