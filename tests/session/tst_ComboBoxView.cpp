@@ -14,8 +14,10 @@
 #include "LoginFixture.h"
 #include "TestRegistry.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 // The login history's drop-down, driven through the login screen's
@@ -28,6 +30,8 @@ private Q_SLOTS:
     void cleanup();
     void emptyHistoryOnlyShowsTheNotice();
     void opensAndClosesUnderTheNameField();
+    void arrowTurnsDownWhenTheListCloses_data();
+    void arrowTurnsDownWhenTheListCloses();
     void choosingAFleetRowSwitchesModeAndServer();
     void deletingRowsRedrawsTheList();
     void openedWhileRaisedSitsHigherAndMovesWithTheForm();
@@ -104,6 +108,54 @@ void TestComboBoxView::opensAndClosesUnderTheNameField()
     QCOMPARE(f->login()->pulldownButton()->imageName(), QStringLiteral("user_select_1.png"));
     pressPulldown();
     QVERIFY(openComboBox());
+}
+
+void TestComboBoxView::arrowTurnsDownWhenTheListCloses_data()
+{
+    QTest::addColumn<QString>("closedBy");
+    QTest::newRow("an entry chosen") << QStringLiteral("entry");
+    QTest::newRow("a click on the background") << QStringLiteral("background");
+    QTest::newRow("a click into the password field") << QStringLiteral("password");
+    QTest::newRow("a click on the remember switch") << QStringLiteral("switch");
+}
+
+// However the list closes, the pull-down button's arrow points down again
+// (▲ is "user_select_2.png", ▼ "user_select_1.png"), and the next press
+// opens the list.
+void TestComboBoxView::arrowTurnsDownWhenTheListCloses()
+{
+    QFETCH(QString, closedBy);
+    remember(QStringLiteral("older"), QStringLiteral("p1"), QStringLiteral("0"));
+    remember(QStringLiteral("newer"), QStringLiteral("p2"), QStringLiteral("0"));
+    VEMLogin *login = f->login();
+    login->refreshSelectUserData();
+    pressPulldown();
+    QVERIFY(openComboBox());
+    QCOMPARE(login->pulldownButton()->imageName(), QStringLiteral("user_select_2.png"));
+    const bool remembering = login->rememberSwitch()->isChecked();
+
+    if (closedBy == QLatin1String("entry")) {
+        QTest::mouseClick(openComboBox()->cells().at(1), Qt::LeftButton, {}, QPoint(40, 20));
+        QCOMPARE(login->userNameField()->text(), QStringLiteral("older"));
+    } else if (closedBy == QLatin1String("background")) {
+        QTest::mouseClick(login->backgroundButton(), Qt::LeftButton, {}, QPoint(300, 450));
+    } else if (closedBy == QLatin1String("password")) {
+        QTest::mouseClick(login->passwordField(), Qt::LeftButton);
+        // The click still does what it does.
+        QCOMPARE(login->window()->focusWidget(), login->passwordField());
+    } else {
+        QTest::mouseClick(login->rememberSwitch(), Qt::LeftButton, {}, QPoint(8, 12));
+        QCOMPARE(login->rememberSwitch()->isChecked(), !remembering);
+    }
+    QVERIFY(!openComboBox());
+    QCOMPARE(login->pulldownButton()->imageName(), QStringLiteral("user_select_1.png"));
+
+    pressPulldown();
+    QVERIFY(openComboBox());
+    QCOMPARE(login->pulldownButton()->imageName(), QStringLiteral("user_select_2.png"));
+    pressPulldown();
+    QVERIFY(!openComboBox());
+    QCOMPARE(login->pulldownButton()->imageName(), QStringLiteral("user_select_1.png"));
 }
 
 void TestComboBoxView::choosingAFleetRowSwitchesModeAndServer()

@@ -11,7 +11,6 @@
 #include "core/service/SynchronousOperation.h"
 #include "platform/Background.h"
 #include "platform/ui/AlertPresenter.h"
-#include "platform/ui/DialogKeys.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -121,13 +120,12 @@ void CarPasswordScreen::viewDidLoad()
     m_confirmButton->setFont(SystemFont::boldOfSize(18));
     connect(m_confirmButton, &ImageButton::clicked, this, [this] { confirm(); });
 
+    // Escape presses this button through the navigation stack, as on every
+    // pushed screen (and not while an overlay holds it).
     m_backButton = BackButton::make([this] { onBack(); });
     navigationItem()->setLeftBarButton(m_backButton);
-    // Escape answers the form as it answers every dialog, with its way back.
-    // Return stays with keyPressEvent, which knows the two fields.
-    DialogKeys *keys = DialogKeys::install(this, DialogKeys::Action(), [this] { onBack(); });
-    // An overlay over the back button holds its taps, and so its key.
-    keys->setEnabledWhen([this] { return !ProgressOverlay::covers(m_backButton); });
+    // A click on the form's background brings Return back to the form.
+    setFocusPolicy(Qt::ClickFocus);
     resizeEvent(nullptr);
 }
 
@@ -275,6 +273,16 @@ void CarPasswordScreen::keyPressEvent(QKeyEvent *event)
         return;
     }
     confirm();
+}
+
+// The form takes the keys when it comes up, so that Return answers it before
+// anything has been clicked.
+void CarPasswordScreen::showEvent(QShowEvent *event)
+{
+    Screen::showEvent(event);
+    const QWidget *focus = window()->focusWidget();
+    if (focus != this && !isAncestorOf(focus))
+        setFocus(Qt::OtherFocusReason);
 }
 
 void CarPasswordScreen::mousePressEvent(QMouseEvent *event)

@@ -17,10 +17,11 @@ class QLineEdit;
 
 // What the two vehicle-password screens share: the caption naming the
 // vehicle, the old and new password fields (letters and digits only), the
-// confirm button (also Return), the back button (also Escape), the background
-// that ends editing, and the change itself: sent on a worker under a progress
-// overlay, its result shown for a second, and, after a success, the new
-// password remembered for the login and the screen closed. Main thread only.
+// confirm button (also Return), the back button (Escape too, as on every
+// pushed screen), the background that ends editing, and the change itself:
+// sent on a worker under a progress overlay, its result shown for a second,
+// and, after a success, the new password remembered for the login and the
+// screen closed. Main thread only.
 class CarPasswordScreen : public Screen
 {
     Q_OBJECT
@@ -72,6 +73,7 @@ protected:
     void changePassword(QWidget *overlayHost);
 
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <algorithm>
+
 DialogKeys *DialogKeys::install(QWidget *dialog, QAbstractButton *defaultButton, QAbstractButton *cancelButton)
 {
     DialogKeys *keys = install(dialog, Action(), Action());
@@ -26,6 +28,14 @@ DialogKeys *DialogKeys::install(QWidget *dialog, Action onReturn, Action onEscap
 DialogKeys *DialogKeys::of(const QWidget *dialog)
 {
     return dialog ? dialog->findChild<DialogKeys *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+bool DialogKeys::isDialogShownIn(const QWidget *window)
+{
+    if (!window)
+        return false;
+    const QList<DialogKeys *> all = window->findChildren<DialogKeys *>();
+    return std::any_of(all.cbegin(), all.cend(), [](const DialogKeys *keys) { return keys->m_dialog->isVisible(); });
 }
 
 DialogKeys::DialogKeys(QWidget *dialog, Action onReturn, Action onEscape)

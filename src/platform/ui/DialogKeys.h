@@ -30,6 +30,9 @@ public:
     static DialogKeys *install(QWidget *dialog, Action onReturn, Action onEscape);
     // The keys installed on dialog, or null.
     static DialogKeys *of(const QWidget *dialog);
+    // Whether a dialog with keys is shown in window: it answers the keys, and
+    // what lies beneath it leaves them alone, even those it lets pass.
+    static bool isDialogShownIn(const QWidget *window);
 
     void setDefaultButton(QAbstractButton *button);
     void setCancelButton(QAbstractButton *button);

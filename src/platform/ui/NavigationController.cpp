@@ -1,11 +1,16 @@
 #include "platform/ui/NavigationController.h"
 
 #include "platform/Timer.h"
+#include "platform/ui/DialogKeys.h"
+#include "platform/ui/ImageButton.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TimedAnimation.h"
 
+#include <QAbstractButton>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcNavigation, "quonda.ui.navigation")
@@ -29,6 +34,7 @@ NavigationController::NavigationController(Screen *root, QWidget *parent)
     }
     layoutChildren();
     updateBar();
+    watchWindow();
 }
 
 NavigationController::~NavigationController()
@@ -263,6 +269,68 @@ void NavigationController::layoutChildren()
     m_content->setGeometry(contentRect());
     for (Screen *screen : viewControllers())
         screen->resize(m_content->size());
+}
+
+QAbstractButton *NavigationController::escapeBackButton() const
+{
+    const QList<Screen *> screens = viewControllers();
+    if (screens.size() < 2 || screens.last()->backEndsSession())
+        return nullptr;
+    if (DialogKeys::isDialogShownIn(window()))
+        return nullptr;
+    NavigationItem *item = screens.last()->navigationItem();
+    QWidget *left = item->leftBarButton();
+    auto *back = qobject_cast<QAbstractButton *>(left ? left : static_cast<QWidget *>(item->backButton()));
+    // Visible means on screen: a hidden bar hides its buttons too.
+    if (!back || !back->isVisible() || !back->isEnabled() || back->rect().isEmpty())
+        return nullptr;
+    if (ProgressOverlay::covers(back))
+        return nullptr;
+    return back;
+}
+
+bool NavigationController::escapePressed()
+{
+    QAbstractButton *back = escapeBackButton();
+    if (!back)
+        return false;
+    back->click();
+    return true;
+}
+
+void NavigationController::watchWindow()
+{
+    QWidget *top = window();
+    if (top == m_watchedWindow)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = top;
+    top->installEventFilter(this);
+}
+
+bool NavigationController::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange)
+        watchWindow();
+    return QWidget::event(event);
+}
+
+// A key that nobody below took ends at the window: the last stop of every
+// key typed in it, with or without a widget holding the focus.
+bool NavigationController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_watchedWindow || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto *press = static_cast<QKeyEvent *>(event);
+    if (press->key() != Qt::Key_Escape || (press->modifiers() & ~Qt::KeypadModifier))
+        return QWidget::eventFilter(watched, event);
+    // A held key leaves one screen, not one more at each repeat.
+    if (!press->isAutoRepeat() && escapePressed()) {
+        press->accept();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void NavigationController::showEvent(QShowEvent *event)

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class NavigationBar;
 class Screen;
 class TimedAnimation;
@@ -20,6 +21,11 @@ class TimedAnimation;
 // viewWillDisappear on the old top, viewWillAppear on the new one, then (after
 // the slide, when animated) viewDidDisappear and viewDidAppear. A push or pop
 // asked for during a transition runs once the transition is over.
+//
+// Escape: the controller hears every Escape typed in its window that nothing
+// else took (a dialog holding the keys answers first; a text field passes the
+// key on) and answers it as a tap on the top screen's 返回 would, by pressing
+// that button, since a screen's way back may do more than pop.
 class NavigationController : public QWidget
 {
     Q_OBJECT
@@ -44,11 +50,22 @@ public:
     QRect contentRect() const;
     QWidget *contentArea() const { return m_content; }
 
+    // The button Escape presses now: the top screen's 返回 (its left bar
+    // button, or the automatic back button) while a tap could reach it. Null
+    // on the root, on a screen whose 返回 ends the session, while a dialog
+    // with keys is up in the window (it answers the key), and while 返回 is
+    // hidden, disabled or held by an overlay.
+    QAbstractButton *escapeBackButton() const;
+    // Presses escapeBackButton(); false when there is none.
+    bool escapePressed();
+
 Q_SIGNALS:
     // After a transition, with the new top screen.
     void didShowViewController(Screen *screen);
 
 protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -64,6 +81,8 @@ private:
     void updateBar();
     void layoutChildren();
     void runPending();
+    // Listens for the keys that reach the window the controller is in.
+    void watchWindow();
 
     NavigationBar *m_bar;
     QWidget *m_content;
@@ -72,5 +91,6 @@ private:
     bool m_onScreen = false;
     bool m_busy = false;
     QPointer<TimedAnimation> m_slide;
+    QPointer<QWidget> m_watchedWindow;
     QList<std::function<void()>> m_pending;
 };

@@ -26,6 +26,12 @@ public:
     QString title() const;
     void setTitle(const QString &title);
 
+    // Whether 返回 on this screen ends the session that opened it (the first
+    // screen after a login). Escape, which leaves every other pushed screen as
+    // its 返回 does, does nothing here.
+    bool backEndsSession() const { return m_backEndsSession; }
+    void setBackEndsSession(bool ends) { m_backEndsSession = ends; }
+
     void loadViewIfNeeded();
     bool isViewLoaded() const { return m_viewLoaded; }
 
@@ -40,4 +46,5 @@ private:
     NavigationItem *m_navigationItem;
     QPointer<NavigationController> m_navigationController;
     bool m_viewLoaded = false;
+    bool m_backEndsSession = false;
 };

@@ -36,6 +36,9 @@ protected:
 };
 } // namespace
 
+const QString ComboBoxView::pulldownClosedImage = QStringLiteral("user_select_1.png");
+const QString ComboBoxView::pulldownOpenImage = QStringLiteral("user_select_2.png");
+
 ComboBoxView::ComboBoxView(QWidget *parent)
     : QWidget(parent)
     , m_border(new BorderOverlay(this))
@@ -100,6 +103,8 @@ void ComboBoxView::show()
     if (m_comboBoxTableView)
         m_comboBoxTableView->show();
     m_showComboBox = true;
+    if (m_pulldownButton)
+        m_pulldownButton->setImage(pulldownOpenImage);
     update();
 }
 
@@ -108,6 +113,8 @@ void ComboBoxView::hidden()
     if (m_comboBoxTableView)
         m_comboBoxTableView->hide();
     m_showComboBox = false;
+    if (m_pulldownButton)
+        m_pulldownButton->setImage(pulldownClosedImage);
     update();
 }
 

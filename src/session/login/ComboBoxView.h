@@ -15,11 +15,16 @@ class SelectBoxCell;
 // remembered name. Choosing a row fills the user-name and password fields and
 // the server settings from its entry and posts "selectUserType"; a row's
 // delete button forgets the name. The login screen builds a new drop-down at
-// every open and close.
+// every open and close. The pull-down button's arrow follows the list: ▲
+// while it is shown, ▼ once it is hidden, however it closed.
 class ComboBoxView : public QWidget
 {
     Q_OBJECT
 public:
+    // The pull-down button's pictures: the list closed (▼) and open (▲).
+    static const QString pulldownClosedImage;
+    static const QString pulldownOpenImage;
+
     explicit ComboBoxView(QWidget *parent = nullptr);
 
     // Creates the list at (0, 1) with the rect's size, hidden.

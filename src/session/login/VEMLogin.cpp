@@ -48,8 +48,6 @@ Q_LOGGING_CATEGORY(lcLogin, "quonda.session.login")
 namespace {
 const QString boxOn = QStringLiteral("user_select_box_on.png");
 const QString boxOff = QStringLiteral("user_select_box_off.png");
-const QString pulldownClosed = QStringLiteral("user_select_1.png");
-const QString pulldownOpen = QStringLiteral("user_select_2.png");
 constexpr int fieldX = 25;
 constexpr int fieldWidth = 263;
 constexpr int fieldHeight = 40;
@@ -212,7 +210,7 @@ void VEMLogin::buildView()
     m_userNameField = addField(m_formPanel, 44, QStringLiteral("login_user_icon.png"), Qt::EnterKeyNext, 40);
     m_userNameField->setPlaceholderText(tr("车牌号/用户名"));
     m_pulldownButton = new ImageButton(m_formPanel);
-    m_pulldownButton->setImage(pulldownClosed);
+    m_pulldownButton->setImage(ComboBoxView::pulldownClosedImage);
     m_pulldownButton->setGeometry(fieldX + fieldWidth - 36, 48, 32, 32);
     connect(m_pulldownButton, &ImageButton::clicked, this, &VEMLogin::selectUser);
 
@@ -425,6 +423,14 @@ void VEMLogin::push(Screen *screen)
     navigation->pushViewController(screen, true);
 }
 
+void VEMLogin::pushSessionScreen(Screen *screen)
+{
+    // Its 返回 logs out: a stray Escape must not end the session.
+    if (screen)
+        screen->setBackEndsSession(true);
+    push(screen);
+}
+
 void VEMLogin::onSetting()
 {
     push(m_routes.makeSettingSystemConfig());
@@ -567,7 +573,7 @@ void VEMLogin::singleUserAnswered(const LoginAnswer &answer)
 
     Screen *main = m_routes.makeSingleUserMain(car);
     clearFields();
-    push(main);
+    pushSessionScreen(main);
 }
 
 void VEMLogin::groupUserAnswered(const LoginAnswer &answer)
@@ -599,7 +605,7 @@ void VEMLogin::groupUserAnswered(const LoginAnswer &answer)
 
     Screen *main = m_routes.makeGroupUserMain(group);
     clearFields();
-    push(main);
+    pushSessionScreen(main);
 }
 
 void VEMLogin::clearFields()
@@ -638,10 +644,10 @@ void VEMLogin::selectUser()
     }
     auto *comboBox = new ComboBoxView(this);
     if (wasOpen) {
-        m_pulldownButton->setImage(pulldownClosed);
+        m_pulldownButton->setImage(ComboBoxView::pulldownClosedImage);
         comboBox->setGeometry(fieldX, fieldBottom + dropDownGap, 0, 0);
     } else {
-        m_pulldownButton->setImage(pulldownOpen);
+        // The arrow turns with the list, whose button it is handed below.
         QRect frame(fieldX, fieldBottom + dropDownGap, fieldWidth, SelectBoxCell::rowHeight * int(names.size()));
         if (m_isShow)
             frame.translate(0, -keyboardShift());
@@ -657,6 +663,32 @@ void VEMLogin::selectUser()
     comboBox->setVisible(true);
     comboBox->raise();
     comboBox->pulldownButtonWasClicked();
+    // A press anywhere else on the screen closes the list, as a desktop drop-down closes.
+    if (isHistoryListOpen())
+        qApp->installEventFilter(this);
+}
+
+bool VEMLogin::isHistoryListOpen() const
+{
+    return m_comboBox && m_comboBox->showComboBox() && m_comboBox->height() != 0;
+}
+
+bool VEMLogin::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
+        return Screen::eventFilter(watched, event);
+    if (!isHistoryListOpen()) {
+        qApp->removeEventFilter(this);
+        return Screen::eventFilter(watched, event);
+    }
+    // The press still does what it does: a click on a field or a button
+    // closes the list and acts.
+    auto *target = static_cast<QWidget *>(watched);
+    const bool onScreen = target == this || isAncestorOf(target);
+    const bool onList = target == m_comboBox || m_comboBox->isAncestorOf(target);
+    if (onScreen && !onList && target != m_pulldownButton)
+        selectUser();
+    return Screen::eventFilter(watched, event);
 }
 
 void VEMLogin::selectUserType()

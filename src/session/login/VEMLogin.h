@@ -111,6 +111,9 @@ public:
     ComboBoxView *comboBox() const;
     Timer *adTimer() const { return m_timer; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct LoginAnswer
     {
@@ -133,6 +136,8 @@ private:
     // call made or its message shown).
     bool handleFailure(const LoginAnswer &answer, int &calls, void (VEMLogin::*again)());
     void push(Screen *screen);
+    // The main screen of a login, the first screen of the session.
+    void pushSessionScreen(Screen *screen);
     void clearFields();
     void fillFormFromHistory();
     void loginAutomatically();
@@ -141,6 +146,8 @@ private:
     void fetchAdImage(const QString &server, const QString &name);
     // The bottom of the user-name field while the form is at rest, in the screen's points.
     int userNameFieldBottom() const;
+    // The history drop-down shows its list.
+    bool isHistoryListOpen() const;
     int formRestY() const;
 
     LoginRoutes m_routes;

@@ -1,15 +1,23 @@
 #include "platform/Timer.h"
 #include "platform/VirtualClock.h"
+#include "platform/ui/AlertPresenter.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/PhoneWindow.h"
+#include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TimedAnimation.h"
 
 #include "TestRegistry.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 
 namespace {
@@ -76,6 +84,10 @@ private Q_SLOTS:
     void backButtonNamesTheScreenBelow();
     void hiddenBarGivesTheScreenTheWholeHeight();
     void barButtonsKeepTheirOwnVisibility();
+    void escapeAnswersAsBack_data();
+    void escapeAnswersAsBack();
+    void dialogAnswersEscapeFirst();
+    void heldEscapeLeavesOneScreen();
 };
 
 void TestNavigationController::rootAppearsWhenFirstShown()
@@ -308,6 +320,148 @@ void TestNavigationController::barButtonsKeepTheirOwnVisibility()
     nav.popViewControllerAnimated(false);
     QVERIFY(!backBtn->isVisible());
     QVERIFY(title->isVisible());
+}
+
+void TestNavigationController::escapeAnswersAsBack_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<int>("screensLeft");
+    QTest::addColumn<bool>("backPressed");
+    // The stack: the login (root), the first screen of its session, and a
+    // screen pushed on that, whose own 返回 runs its way back.
+    QTest::newRow("own 返回") << "" << 2 << true;
+    QTest::newRow("automatic back button") << "automatic" << 2 << false;
+    QTest::newRow("a text field holds the focus") << "field" << 2 << true;
+    QTest::newRow("a read-only text holds the focus") << "text" << 2 << true;
+    QTest::newRow("nothing holds the focus") << "no focus" << 2 << true;
+    QTest::newRow("an overlay on the screen only") << "screen overlay" << 2 << true;
+    QTest::newRow("the first screen of a session") << "session" << 2 << false;
+    QTest::newRow("the root") << "root" << 1 << false;
+    QTest::newRow("返回 hidden") << "hidden" << 3 << false;
+    QTest::newRow("返回 disabled") << "disabled" << 3 << false;
+    QTest::newRow("the bar hidden") << "bar hidden" << 3 << false;
+    QTest::newRow("an overlay over the navigation") << "navigation overlay" << 3 << false;
+    QTest::newRow("an overlay over the window") << "window overlay" << 3 << false;
+    QTest::newRow("a dialog that lets Escape pass") << "dialog" << 3 << false;
+}
+
+// Escape typed into the window, as a user types it, reaches whatever holds
+// the focus and, untaken, the navigation stack.
+void TestNavigationController::escapeAnswersAsBack()
+{
+    QFETCH(QString, situation);
+    QFETCH(int, screensLeft);
+    QFETCH(bool, backPressed);
+    QStringList log;
+    auto *login = new LoggingScreen(QStringLiteral("login"), &log);
+    PhoneWindow window(login);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    NavigationController *nav = window.navigationController();
+    if (situation != QLatin1String("root")) {
+        auto *session = new LoggingScreen(QStringLiteral("session"), &log);
+        session->setBackEndsSession(true);
+        nav->pushViewController(session, false);
+    }
+    int pressed = 0;
+    if (situation != QLatin1String("root") && situation != QLatin1String("session")) {
+        auto *top = new LoggingScreen(QStringLiteral("top"), &log);
+        if (situation != QLatin1String("automatic")) {
+            auto *back = new ImageButton(QStringLiteral("返回   "));
+            back->resize(88, 40);
+            connect(back, &ImageButton::clicked, top, [&pressed, top] {
+                ++pressed;
+                top->navigationController()->popViewControllerAnimated(true);
+            });
+            top->navigationItem()->setLeftBarButton(back);
+        }
+        nav->pushViewController(top, false);
+        auto *back = qobject_cast<QWidget *>(top->navigationItem()->leftBarButton());
+        if (situation == QLatin1String("field")) {
+            auto *field = new QLineEdit(top);
+            field->show();
+            field->setFocus();
+            QTest::keyClicks(field, QStringLiteral("abc"));
+        } else if (situation == QLatin1String("text")) {
+            auto *text = new QPlainTextEdit(QStringLiteral("version"), top);
+            text->setReadOnly(true);
+            text->show();
+            text->setFocus();
+        } else if (situation == QLatin1String("no focus")) {
+            if (QWidget *focus = window.focusWidget())
+                focus->clearFocus();
+        } else if (situation == QLatin1String("screen overlay")) {
+            ProgressOverlay::showOn(top, QStringLiteral("修改密码..."));
+        } else if (situation == QLatin1String("hidden")) {
+            back->hide();
+        } else if (situation == QLatin1String("disabled")) {
+            back->setEnabled(false);
+        } else if (situation == QLatin1String("bar hidden")) {
+            nav->setNavigationBarHidden(true);
+        } else if (situation == QLatin1String("navigation overlay")) {
+            ProgressOverlay::showOn(nav, QStringLiteral("修改密码..."));
+        } else if (situation == QLatin1String("window overlay")) {
+            ProgressOverlay::showOn(nullptr, QStringLiteral("登陆中..."));
+        } else if (situation == QLatin1String("dialog")) {
+            auto *dialog = new QWidget(&window);
+            dialog->setGeometry(20, 200, 280, 120);
+            DialogKeys::install(
+                dialog, [] {}, DialogKeys::Action());
+            dialog->show();
+        }
+    }
+    const int before = int(nav->viewControllers().size());
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    QCOMPARE(nav->viewControllers().size(), screensLeft);
+    QCOMPARE(pressed, backPressed ? 1 : 0);
+    if (screensLeft == before)
+        QVERIFY(!nav->escapeBackButton());
+    flushDeletes();
+}
+
+// A dialog holds the keys: Escape is its cancel, and the screen beneath
+// stays until the next Escape.
+void TestNavigationController::dialogAnswersEscapeFirst()
+{
+    QStringList log;
+    PhoneWindow window(new LoggingScreen(QStringLiteral("login"), &log));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    NavigationController *nav = window.navigationController();
+    nav->pushViewController(new LoggingScreen(QStringLiteral("version"), &log), false);
+    int answer = -1;
+    AlertPresenter::shared().show(QStringLiteral("温馨提示"), QStringLiteral("确定要退出当前应用吗？"),
+                                  { QStringLiteral("取消"), QStringLiteral("确定") },
+                                  [&](int index) { answer = index; });
+    QVERIFY(!nav->escapeBackButton());
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    QCOMPARE(answer, 0);
+    QVERIFY(!AlertPresenter::shared().current());
+    QCOMPARE(nav->viewControllers().size(), 2);
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    QCOMPARE(nav->viewControllers().size(), 1);
+    flushDeletes();
+}
+
+void TestNavigationController::heldEscapeLeavesOneScreen()
+{
+    QStringList log;
+    PhoneWindow window(new LoggingScreen(QStringLiteral("login"), &log));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    NavigationController *nav = window.navigationController();
+    for (const char *name : { "fleet", "vehicle", "alarm" })
+        nav->pushViewController(new LoggingScreen(QString::fromLatin1(name), &log), false);
+    for (const bool repeated : { false, true, true }) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), repeated);
+        QApplication::sendEvent(&window, &press);
+    }
+    QCOMPARE(nav->viewControllers().size(), 3);
+    QCOMPARE(nav->topViewController()->title(), QStringLiteral("vehicle"));
+    flushDeletes();
 }
 
 QUONDA_TEST(TestNavigationController)
