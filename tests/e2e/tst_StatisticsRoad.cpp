@@ -108,17 +108,18 @@ void TestStatisticsRoad::mileageOfTheWeekAndYesterdaysStops()
     auto *range = qobject_cast<VEMRangeView *>(topScreen());
     QCOMPARE(range->rangerData().size(), 7);
     QCOMPARE(range->numberOfRows(), 9);
-    qint64 sum = 0;
+    // The total is the sum of the days shown, in tenths of a kilometre, cut to whole kilometres.
+    qint64 tenths = 0;
     for (int i = 0; i < 7; ++i) {
         const QDate day = today.addDays(i - 6);
         const double km = m_peers->statistics()->day(terminal, day).km;
         RangeCell *cell = range->cellForRow(i + 1);
         QCOMPARE(cell->drivingDate()->text(), day.toString(Qt::ISODate));
         QCOMPARE(cell->drivingMileage()->text(), QString::number(km, 'f', 1));
-        sum += qint64(QString::number(km, 'f', 1).toDouble());
+        tenths += qRound64(QString::number(km, 'f', 1).toDouble() * 10);
     }
-    QVERIFY(sum > 0);
-    QCOMPARE(range->cellForRow(8)->texts(), (QStringList { QStringLiteral("合计"), QString::number(sum) }));
+    QVERIFY(tenths > 0);
+    QCOMPARE(range->cellForRow(8)->texts(), (QStringList { QStringLiteral("合计"), QString::number(tenths / 10) }));
     QCOMPARE(range->queryDate()->text(), QStringLiteral("查询日期:2026-01-02 -- 2026-01-08"));
     QVERIFY(AlertPresenter::shared().history().isEmpty());
     QVERIFY(RenderShot::save(m_delegate->window()->grab().toImage(), QStringLiteral("statistics_mileage.png")));

@@ -1,8 +1,8 @@
 #include "stats/statistics/VEMRangeView.h"
 
 #include "core/manager/MoreManager.h"
-#include "core/util/LooseValue.h"
 #include "platform/ui/ScreenMetrics.h"
+#include "stats/statistics/DecimalSum.h"
 #include "stats/statistics/RangeCell.h"
 #include "stats/statistics/StatisticsList.h"
 
@@ -23,9 +23,11 @@ VEMRangeView::VEMRangeView(QWidget *parent)
 void VEMRangeView::setRangerData(const QList<RangeEntity> &rangerData)
 {
     m_rangerData = rangerData;
-    m_sumCount = 0;
+    // The total is the sum of the mileages the rows show, not of their whole parts.
+    DecimalSum sum;
     for (const RangeEntity &day : rangerData)
-        m_sumCount += LooseValue::intValue(day.drivingMileageStr);
+        sum.add(day.drivingMileageStr);
+    m_sumCount = sum.integerPart();
     if (tableView())
         tableView()->reloadData();
 }

@@ -1,8 +1,8 @@
 #include "stats/statistics/VEMStopRuningView.h"
 
 #include "core/manager/MoreManager.h"
-#include "core/util/LooseValue.h"
 #include "platform/ui/ScreenMetrics.h"
+#include "stats/statistics/DecimalSum.h"
 #include "stats/statistics/StatisticsList.h"
 #include "stats/statistics/StopRunCell.h"
 
@@ -23,9 +23,11 @@ VEMStopRuningView::VEMStopRuningView(QWidget *parent)
 void VEMStopRuningView::setStopRunData(const QList<StopRunResultEntity> &stopRunData)
 {
     m_stopRunData = stopRunData;
-    m_sumTotalTime = 0;
+    // Durations may come with fractions of a minute; the total adds them as shown.
+    DecimalSum sum;
     for (const StopRunResultEntity &stop : stopRunData)
-        m_sumTotalTime += LooseValue::intValue(stop.timeNum);
+        sum.add(stop.timeNum);
+    m_sumTotalTime = sum.integerPart();
     if (tableView())
         tableView()->reloadData();
 }

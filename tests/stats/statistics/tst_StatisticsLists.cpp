@@ -47,6 +47,8 @@ private Q_SLOTS:
     void cleanup();
 
     void mileageRowsAndTotal();
+    void totalsAddTheValuesShown_data();
+    void totalsAddTheValuesShown();
     void stopRowsAndTotal_data();
     void stopRowsAndTotal();
     void stopListGeometry_data();
@@ -118,9 +120,64 @@ void TestStatisticsLists::mileageRowsAndTotal()
     QCOMPARE(range->cellForRow(0)->texts(), (QStringList { "日期", "里程(公里)" }));
     QCOMPARE(range->cellForRow(1)->texts(), (QStringList { "2026-03-13", "12.9" }));
     QCOMPARE(range->cellForRow(2)->rangeEntity().drivingMileageStr, QStringLiteral("3.2"));
-    QCOMPARE(range->cellForRow(3)->texts(), (QStringList { "合计", "15" }));
-    QCOMPARE(range->sumCount(), 15);
+    // 16.1 km in all, shown as its integer part.
+    QCOMPARE(range->cellForRow(3)->texts(), (QStringList { "合计", "16" }));
+    QCOMPARE(range->sumCount(), 16);
     QVERIFY(!range->cellForRow(4));
+}
+
+void TestStatisticsLists::totalsAddTheValuesShown_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<qint64>("total");
+    // Seven days of 416.9 to 473.0 km make 3110.4 km, not the 3105 of their whole parts.
+    const QStringList week { "416.9", "473.0", "440.9", "441.9", "444.9", "445.9", "446.9" };
+    QTest::newRow("a week of mileage") << "mileage" << week << qint64(3110);
+    // Tenths that make a whole number exactly, where a sum of doubles falls short of it.
+    QTest::newRow("tenths making a whole") << "mileage" << QStringList { "0.1", "0.2", "0.7" } << qint64(1);
+    QTest::newRow("many tenths") << "mileage" << QStringList(30, QStringLiteral("0.1")) << qint64(3);
+    QTest::newRow("a unit after the number") << "mileage" << QStringList { " 12.5公里", "0.5" } << qint64(13);
+    QTest::newRow("no number") << "mileage" << QStringList { "", "abc", "7.9" } << qint64(7);
+    QTest::newRow("a negative day") << "mileage" << QStringList { "-1.5", "3" } << qint64(1);
+    QTest::newRow("below zero") << "mileage" << QStringList { "-2.5", "1" } << qint64(-1);
+    QTest::newRow("an exponent") << "mileage" << QStringList { "1.5e1", "0.5" } << qint64(15);
+    QTest::newRow("huge texts") << "mileage" << QStringList { "99999999999999999999999", "99999999999999999999999.9" }
+                                << qint64(1000000000000000000);
+    QTest::newRow("fractions of a minute") << "stops" << QStringList { "12.5", "30.5" } << qint64(43);
+    QTest::newRow("whole minutes") << "stops" << QStringList { "45", "30" } << qint64(75);
+}
+
+// A total row shows the integer part of the sum of the values its rows show.
+void TestStatisticsLists::totalsAddTheValuesShown()
+{
+    QFETCH(QString, list);
+    QFETCH(QStringList, values);
+    QFETCH(qint64, total);
+    if (list == QLatin1String("mileage")) {
+        QList<RangeEntity> days;
+        for (int i = 0; i < values.size(); ++i)
+            days.append({ QDate(2026, 3, 1).addDays(i).toString(Qt::ISODate), values.at(i) });
+        auto *range = push(new VEMRangeView);
+        range->setRangerData(days);
+        if (QTest::currentDataTag() != QByteArrayLiteral("huge texts")) {
+            QCOMPARE(range->sumCount(), total);
+        } else {
+            // Past any real mileage: a large total, not one wrapped round below zero.
+            QVERIFY(range->sumCount() >= total);
+        }
+        QCOMPARE(range->cellForRow(values.size() + 1)->texts(),
+                 (QStringList { QStringLiteral("合计"), QString::number(range->sumCount()) }));
+    } else {
+        QList<StopRunResultEntity> stops;
+        for (const QString &minutes : values)
+            stops.append({ QStringLiteral("2026-03-14 08:00:00"), QStringLiteral("2026-03-14 08:30:00"), minutes });
+        auto *screen = push(new VEMStopRuningView);
+        screen->setStopRunData(stops);
+        QCOMPARE(screen->sumTotalTime(), total);
+        QCOMPARE(screen->cellForRow(values.size() + 1)->texts(),
+                 (QStringList { QStringLiteral("合计"), QString(), QString::number(total) }));
+    }
 }
 
 void TestStatisticsLists::stopRowsAndTotal_data()

@@ -545,7 +545,8 @@ void TestVEMStatisticsManagerView::mileageLoop()
     auto *range = static_cast<VEMRangeView *>(m_session->window->navigationController()->topViewController());
     QCOMPARE(range->rangerData().size(), 5);
     QCOMPARE(range->rangerData().first(), (RangeEntity { QStringLiteral("2026-03-10"), QStringLiteral("12.9") }));
-    QCOMPARE(range->sumCount(), 60);
+    // Five days of 12.9 km: 64.5 km, shown as 64.
+    QCOMPARE(range->sumCount(), 64);
     QCOMPARE(range->queryDate()->text(), QStringLiteral("查询日期:2026-03-10 -- 2026-03-14"));
 }
 
