@@ -1,7 +1,6 @@
 #include "stats/statistics/VEMRangeView.h"
 
 #include "core/manager/MoreManager.h"
-#include "platform/ui/ScreenMetrics.h"
 #include "stats/statistics/DecimalSum.h"
 #include "stats/statistics/RangeCell.h"
 #include "stats/statistics/StatisticsList.h"
@@ -10,8 +9,6 @@
 
 namespace {
 constexpr int listY = 60;
-constexpr int tallListHeight = 402;
-constexpr int shortListHeight = 335;
 } // namespace
 
 VEMRangeView::VEMRangeView(QWidget *parent)
@@ -41,7 +38,7 @@ void VEMRangeView::viewDidLoad()
     auto *list = new StatisticsList(
         new RangeCell, [this] { return numberOfRows(); },
         [this](QWidget *cell, int row) { fillCell(static_cast<RangeCell *>(cell), row); });
-    setList(list, listY, ScreenMetrics::isIPhone5() ? tallListHeight : shortListHeight);
+    setList(list, listY);
 }
 
 RangeCell *VEMRangeView::cellForRow(int row)

@@ -1,7 +1,6 @@
 #include "stats/statistics/VEMStopRuningView.h"
 
 #include "core/manager/MoreManager.h"
-#include "platform/ui/ScreenMetrics.h"
 #include "stats/statistics/DecimalSum.h"
 #include "stats/statistics/StatisticsList.h"
 #include "stats/statistics/StopRunCell.h"
@@ -10,8 +9,6 @@
 
 namespace {
 constexpr int listY = 88;
-constexpr int tallListHeight = 402;
-constexpr int shortListHeight = 335;
 } // namespace
 
 VEMStopRuningView::VEMStopRuningView(QWidget *parent)
@@ -45,7 +42,7 @@ void VEMStopRuningView::viewDidLoad()
     auto *list = new StatisticsList(
         new StopRunCell, [this] { return numberOfRows(); },
         [this](QWidget *cell, int row) { fillCell(static_cast<StopRunCell *>(cell), row); });
-    setList(list, listY, ScreenMetrics::isIPhone5() ? tallListHeight : shortListHeight);
+    setList(list, listY);
 }
 
 StopRunCell *VEMStopRuningView::cellForRow(int row)

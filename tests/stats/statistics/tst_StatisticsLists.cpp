@@ -1,5 +1,11 @@
+#include "core/entities/Alarm.h"
+#include "core/manager/AlarmManager.h"
+#include "stats/alarms/VEMAlarmInfoListView.h"
+#include "stats/alarms/VEMAlarmsView.h"
+#include "stats/chart/VEMOilStatisticsView.h"
 #include "stats/statistics/MediaCell.h"
 #include "stats/statistics/RangeCell.h"
+#include "stats/statistics/StatisticsCell.h"
 #include "stats/statistics/StatisticsList.h"
 #include "stats/statistics/StopRunCell.h"
 #include "stats/statistics/VEMMediaStatisticsView.h"
@@ -10,9 +16,11 @@
 #include "StatisticsFixture.h"
 #include "TestRegistry.h"
 
+#include <QAbstractItemView>
 #include <QBuffer>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -51,8 +59,8 @@ private Q_SLOTS:
     void totalsAddTheValuesShown();
     void stopRowsAndTotal_data();
     void stopRowsAndTotal();
-    void stopListGeometry_data();
-    void stopListGeometry();
+    void listsReachTheWindowsBottom_data();
+    void listsReachTheWindowsBottom();
     void mediaTexts_data();
     void mediaTexts();
     void mediaHeaderSlicing_data();
@@ -212,24 +220,114 @@ void TestStatisticsLists::stopRowsAndTotal()
     QCOMPARE(stops->cellForRow(3)->texts(), (QStringList { "合计", "", "75" }));
 }
 
-void TestStatisticsLists::stopListGeometry_data()
+void TestStatisticsLists::listsReachTheWindowsBottom_data()
 {
     QTest::addColumn<QSize>("screen");
-    QTest::addColumn<int>("height");
-    QTest::newRow("tall") << ScreenMetrics::tallScreen << 402;
-    QTest::newRow("short") << ScreenMetrics::shortScreen << 335;
+    QTest::addColumn<QString>("list");
+    const std::pair<const char *, QSize> screens[]
+        = { { "short", ScreenMetrics::shortScreen }, { "tall", ScreenMetrics::tallScreen } };
+    for (const auto &[name, size] : screens) {
+        for (const char *list : { "mileage", "stops", "media", "alarms of a type", "pushed alarms", "chart" })
+            QTest::addRow("%s, %s", name, list) << size << QString::fromLatin1(list);
+    }
 }
 
-void TestStatisticsLists::stopListGeometry()
+// Each result list reaches down to the window's bottom on either screen, and
+// its last row (the total, where it has one) scrolls fully into view.
+void TestStatisticsLists::listsReachTheWindowsBottom()
 {
     QFETCH(QSize, screen);
-    QFETCH(int, height);
+    QFETCH(QString, list);
     ScreenMetrics::setScreenSize(screen);
-    auto *stops = new VEMStopRuningView;
-    stops->resize(320, 600);
-    stops->loadViewIfNeeded();
-    QCOMPARE(stops->tableView()->geometry(), QRect(0, 88, 320, height));
-    delete stops;
+    m_session->open(testCar());
+    QWidget *window = m_session->window.get();
+    QCOMPARE(window->size(), screen);
+    constexpr int count = 30;
+    QAbstractItemView *view = nullptr;
+    QString lastText;
+    if (list == QLatin1String("mileage")) {
+        QList<RangeEntity> days;
+        for (int i = 0; i < count; ++i)
+            days.append({ QDate(2026, 2, 1).addDays(i).toString(Qt::ISODate), QStringLiteral("10.5") });
+        auto *range = push(new VEMRangeView);
+        range->setRangerData(days);
+        view = range->tableView();
+        lastText = QStringLiteral("合计");
+    } else if (list == QLatin1String("stops")) {
+        QList<StopRunResultEntity> stops;
+        for (int i = 0; i < count; ++i)
+            stops.append(
+                { QStringLiteral("2026-03-14 08:00:00"), QStringLiteral("2026-03-14 08:10:00"), QStringLiteral("10") });
+        auto *screenOfStops = push(new VEMStopRuningView);
+        screenOfStops->setStopRunData(stops);
+        view = screenOfStops->tableView();
+        lastText = QStringLiteral("合计");
+    } else if (list == QLatin1String("media")) {
+        QJsonArray records;
+        for (int i = 0; i < count; ++i)
+            records.append(mediaRecord(QString::number(i), QStringLiteral("2026-03-15 09:10:11"),
+                                       QStringLiteral("31859600"), QStringLiteral("117271000")));
+        view = push(new VEMMediaStatisticsView(records, QStringLiteral(" 2026-03-15  00:00:00"),
+                                               QStringLiteral(" 2026-03-15  10:42:59")))
+                   ->tableView();
+    } else if (list == QLatin1String("alarms of a type")) {
+        QList<AlarmInfoEntity> alarms;
+        for (int i = 0; i < count; ++i) {
+            AlarmInfoEntity alarm;
+            alarm.GPSTime = QStringLiteral("2026-03-15 09:10:11");
+            alarm.speed = QStringLiteral("40");
+            alarm.alarmAdress = QStringLiteral("...");
+            alarms.append(alarm);
+        }
+        auto *screenOfAlarms = new VEMAlarmInfoListView;
+        screenOfAlarms->setAlarmInfoList(alarms);
+        view = push(screenOfAlarms)->tableView();
+    } else if (list == QLatin1String("pushed alarms")) {
+        AlarmManager::globalAlarmManager().resetForTest();
+        for (int i = 0; i < count; ++i) {
+            auto alarm = std::make_shared<Alarm>();
+            alarm->vehicle = QStringLiteral("皖A12345");
+            alarm->content = QStringLiteral("紧急报警");
+            alarm->date = QDateTime(QDate(2026, 3, 1), QTime(12, 0)).addSecs(i * 60);
+            NotificationCenter::defaultCenter().post(
+                QLatin1String(NotificationNames::alarm_receive_notification), {},
+                { { QLatin1String(NotificationKeys::alarm_user_info_key), QVariant::fromValue(alarm) } });
+        }
+        view = push(new VEMAlarmsView)->tableView();
+    } else {
+        QJsonArray records;
+        for (int i = 0; i < count; ++i)
+            records.append(QJsonObject { { QStringLiteral("GPSTime"), QStringLiteral("2026-03-15 09:10:11") },
+                                         { QStringLiteral("Mileage"), 1000 + i },
+                                         { QStringLiteral("Speed"), 40 },
+                                         { QStringLiteral("FuelAmount"), 30 },
+                                         { QStringLiteral("TrunState"), 1 } });
+        view = push(new VEMOilStatisticsView(records, QStringLiteral(" 2026-03-15  00:00:00"),
+                                             QStringLiteral(" 2026-03-15  10:42:59")))
+                   ->tableView();
+    }
+    QVERIFY(view);
+    QCoreApplication::processEvents();
+    const auto inWindow = [window](QWidget *w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+    QCOMPARE(inWindow(view).bottom(), window->rect().bottom());
+    QCOMPARE(inWindow(view->viewport()).bottom(), window->rect().bottom());
+
+    view->scrollToBottom();
+    QCoreApplication::processEvents();
+    const int rows = view->model()->rowCount();
+    QVERIFY(rows >= count);
+    const QRect last = view->visualRect(view->model()->index(rows - 1, 0));
+    QVERIFY2(last.top() >= 0 && last.bottom() <= view->viewport()->rect().bottom(),
+             qPrintable(QStringLiteral("last row at %1, %2 high, in a viewport %3 high")
+                            .arg(last.y())
+                            .arg(last.height())
+                            .arg(view->viewport()->height())));
+    if (!lastText.isEmpty()) {
+        auto *statistics = qobject_cast<StatisticsList *>(view);
+        QVERIFY(statistics);
+        auto *cell = static_cast<StatisticsCell *>(statistics->cellForRow(rows - 1));
+        QCOMPARE(cell->texts().first(), lastText);
+    }
 }
 
 void TestStatisticsLists::mediaTexts_data()
