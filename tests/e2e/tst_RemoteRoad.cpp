@@ -22,6 +22,7 @@
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
+#include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/TabBar.h"
 #include "session/login/VEMLogin.h"
 #include "session/vehicle/VEMSingleUserMain.h"
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void cleanup();
 
     void pictureAndReportingInterval();
+    void upgradeAnswerOnTheShortScreen();
 };
 
 void TestRemoteRoad::init()
@@ -57,6 +59,8 @@ void TestRemoteRoad::init()
     startPeers(1, 2);
     if (QTest::currentTestFailed())
         return;
+    if (QTest::currentTestFunction() == QByteArrayLiteral("upgradeAnswerOnTheShortScreen"))
+        ScreenMetrics::setScreenSize(ScreenMetrics::shortScreen);
     resetSessionForTest();
     PictureImageManage::sharedInstance().resetForTest();
     ApplicationRoutes::install();
@@ -118,6 +122,40 @@ void TestRemoteRoad::pictureAndReportingInterval()
     interval = remote->alertView()->contentView()->textField(1020);
     QTRY_COMPARE_WITH_TIMEOUT(interval->text(), QStringLiteral("45"), patienceMs);
     QVERIFY(RenderShot::save(m_delegate->window()->grab().toImage(), QStringLiteral("remote_road_interval.png")));
+}
+
+// The upgrade dialog with the upgrade server's answer shown stays between the
+// navigation bar and the window's bottom on the short screen.
+void TestRemoteRoad::upgradeAnswerOnTheShortScreen()
+{
+    const DemoVehicle vehicle = m_peers->world()->vehicles().first();
+    QVERIFY(loginScreen());
+    logIn(vehicle.plate, vehicle.password);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMSingleUserMain *>(topScreen()), patienceMs);
+    auto *main = qobject_cast<VEMSingleUserMain *>(topScreen());
+    QTRY_VERIFY_WITH_TIMEOUT(main->hasLoggedIn(), patienceMs);
+    QTest::mouseClick(main->tabBar()->button(4), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(main->tabBar()->selectedTag(), 4, patienceMs);
+    auto *remote = qobject_cast<VEMRemoteOperation *>(main->tabScreen(4));
+    QVERIFY(remote);
+    QTRY_VERIFY_WITH_TIMEOUT(remote->isOnLine(), patienceMs);
+
+    tapRow(remote, 0, 2);
+    VEMAlertView *dialog = remote->alertView();
+    QVERIFY(dialog);
+    QTest::mousePress(dialog->queryButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->contentView()->label(1041)->text().isEmpty(), patienceMs);
+    QCoreApplication::processEvents();
+
+    QWidget *window = m_delegate->window();
+    QCOMPARE(window->size(), ScreenMetrics::shortScreen);
+    auto *navigation = window->findChild<NavigationController *>();
+    QVERIFY(navigation);
+    const int barBottom = navigation->mapTo(window, navigation->contentRect().topLeft()).y();
+    const QRect box(dialog->box()->mapTo(window, QPoint(0, 0)), dialog->box()->size());
+    QVERIFY(box.top() >= barBottom);
+    QVERIFY(box.bottom() < window->height());
+    QVERIFY(RenderShot::save(window->grab().toImage(), QStringLiteral("remote_road_upgrade_short.png")));
 }
 
 QUONDA_TEST(TestRemoteRoad)

@@ -15,6 +15,7 @@
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
+#include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/TabBar.h"
 #include "session/login/VEMLogin.h"
 #include "session/more/MoreCell.h"
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void cleanup();
 
     void mileageOfTheWeekAndYesterdaysStops();
+    void queryDialogsOnTheShortScreen();
 
 private:
     VEMStatisticsManagerView *openStatisticsTab();
@@ -56,6 +58,8 @@ void TestStatisticsRoad::init()
     startPeers(2, 2, QDateTime(QDate(2026, 1, 8), QTime(16, 20)));
     if (QTest::currentTestFailed())
         return;
+    if (QTest::currentTestFunction() == QByteArrayLiteral("queryDialogsOnTheShortScreen"))
+        ScreenMetrics::setScreenSize(ScreenMetrics::shortScreen);
     resetSession();
     MoreManager::sharedInstance().resetForTest();
     ApplicationRoutes::install();
@@ -108,17 +112,18 @@ void TestStatisticsRoad::mileageOfTheWeekAndYesterdaysStops()
     auto *range = qobject_cast<VEMRangeView *>(topScreen());
     QCOMPARE(range->rangerData().size(), 7);
     QCOMPARE(range->numberOfRows(), 9);
-    qint64 sum = 0;
+    // The total is the sum of the days shown, in tenths of a kilometre, cut to whole kilometres.
+    qint64 tenths = 0;
     for (int i = 0; i < 7; ++i) {
         const QDate day = today.addDays(i - 6);
         const double km = m_peers->statistics()->day(terminal, day).km;
         RangeCell *cell = range->cellForRow(i + 1);
         QCOMPARE(cell->drivingDate()->text(), day.toString(Qt::ISODate));
         QCOMPARE(cell->drivingMileage()->text(), QString::number(km, 'f', 1));
-        sum += qint64(QString::number(km, 'f', 1).toDouble());
+        tenths += qRound64(QString::number(km, 'f', 1).toDouble() * 10);
     }
-    QVERIFY(sum > 0);
-    QCOMPARE(range->cellForRow(8)->texts(), (QStringList { QStringLiteral("合计"), QString::number(sum) }));
+    QVERIFY(tenths > 0);
+    QCOMPARE(range->cellForRow(8)->texts(), (QStringList { QStringLiteral("合计"), QString::number(tenths / 10) }));
     QCOMPARE(range->queryDate()->text(), QStringLiteral("查询日期:2026-01-02 -- 2026-01-08"));
     QVERIFY(AlertPresenter::shared().history().isEmpty());
     QVERIFY(RenderShot::save(m_delegate->window()->grab().toImage(), QStringLiteral("statistics_mileage.png")));
@@ -142,6 +147,46 @@ void TestStatisticsRoad::mileageOfTheWeekAndYesterdaysStops()
     QCOMPARE(stops->chooseDate()->text(), QStringLiteral("查询日期: 2026-01-07"));
     QVERIFY(AlertPresenter::shared().history().isEmpty());
     QVERIFY(RenderShot::save(m_delegate->window()->grab().toImage(), QStringLiteral("statistics_stops_demo.png")));
+}
+
+// On the short screen, each query's dialog with its calendar open lies
+// between the navigation bar and the window's bottom, the calendar over the
+// tab strip where it must.
+void TestStatisticsRoad::queryDialogsOnTheShortScreen()
+{
+    VEMStatisticsManagerView *tab = openStatisticsTab();
+    QVERIFY(tab);
+    QWidget *window = m_delegate->window();
+    QCOMPARE(window->size(), ScreenMetrics::shortScreen);
+    auto *navigation = window->findChild<NavigationController *>();
+    QVERIFY(navigation);
+    const int barBottom = navigation->mapTo(window, navigation->contentRect().topLeft()).y();
+    const QRect band(0, barBottom, window->width(), window->height() - barBottom);
+    const auto inWindow = [window](QWidget *w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+    const std::pair<int, int> rows[] = { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 1, 0 }, { 1, 1 } };
+    for (const auto &[section, row] : rows) {
+        QTRY_VERIFY_WITH_TIMEOUT(tab->isTableInteractionEnabled(), patienceMs);
+        tap(tab->cellForRow(section, row));
+        QVERIFY(tab->chooseTimeView());
+        tap(tab->beginDate());
+        QVERIFY(tab->isDatePickerShown());
+        QVERIFY(band.contains(inWindow(tab->chooseTimeView())));
+        QVERIFY(band.contains(inWindow(tab->datePicker())));
+        QCOMPARE(tab->titleLabel()->visibleRegion().boundingRect().height(), tab->titleLabel()->height());
+        // Nothing lies over the calendar, the tab strip included.
+        const QRect calendar = inWindow(tab->datePicker()).adjusted(1, 1, -1, -1);
+        for (const QPoint &at : { calendar.topLeft(), calendar.bottomLeft(), calendar.bottomRight() }) {
+            QWidget *met = window->childAt(at);
+            QVERIFY(met == tab->datePicker() || tab->datePicker()->isAncestorOf(met));
+        }
+        QVERIFY(!inWindow(tab->datePicker()).intersects(inWindow(tab->okButton())));
+        if (section == 1 && row == 0) {
+            QVERIFY(RenderShot::save(window->grab().toImage(), QStringLiteral("statistics_oil_calendar_short.png")));
+        }
+        tap(tab->cancelButton());
+        QVERIFY(!tab->chooseTimeView());
+        QVERIFY(!tab->isDatePickerShown());
+    }
 }
 
 QUONDA_TEST(TestStatisticsRoad)

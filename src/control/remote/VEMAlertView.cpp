@@ -8,6 +8,8 @@
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/KeyWindow.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PhoneWindow.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/Spinner.h"
@@ -20,9 +22,15 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 constexpr int cornerRadius = 8;
+// What the box keeps around its form: the title bar above, the buttons below.
+constexpr int boxChrome = 80;
+// While the keyboard shortens the box, the form keeps at least this much in view.
+constexpr int leastFormInView = 40;
 
 // The dialog's white box: rounded, clipping its background pictures, and a
 // touch on it ends editing.
@@ -137,8 +145,18 @@ VEMAlertView::VEMAlertView(VEMRemoteContentView *contentView, const QString &tit
     titlePalette.setColor(QPalette::WindowText, Qt::white);
     m_titleLabel->setPalette(titlePalette);
 
-    contentView->setParent(m_box);
-    contentView->setGeometry(0, titleBarHeight, boxWidth, h);
+    // The form scrolls inside the box where the window is too short for it
+    // (the upgrade form with a long answer on the short screen).
+    m_formArea = new QScrollArea(m_box);
+    m_formArea->setObjectName(QStringLiteral("formArea"));
+    m_formArea->setFrameShape(QFrame::NoFrame);
+    m_formArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_formArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_formArea->setWidgetResizable(false);
+    m_formArea->viewport()->setAutoFillBackground(false);
+    contentView->setGeometry(0, 0, boxWidth, h);
+    m_formArea->setWidget(contentView);
+    contentView->setAutoFillBackground(false);
     contentView->show();
     // The upgrade form grows with a long answer of the upgrade server.
     connect(contentView, &VEMRemoteContentView::formHeightChanged, this, &VEMAlertView::fitForm);
@@ -178,13 +196,27 @@ VEMAlertView::~VEMAlertView() = default;
 
 void VEMAlertView::fitForm(int formHeight)
 {
-    m_box->resize(boxWidth, formHeight + 80);
-    static_cast<DialogBox *>(m_box)->setFormHeight(formHeight);
+    m_formHeight = formHeight;
     if (m_contentView)
-        m_contentView->setGeometry(0, titleBarHeight, boxWidth, formHeight);
-    m_okButton->setGeometry(60, formHeight + 45, 90, 30);
-    m_cancelButton->setGeometry(180, formHeight + 45, 90, 30);
+        m_contentView->resize(boxWidth, formHeight);
     layoutBox();
+}
+
+std::pair<int, int> VEMAlertView::allowedSpan() const
+{
+    // The box stays below the navigation bar of the window it covers and
+    // above the window's bottom; the tab strip down there it may cover.
+    int top = 0;
+    const QWidget *cover = host() ? host() : this;
+    const auto *phone = qobject_cast<const PhoneWindow *>(cover);
+    const NavigationController *navigation
+        = phone ? phone->navigationController() : cover->findChild<NavigationController *>();
+    if (navigation && navigation->isVisible() && navigation->window() == window()) {
+        const QWidget *shown = window();
+        top = mapFrom(shown, navigation->mapTo(shown, navigation->contentRect().topLeft())).y();
+    }
+    const int bottom = height();
+    return { std::clamp(top, 0, bottom), bottom };
 }
 
 QString VEMAlertView::title() const
@@ -224,10 +256,29 @@ std::optional<std::pair<qreal, qreal>> VEMAlertView::growState() const
 
 void VEMAlertView::layoutBox()
 {
-    // The dialog's frame starts 5 points above the window.
-    const int x = (width() - m_box->width()) / 2;
-    const int y = (height() - m_box->height()) / 2 - 5 - m_shift;
-    m_box->move(x, y);
+    if (!m_formArea)
+        return;
+    const int full = m_formHeight + boxChrome;
+    const auto [top, bottom] = allowedSpan();
+    // Centred on the window, whose frame starts 5 points above it.
+    const int centred = (height() - full) / 2 - 5;
+    int boxTop = 0;
+    int boxBottom = 0;
+    if (m_shift == 0) {
+        boxTop = std::clamp(centred, top, std::max(top, bottom - full));
+        boxBottom = std::min(bottom, boxTop + full);
+    } else {
+        // The keyboard: the lower edge rises by the whole shift, the top only
+        // as far as the navigation bar; the form scrolls in what is left.
+        boxTop = std::max(top, centred - m_shift);
+        boxBottom = std::min(bottom, std::max(centred - m_shift + full, boxTop + boxChrome + leastFormInView));
+    }
+    const int inView = std::max(0, boxBottom - boxTop - boxChrome);
+    m_box->setGeometry((width() - boxWidth) / 2, boxTop, boxWidth, inView + boxChrome);
+    static_cast<DialogBox *>(m_box)->setFormHeight(inView);
+    m_formArea->setGeometry(0, titleBarHeight, boxWidth, inView);
+    m_okButton->setGeometry(60, inView + 45, 90, 30);
+    m_cancelButton->setGeometry(180, inView + 45, 90, 30);
 }
 
 void VEMAlertView::resizeEvent(QResizeEvent *event)

@@ -12,6 +12,7 @@
 
 class ImageButton;
 class QLabel;
+class QScrollArea;
 
 // Told which button of a command dialog was pressed, with the dialog's form.
 class VEMAlertViewDelegate
@@ -61,6 +62,9 @@ public:
     // Null unless the form is the interval or the upgrade form.
     ImageButton *queryButton() const { return m_queryButton; }
     QWidget *box() const { return m_box; }
+    // The part of the box that shows the form; it scrolls when the form is
+    // taller than the room the window leaves.
+    QScrollArea *formArea() const { return m_formArea; }
     bool isShow() const { return m_isShow; }
 
     // Shows the dialog on top of its host, growing in.
@@ -90,11 +94,16 @@ private:
     void enterReceivingState();
     void stopObservingKeyboard();
     void layoutBox();
+    // The band of the dialog (top, bottom) that the box may take: below the
+    // navigation bar, above the window's bottom.
+    std::pair<int, int> allowedSpan() const;
     void dismiss();
 
     QPointer<VEMRemoteContentView> m_contentView;
     VEMAlertViewDelegate *m_delegate = nullptr;
     QWidget *m_box;
+    QScrollArea *m_formArea = nullptr;
+    int m_formHeight = 0;
     QLabel *m_titleLabel;
     ImageButton *m_okButton;
     ImageButton *m_cancelButton;

@@ -7,7 +7,6 @@
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/ScreenMetrics.h"
 #include "stats/alarms/AlarmInfoListModel.h"
 #include "stats/alarms/ResultScreenStyle.h"
 #include "stats/alarms/VEMAlarmDetailView.h"
@@ -53,9 +52,22 @@ void VEMAlarmInfoListView::viewDidLoad()
     m_tableView->setColumnWidth(0, 80);
     m_tableView->setColumnWidth(1, 120);
     m_tableView->setColumnWidth(2, 120);
-    const int height = ScreenMetrics::isIPhone5() ? 402 : 335;
-    m_tableView->setGeometry(0, tableY, 320, height);
+    layoutTable();
     connect(m_tableView, &QTableView::clicked, this, [this](const QModelIndex &index) { didSelectRow(index.row()); });
+}
+
+void VEMAlarmInfoListView::resizeEvent(QResizeEvent *event)
+{
+    Screen::resizeEvent(event);
+    layoutTable();
+}
+
+// Down to the window's bottom: the last alarm scrolls fully into view on
+// either screen.
+void VEMAlarmInfoListView::layoutTable()
+{
+    if (m_tableView)
+        m_tableView->setGeometry(0, tableY, 320, qMax(0, height() - tableY));
 }
 
 void VEMAlarmInfoListView::viewWillAppear(bool animated)

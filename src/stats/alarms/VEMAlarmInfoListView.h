@@ -43,7 +43,12 @@ public:
     void goAlarmDetailView(const AlarmPtr &alarm);
     void onBack();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void layoutTable();
+
     QList<AlarmInfoEntity> m_alarmInfoList;
     AlarmInfoListModel *m_model;
     QTableView *m_tableView = nullptr;

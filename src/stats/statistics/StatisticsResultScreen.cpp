@@ -49,11 +49,10 @@ QLabel *StatisticsResultScreen::addLine()
     return label;
 }
 
-void StatisticsResultScreen::setList(StatisticsList *list, int y, int height)
+void StatisticsResultScreen::setList(StatisticsList *list, int y)
 {
     m_tableView = list;
     m_listY = y;
-    m_listHeight = height;
     list->setParent(this);
     // The pattern shows around the rows.
     list->viewport()->setAutoFillBackground(false);
@@ -71,7 +70,5 @@ void StatisticsResultScreen::resizeEvent(QResizeEvent *)
 {
     if (!m_tableView)
         return;
-    const int bottom = height() > m_listY ? height() : m_listY;
-    const int h = m_listHeight > 0 ? std::min(m_listHeight, bottom - m_listY) : bottom - m_listY;
-    m_tableView->setGeometry(0, m_listY, width(), std::max(0, h));
+    m_tableView->setGeometry(0, m_listY, width(), std::max(0, height() - m_listY));
 }

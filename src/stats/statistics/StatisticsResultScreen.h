@@ -25,8 +25,10 @@ public:
 protected:
     // Adds the current-vehicle line and returns a new line below the last one.
     QLabel *addLine();
-    // Places the list below the lines, at y and of height (0: to the bottom).
-    void setList(StatisticsList *list, int y, int height);
+    // Places the list below the lines, at y, reaching down to the screen's
+    // bottom (the window's, under the navigation bar), so that the last row
+    // (a total) can be scrolled fully into view on either screen.
+    void setList(StatisticsList *list, int y);
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -35,5 +37,4 @@ private:
     StatisticsList *m_tableView = nullptr;
     int m_lines = 0;
     int m_listY = 0;
-    int m_listHeight = 0;
 };

@@ -48,7 +48,7 @@ void VEMMediaStatisticsView::viewDidLoad()
         new MediaCell, [this] { return numberOfRows(); },
         [this](QWidget *cell, int row) { fillCell(static_cast<MediaCell *>(cell), row); });
     connect(list, &StatisticsList::rowTapped, this, &VEMMediaStatisticsView::didSelectRow);
-    setList(list, listY, 0);
+    setList(list, listY);
 }
 
 MediaCell *VEMMediaStatisticsView::cellForRow(int row)

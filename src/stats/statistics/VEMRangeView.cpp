@@ -1,8 +1,7 @@
 #include "stats/statistics/VEMRangeView.h"
 
 #include "core/manager/MoreManager.h"
-#include "core/util/LooseValue.h"
-#include "platform/ui/ScreenMetrics.h"
+#include "stats/statistics/DecimalSum.h"
 #include "stats/statistics/RangeCell.h"
 #include "stats/statistics/StatisticsList.h"
 
@@ -10,8 +9,6 @@
 
 namespace {
 constexpr int listY = 60;
-constexpr int tallListHeight = 402;
-constexpr int shortListHeight = 335;
 } // namespace
 
 VEMRangeView::VEMRangeView(QWidget *parent)
@@ -23,9 +20,11 @@ VEMRangeView::VEMRangeView(QWidget *parent)
 void VEMRangeView::setRangerData(const QList<RangeEntity> &rangerData)
 {
     m_rangerData = rangerData;
-    m_sumCount = 0;
+    // The total is the sum of the mileages the rows show, not of their whole parts.
+    DecimalSum sum;
     for (const RangeEntity &day : rangerData)
-        m_sumCount += LooseValue::intValue(day.drivingMileageStr);
+        sum.add(day.drivingMileageStr);
+    m_sumCount = sum.integerPart();
     if (tableView())
         tableView()->reloadData();
 }
@@ -39,7 +38,7 @@ void VEMRangeView::viewDidLoad()
     auto *list = new StatisticsList(
         new RangeCell, [this] { return numberOfRows(); },
         [this](QWidget *cell, int row) { fillCell(static_cast<RangeCell *>(cell), row); });
-    setList(list, listY, ScreenMetrics::isIPhone5() ? tallListHeight : shortListHeight);
+    setList(list, listY);
 }
 
 RangeCell *VEMRangeView::cellForRow(int row)

@@ -17,7 +17,7 @@ public:
 
     QList<RangeEntity> rangerData() const { return m_rangerData; }
     void setRangerData(const QList<RangeEntity> &rangerData);
-    // The sum of the whole parts of the mileage texts.
+    // The integer part of the sum of the mileage texts.
     qint64 sumCount() const { return m_sumCount; }
 
     QLabel *queryDate() const { return m_queryDate; }

@@ -89,7 +89,12 @@ VEMStatisticsContentView::VEMStatisticsContentView(QWidget *parent)
     : Screen(parent)
 { }
 
-VEMStatisticsContentView::~VEMStatisticsContentView() = default;
+VEMStatisticsContentView::~VEMStatisticsContentView()
+{
+    // A picker laid on the vehicle screen does not go with this view by itself.
+    if (m_datePicker && m_datePicker->parentWidget() != this)
+        delete m_datePicker;
+}
 
 QString VEMStatisticsContentView::captionOf(int code)
 {
@@ -107,6 +112,13 @@ QString VEMStatisticsContentView::captionOf(int code)
     default:
         return {};
     }
+}
+
+void VEMStatisticsContentView::viewWillDisappear(bool)
+{
+    // The picker may lie on the vehicle screen, over the tab strip: it does
+    // not stay behind over another tab.
+    hiddenDatePicker();
 }
 
 void VEMStatisticsContentView::viewWillAppear(bool)
@@ -406,7 +418,7 @@ void VEMStatisticsContentView::showDatePicker()
         m_datePicker = nullptr;
     }
     if (!m_datePicker) {
-        m_datePicker = new DatePicker(this);
+        m_datePicker = new DatePicker(pickerLayer());
         m_datePicker->setLocale(QLocale(QLocale::Chinese, QLocale::China));
         connect(m_datePicker, &DatePicker::valueChanged, this, [this](const QDateTime &) { dateChanged(); });
     }
@@ -422,32 +434,55 @@ void VEMStatisticsContentView::showDatePicker()
     m_datePicker->raise();
 }
 
+QWidget *VEMStatisticsContentView::pickerLayer()
+{
+    if (m_parentView) {
+        if (QWidget *host = m_parentView->hostView(); host && host->isAncestorOf(this))
+            return host;
+    }
+    return this;
+}
+
 // Below the dialog, so that the field being edited and the dialog's buttons
 // stay in sight and in reach while picking. The picker takes the room down
 // to the bottom of the view, up to its usual height; where that is less than
-// the picker needs (the short screen), the dialog moves up to make room, as
-// far as its title strip, until the picker is put away.
+// the picker needs (the short screen), it lies over the tab strip down to the
+// window's bottom, and only where even that is too little does the dialog
+// move up to make room, never above the view's top (the navigation bar's
+// bottom), until the picker is put away.
 void VEMStatisticsContentView::placeDatePicker()
 {
+    QWidget *layer = m_datePicker->parentWidget() ? m_datePicker->parentWidget() : this;
+    const bool onLayer = layer != this && layer->isAncestorOf(this);
     const int viewHeight = height() > 0 ? height() : ScreenMetrics::screenSize().height();
+    // This view's place, and the lowest the picker may reach, in the layer's coordinates.
+    const QPoint viewOrigin = onLayer ? mapTo(layer, QPoint(0, 0)) : QPoint(0, 0);
+    const int viewTop = viewOrigin.y();
+    const int viewBottom = viewTop + viewHeight;
+    const int layerBottom = onLayer ? std::max(viewBottom, layer->height()) : viewBottom;
     const int needed = std::min(pickerHeight, m_datePicker->minimumSizeHint().height());
-    int y = pickerY;
+    int y = viewTop + pickerY;
+    int bottom = viewBottom;
     if (m_chooseTimeView) {
         if (m_showAnimation)
             m_showAnimation->finish();
         m_chooseTimeView->move(m_dialogHome.topLeft());
-        const int below = m_dialogHome.bottom() + 1 + pickerGap;
+        const int below = viewTop + m_dialogHome.bottom() + 1 + pickerGap;
         y = std::max(y, below);
-        if (viewHeight - y < needed)
+        if (viewBottom - y < needed)
             y = below;
-        const int lift = std::clamp(needed - (viewHeight - y), 0, std::max(0, m_dialogHome.top() + titleHeight));
-        if (lift > 0) {
-            m_chooseTimeView->move(m_dialogHome.left(), m_dialogHome.top() - lift);
-            y -= lift;
+        if (viewBottom - y < needed) {
+            bottom = layerBottom;
+            const int lift = std::clamp(needed - (bottom - y), 0, std::max(0, m_dialogHome.top()));
+            if (lift > 0) {
+                m_chooseTimeView->move(m_dialogHome.left(), m_dialogHome.top() - lift);
+                y -= lift;
+            }
         }
     }
-    const int h = std::clamp(viewHeight - y, 0, pickerHeight);
-    m_datePicker->setGeometry(0, y, width() > 0 ? width() : 320, h);
+    // Over the tab strip it reaches the window's bottom, so that no sliver of the strip shows below it.
+    const int h = bottom > viewBottom ? std::max(0, bottom - y) : std::clamp(bottom - y, 0, pickerHeight);
+    m_datePicker->setGeometry(viewOrigin.x(), y, width() > 0 ? width() : 320, h);
 }
 
 // The picker shows what the field being edited holds.

@@ -105,6 +105,7 @@ public:
 
 protected:
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     // The menu switches its table's touches off while the dialog is open.
     virtual void setMenuInteraction(bool enabled) { Q_UNUSED(enabled); }
 
@@ -115,6 +116,9 @@ private:
     QLabel *makeField(QWidget *form, const QRect &frame, void (VEMStatisticsContentView::*onTap)());
     QLineEdit *makeThreshold(QWidget *form, const QRect &frame);
     void fieldChosen(QLabel *field, int tag);
+    // Where the picker lies: the vehicle screen that holds this view, so that
+    // it can reach over the tab strip, or this view when there is none.
+    QWidget *pickerLayer();
     void placeDatePicker();
     void presetDatePicker();
     QLabel *fieldOfTag(int tag) const;

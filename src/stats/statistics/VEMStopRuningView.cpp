@@ -1,8 +1,7 @@
 #include "stats/statistics/VEMStopRuningView.h"
 
 #include "core/manager/MoreManager.h"
-#include "core/util/LooseValue.h"
-#include "platform/ui/ScreenMetrics.h"
+#include "stats/statistics/DecimalSum.h"
 #include "stats/statistics/StatisticsList.h"
 #include "stats/statistics/StopRunCell.h"
 
@@ -10,8 +9,6 @@
 
 namespace {
 constexpr int listY = 88;
-constexpr int tallListHeight = 402;
-constexpr int shortListHeight = 335;
 } // namespace
 
 VEMStopRuningView::VEMStopRuningView(QWidget *parent)
@@ -23,9 +20,11 @@ VEMStopRuningView::VEMStopRuningView(QWidget *parent)
 void VEMStopRuningView::setStopRunData(const QList<StopRunResultEntity> &stopRunData)
 {
     m_stopRunData = stopRunData;
-    m_sumTotalTime = 0;
+    // Durations may come with fractions of a minute; the total adds them as shown.
+    DecimalSum sum;
     for (const StopRunResultEntity &stop : stopRunData)
-        m_sumTotalTime += LooseValue::intValue(stop.timeNum);
+        sum.add(stop.timeNum);
+    m_sumTotalTime = sum.integerPart();
     if (tableView())
         tableView()->reloadData();
 }
@@ -43,7 +42,7 @@ void VEMStopRuningView::viewDidLoad()
     auto *list = new StatisticsList(
         new StopRunCell, [this] { return numberOfRows(); },
         [this](QWidget *cell, int row) { fillCell(static_cast<StopRunCell *>(cell), row); });
-    setList(list, listY, ScreenMetrics::isIPhone5() ? tallListHeight : shortListHeight);
+    setList(list, listY);
 }
 
 StopRunCell *VEMStopRuningView::cellForRow(int row)

@@ -16,7 +16,7 @@ public:
 
     QList<StopRunResultEntity> stopRunData() const { return m_stopRunData; }
     void setStopRunData(const QList<StopRunResultEntity> &stopRunData);
-    // The sum of the whole parts of the durations.
+    // The integer part of the sum of the durations.
     qint64 sumTotalTime() const { return m_sumTotalTime; }
 
     QLabel *chooseDate() const { return m_chooseDate; }

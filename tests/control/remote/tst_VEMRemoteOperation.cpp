@@ -8,8 +8,11 @@
 #include "core/util/Gb18030.h"
 #include "peers/FakeRelay.h"
 #include "peers/FakeUpgradeServer.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/Spinner.h"
 
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QUdpSocket>
@@ -108,6 +111,8 @@ private Q_SLOTS:
     void checkBoxes();
     void dialogGoesWithTheTab();
     void upgradeDialogMakesRoomForTheKeyboard();
+    void dialogsLieBetweenTheBarAndTheBottom_data();
+    void dialogsLieBetweenTheBarAndTheBottom();
 
     void pictureStartsWithCameraAndResolution();
     void pictureProgressIsShown();
@@ -832,19 +837,115 @@ void TestVEMRemoteOperation::dialogGoesWithTheTab()
     QVERIFY(!dialog);
 }
 
+// The keyboard lifts the box's lower edge by 0.35 of the screen's width; its
+// top goes no higher than the navigation bar's bottom, and the form scrolls in
+// what is left.
 void TestVEMRemoteOperation::upgradeDialogMakesRoomForTheKeyboard()
 {
     RemoteFixture f;
     f.tap(0, 2);
-    const int y = f.dialog()->box()->y();
+    const QRect box = f.dialog()->box()->geometry();
+    const int barBottom = f.window->navigationController()->contentRect().top();
+    const int formHeight = f.form()->height();
     f.dialog()->keyboardWillShowOrHide(true);
-    QCOMPARE(f.dialog()->box()->y(), y - 112);
+    QCOMPARE(f.dialog()->box()->geometry().bottom(), box.bottom() - 112);
+    QCOMPARE(f.dialog()->box()->y(), std::max(barBottom, box.y() - 112));
+    QVERIFY(f.dialog()->formArea()->height() < formHeight);
+    QVERIFY(f.dialog()->formArea()->verticalScrollBar()->maximum() > 0);
     QVERIFY(f.dialog()->isShow());
     f.dialog()->keyboardWillShowOrHide(true);
-    QCOMPARE(f.dialog()->box()->y(), y - 112);
+    QCOMPARE(f.dialog()->box()->geometry().bottom(), box.bottom() - 112);
     f.dialog()->keyboardWillShowOrHide(false);
-    QCOMPARE(f.dialog()->box()->y(), y);
+    QCOMPARE(f.dialog()->box()->geometry(), box);
+    QCOMPARE(f.dialog()->formArea()->height(), formHeight);
     QVERIFY(!f.dialog()->isShow());
+}
+
+void TestVEMRemoteOperation::dialogsLieBetweenTheBarAndTheBottom_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("section");
+    QTest::addColumn<int>("row");
+    const std::pair<const char *, QSize> screens[]
+        = { { "short", ScreenMetrics::shortScreen }, { "tall", ScreenMetrics::tallScreen } };
+    for (const auto &[name, size] : screens) {
+        for (const RemoteCommandTable::Command &command : RemoteCommandTable::commands()) {
+            // 车辆解锁 and 车辆加锁 never open a dialog.
+            if (RemoteCommandTable::isEnabled(command, true))
+                QTest::addRow("%s, %s", name, qPrintable(command.title)) << size << command.section << command.row;
+        }
+    }
+}
+
+// Every command's dialog at its tallest (the upgrade form with a long answer
+// of the upgrade server) lies below the navigation bar and above the window's
+// bottom, on both screens: its title, its buttons and, scrolled to, the end of
+// its form all in sight.
+void TestVEMRemoteOperation::dialogsLieBetweenTheBarAndTheBottom()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, section);
+    QFETCH(int, row);
+    ScreenMetrics::setScreenSize(screen);
+    const auto restore = qScopeGuard([] { ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen); });
+    FakeUpgradeServer server;
+    QVERIFY(server.listen());
+    server.setAnswer(terminalId, QStringLiteral("服务器答复很长。").repeated(40));
+    RemoteFixture f;
+    QCOMPARE(f.window->size(), screen);
+    f.tap(section, row);
+    VEMAlertView *dialog = f.dialog();
+    QVERIFY(dialog);
+    if (f.form()->kind() == RemoteCommandTable::FormKind::Upgrade) {
+        f.type(1034, server.host());
+        f.type(1035, QString::number(server.port()));
+        f.pressQuery();
+        QTRY_VERIFY(!f.form()->label(1041)->text().isEmpty());
+        QCoreApplication::processEvents();
+    }
+
+    QWidget *window = f.window.get();
+    NavigationController *navigation = f.window->navigationController();
+    const int barBottom = navigation->mapTo(window, navigation->contentRect().topLeft()).y();
+    QVERIFY(barBottom > 0);
+    const auto inWindow = [window](QWidget *w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+    const QRect box = inWindow(dialog->box());
+    QVERIFY2(box.top() >= barBottom && box.bottom() < window->height(),
+             qPrintable(QStringLiteral("box from %1 to %2, bar's bottom %3, window %4 high")
+                            .arg(box.top())
+                            .arg(box.bottom())
+                            .arg(barBottom)
+                            .arg(window->height())));
+    QLabel *title = nullptr;
+    for (QLabel *label : dialog->box()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        if (label->text() == dialog->title())
+            title = label;
+    }
+    QVERIFY(title);
+    for (QWidget *part : { static_cast<QWidget *>(title), static_cast<QWidget *>(dialog->okButton()),
+                           static_cast<QWidget *>(dialog->cancelButton()) }) {
+        const QRect shown = inWindow(part);
+        QVERIFY(shown.top() >= box.top() && shown.bottom() <= box.bottom());
+        const QRect seen = part->visibleRegion().boundingRect();
+        QCOMPARE(seen.top(), 0);
+        QCOMPARE(seen.height(), part->height());
+        // What a user sees there is that part.
+        QCOMPARE(window->childAt(shown.topLeft() + QPoint(20, part->height() / 2)), part);
+    }
+
+    // The form's last control, scrolled to, shows whole inside the box.
+    QScrollArea *area = dialog->formArea();
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    QWidget *last = nullptr;
+    for (QWidget *child : f.form()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isHidden() && (!last || child->geometry().bottom() > last->geometry().bottom()))
+            last = child;
+    }
+    QVERIFY(last);
+    const QRect lastShown = inWindow(last).intersected(inWindow(area->viewport()));
+    QCOMPARE(lastShown.size(), last->size());
+    QVERIFY(box.contains(lastShown));
 }
 
 void TestVEMRemoteOperation::pictureStartsWithCameraAndResolution()

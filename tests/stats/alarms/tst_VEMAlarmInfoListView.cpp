@@ -74,7 +74,9 @@ void TestVEMAlarmInfoListView::rowsUnderTheHeads()
     QCOMPARE(rowTexts(model, 2), (QStringList { "", "61公里", "..." }));
     QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsSelectable));
     QVERIFY(model->flags(model->index(1, 0)) & Qt::ItemIsSelectable);
-    QCOMPARE(screen->tableView()->geometry(), QRect(0, 95, 320, 402));
+    // Down to the window's bottom, under the lines at the top.
+    QCOMPARE(screen->tableView()->geometry(), QRect(0, 95, 320, screen->height() - 95));
+    QCOMPARE(screen->height(), f.window->height() - f.navigation()->contentRect().top());
     QCOMPARE(screen->tableView()->rowHeight(1), 40);
     QCOMPARE(screen->currentVehicle()->text(), QStringLiteral("当前车辆:皖A12345"));
     QCOMPARE(screen->chooseDate()->text(), QStringLiteral("报警日期: 2026-01-01"));

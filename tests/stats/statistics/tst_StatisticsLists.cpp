@@ -1,5 +1,11 @@
+#include "core/entities/Alarm.h"
+#include "core/manager/AlarmManager.h"
+#include "stats/alarms/VEMAlarmInfoListView.h"
+#include "stats/alarms/VEMAlarmsView.h"
+#include "stats/chart/VEMOilStatisticsView.h"
 #include "stats/statistics/MediaCell.h"
 #include "stats/statistics/RangeCell.h"
+#include "stats/statistics/StatisticsCell.h"
 #include "stats/statistics/StatisticsList.h"
 #include "stats/statistics/StopRunCell.h"
 #include "stats/statistics/VEMMediaStatisticsView.h"
@@ -10,9 +16,11 @@
 #include "StatisticsFixture.h"
 #include "TestRegistry.h"
 
+#include <QAbstractItemView>
 #include <QBuffer>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -47,10 +55,12 @@ private Q_SLOTS:
     void cleanup();
 
     void mileageRowsAndTotal();
+    void totalsAddTheValuesShown_data();
+    void totalsAddTheValuesShown();
     void stopRowsAndTotal_data();
     void stopRowsAndTotal();
-    void stopListGeometry_data();
-    void stopListGeometry();
+    void listsReachTheWindowsBottom_data();
+    void listsReachTheWindowsBottom();
     void mediaTexts_data();
     void mediaTexts();
     void mediaHeaderSlicing_data();
@@ -118,9 +128,64 @@ void TestStatisticsLists::mileageRowsAndTotal()
     QCOMPARE(range->cellForRow(0)->texts(), (QStringList { "日期", "里程(公里)" }));
     QCOMPARE(range->cellForRow(1)->texts(), (QStringList { "2026-03-13", "12.9" }));
     QCOMPARE(range->cellForRow(2)->rangeEntity().drivingMileageStr, QStringLiteral("3.2"));
-    QCOMPARE(range->cellForRow(3)->texts(), (QStringList { "合计", "15" }));
-    QCOMPARE(range->sumCount(), 15);
+    // 16.1 km in all, shown as its integer part.
+    QCOMPARE(range->cellForRow(3)->texts(), (QStringList { "合计", "16" }));
+    QCOMPARE(range->sumCount(), 16);
     QVERIFY(!range->cellForRow(4));
+}
+
+void TestStatisticsLists::totalsAddTheValuesShown_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<qint64>("total");
+    // Seven days of 416.9 to 473.0 km make 3110.4 km, not the 3105 of their whole parts.
+    const QStringList week { "416.9", "473.0", "440.9", "441.9", "444.9", "445.9", "446.9" };
+    QTest::newRow("a week of mileage") << "mileage" << week << qint64(3110);
+    // Tenths that make a whole number exactly, where a sum of doubles falls short of it.
+    QTest::newRow("tenths making a whole") << "mileage" << QStringList { "0.1", "0.2", "0.7" } << qint64(1);
+    QTest::newRow("many tenths") << "mileage" << QStringList(30, QStringLiteral("0.1")) << qint64(3);
+    QTest::newRow("a unit after the number") << "mileage" << QStringList { " 12.5公里", "0.5" } << qint64(13);
+    QTest::newRow("no number") << "mileage" << QStringList { "", "abc", "7.9" } << qint64(7);
+    QTest::newRow("a negative day") << "mileage" << QStringList { "-1.5", "3" } << qint64(1);
+    QTest::newRow("below zero") << "mileage" << QStringList { "-2.5", "1" } << qint64(-1);
+    QTest::newRow("an exponent") << "mileage" << QStringList { "1.5e1", "0.5" } << qint64(15);
+    QTest::newRow("huge texts") << "mileage" << QStringList { "99999999999999999999999", "99999999999999999999999.9" }
+                                << qint64(1000000000000000000);
+    QTest::newRow("fractions of a minute") << "stops" << QStringList { "12.5", "30.5" } << qint64(43);
+    QTest::newRow("whole minutes") << "stops" << QStringList { "45", "30" } << qint64(75);
+}
+
+// A total row shows the integer part of the sum of the values its rows show.
+void TestStatisticsLists::totalsAddTheValuesShown()
+{
+    QFETCH(QString, list);
+    QFETCH(QStringList, values);
+    QFETCH(qint64, total);
+    if (list == QLatin1String("mileage")) {
+        QList<RangeEntity> days;
+        for (int i = 0; i < values.size(); ++i)
+            days.append({ QDate(2026, 3, 1).addDays(i).toString(Qt::ISODate), values.at(i) });
+        auto *range = push(new VEMRangeView);
+        range->setRangerData(days);
+        if (QTest::currentDataTag() != QByteArrayLiteral("huge texts")) {
+            QCOMPARE(range->sumCount(), total);
+        } else {
+            // Past any real mileage: a large total, not one wrapped round below zero.
+            QVERIFY(range->sumCount() >= total);
+        }
+        QCOMPARE(range->cellForRow(values.size() + 1)->texts(),
+                 (QStringList { QStringLiteral("合计"), QString::number(range->sumCount()) }));
+    } else {
+        QList<StopRunResultEntity> stops;
+        for (const QString &minutes : values)
+            stops.append({ QStringLiteral("2026-03-14 08:00:00"), QStringLiteral("2026-03-14 08:30:00"), minutes });
+        auto *screen = push(new VEMStopRuningView);
+        screen->setStopRunData(stops);
+        QCOMPARE(screen->sumTotalTime(), total);
+        QCOMPARE(screen->cellForRow(values.size() + 1)->texts(),
+                 (QStringList { QStringLiteral("合计"), QString(), QString::number(total) }));
+    }
 }
 
 void TestStatisticsLists::stopRowsAndTotal_data()
@@ -155,24 +220,114 @@ void TestStatisticsLists::stopRowsAndTotal()
     QCOMPARE(stops->cellForRow(3)->texts(), (QStringList { "合计", "", "75" }));
 }
 
-void TestStatisticsLists::stopListGeometry_data()
+void TestStatisticsLists::listsReachTheWindowsBottom_data()
 {
     QTest::addColumn<QSize>("screen");
-    QTest::addColumn<int>("height");
-    QTest::newRow("tall") << ScreenMetrics::tallScreen << 402;
-    QTest::newRow("short") << ScreenMetrics::shortScreen << 335;
+    QTest::addColumn<QString>("list");
+    const std::pair<const char *, QSize> screens[]
+        = { { "short", ScreenMetrics::shortScreen }, { "tall", ScreenMetrics::tallScreen } };
+    for (const auto &[name, size] : screens) {
+        for (const char *list : { "mileage", "stops", "media", "alarms of a type", "pushed alarms", "chart" })
+            QTest::addRow("%s, %s", name, list) << size << QString::fromLatin1(list);
+    }
 }
 
-void TestStatisticsLists::stopListGeometry()
+// Each result list reaches down to the window's bottom on either screen, and
+// its last row (the total, where it has one) scrolls fully into view.
+void TestStatisticsLists::listsReachTheWindowsBottom()
 {
     QFETCH(QSize, screen);
-    QFETCH(int, height);
+    QFETCH(QString, list);
     ScreenMetrics::setScreenSize(screen);
-    auto *stops = new VEMStopRuningView;
-    stops->resize(320, 600);
-    stops->loadViewIfNeeded();
-    QCOMPARE(stops->tableView()->geometry(), QRect(0, 88, 320, height));
-    delete stops;
+    m_session->open(testCar());
+    QWidget *window = m_session->window.get();
+    QCOMPARE(window->size(), screen);
+    constexpr int count = 30;
+    QAbstractItemView *view = nullptr;
+    QString lastText;
+    if (list == QLatin1String("mileage")) {
+        QList<RangeEntity> days;
+        for (int i = 0; i < count; ++i)
+            days.append({ QDate(2026, 2, 1).addDays(i).toString(Qt::ISODate), QStringLiteral("10.5") });
+        auto *range = push(new VEMRangeView);
+        range->setRangerData(days);
+        view = range->tableView();
+        lastText = QStringLiteral("合计");
+    } else if (list == QLatin1String("stops")) {
+        QList<StopRunResultEntity> stops;
+        for (int i = 0; i < count; ++i)
+            stops.append(
+                { QStringLiteral("2026-03-14 08:00:00"), QStringLiteral("2026-03-14 08:10:00"), QStringLiteral("10") });
+        auto *screenOfStops = push(new VEMStopRuningView);
+        screenOfStops->setStopRunData(stops);
+        view = screenOfStops->tableView();
+        lastText = QStringLiteral("合计");
+    } else if (list == QLatin1String("media")) {
+        QJsonArray records;
+        for (int i = 0; i < count; ++i)
+            records.append(mediaRecord(QString::number(i), QStringLiteral("2026-03-15 09:10:11"),
+                                       QStringLiteral("31859600"), QStringLiteral("117271000")));
+        view = push(new VEMMediaStatisticsView(records, QStringLiteral(" 2026-03-15  00:00:00"),
+                                               QStringLiteral(" 2026-03-15  10:42:59")))
+                   ->tableView();
+    } else if (list == QLatin1String("alarms of a type")) {
+        QList<AlarmInfoEntity> alarms;
+        for (int i = 0; i < count; ++i) {
+            AlarmInfoEntity alarm;
+            alarm.GPSTime = QStringLiteral("2026-03-15 09:10:11");
+            alarm.speed = QStringLiteral("40");
+            alarm.alarmAdress = QStringLiteral("...");
+            alarms.append(alarm);
+        }
+        auto *screenOfAlarms = new VEMAlarmInfoListView;
+        screenOfAlarms->setAlarmInfoList(alarms);
+        view = push(screenOfAlarms)->tableView();
+    } else if (list == QLatin1String("pushed alarms")) {
+        AlarmManager::globalAlarmManager().resetForTest();
+        for (int i = 0; i < count; ++i) {
+            auto alarm = std::make_shared<Alarm>();
+            alarm->vehicle = QStringLiteral("皖A12345");
+            alarm->content = QStringLiteral("紧急报警");
+            alarm->date = QDateTime(QDate(2026, 3, 1), QTime(12, 0)).addSecs(i * 60);
+            NotificationCenter::defaultCenter().post(
+                QLatin1String(NotificationNames::alarm_receive_notification), {},
+                { { QLatin1String(NotificationKeys::alarm_user_info_key), QVariant::fromValue(alarm) } });
+        }
+        view = push(new VEMAlarmsView)->tableView();
+    } else {
+        QJsonArray records;
+        for (int i = 0; i < count; ++i)
+            records.append(QJsonObject { { QStringLiteral("GPSTime"), QStringLiteral("2026-03-15 09:10:11") },
+                                         { QStringLiteral("Mileage"), 1000 + i },
+                                         { QStringLiteral("Speed"), 40 },
+                                         { QStringLiteral("FuelAmount"), 30 },
+                                         { QStringLiteral("TrunState"), 1 } });
+        view = push(new VEMOilStatisticsView(records, QStringLiteral(" 2026-03-15  00:00:00"),
+                                             QStringLiteral(" 2026-03-15  10:42:59")))
+                   ->tableView();
+    }
+    QVERIFY(view);
+    QCoreApplication::processEvents();
+    const auto inWindow = [window](QWidget *w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+    QCOMPARE(inWindow(view).bottom(), window->rect().bottom());
+    QCOMPARE(inWindow(view->viewport()).bottom(), window->rect().bottom());
+
+    view->scrollToBottom();
+    QCoreApplication::processEvents();
+    const int rows = view->model()->rowCount();
+    QVERIFY(rows >= count);
+    const QRect last = view->visualRect(view->model()->index(rows - 1, 0));
+    QVERIFY2(last.top() >= 0 && last.bottom() <= view->viewport()->rect().bottom(),
+             qPrintable(QStringLiteral("last row at %1, %2 high, in a viewport %3 high")
+                            .arg(last.y())
+                            .arg(last.height())
+                            .arg(view->viewport()->height())));
+    if (!lastText.isEmpty()) {
+        auto *statistics = qobject_cast<StatisticsList *>(view);
+        QVERIFY(statistics);
+        auto *cell = static_cast<StatisticsCell *>(statistics->cellForRow(rows - 1));
+        QCOMPARE(cell->texts().first(), lastText);
+    }
 }
 
 void TestStatisticsLists::mediaTexts_data()

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void rendersOffscreen();
     void pickerLeavesTheFieldAndButtonsInSight_data();
     void pickerLeavesTheFieldAndButtonsInSight();
+    void pickerGoesWithTheTab();
     void pickerShowsTheFieldAfterARefusal_data();
     void pickerShowsTheFieldAfterARefusal();
     void dialogAnswersTheKeys_data();
@@ -545,7 +546,8 @@ void TestVEMStatisticsManagerView::mileageLoop()
     auto *range = static_cast<VEMRangeView *>(m_session->window->navigationController()->topViewController());
     QCOMPARE(range->rangerData().size(), 5);
     QCOMPARE(range->rangerData().first(), (RangeEntity { QStringLiteral("2026-03-10"), QStringLiteral("12.9") }));
-    QCOMPARE(range->sumCount(), 60);
+    // Five days of 12.9 km: 64.5 km, shown as 64.
+    QCOMPARE(range->sumCount(), 64);
     QCOMPARE(range->queryDate()->text(), QStringLiteral("查询日期:2026-03-10 -- 2026-03-14"));
 }
 
@@ -707,9 +709,9 @@ void TestVEMStatisticsManagerView::pickerLeavesTheFieldAndButtonsInSight_data()
         int row;
         QList<int> fields;
     } forms[] = {
-        { "alarms", 0, 0, { 100, 101, 103 } },
-        { "mileage", 0, 1, { 100, 102 } },
-        { "oil", 1, 0, { 100, 101, 103 } },
+        { "alarms", 0, 0, { 100, 101, 103 } }, { "mileage", 0, 1, { 100, 102 } },
+        { "stops", 0, 2, { 100, 101, 103 } },  { "oil", 1, 0, { 100, 101, 103 } },
+        { "media", 1, 1, { 100, 101, 103 } },
     };
     for (const auto &[screenName, size] : screens) {
         for (const auto &form : forms) {
@@ -720,8 +722,10 @@ void TestVEMStatisticsManagerView::pickerLeavesTheFieldAndButtonsInSight_data()
     }
 }
 
-// The picker opens below the dialog and never over the field being edited or
-// the dialog's buttons, on either screen, with the room its mode needs.
+// Every query's dialog, with its picker open for each field, lies below the
+// navigation bar and above the window's bottom on either screen (the picker
+// may lie over the tab strip): the dialog's title whole, the picker with the
+// room its mode needs, never over the field being edited or the buttons.
 void TestVEMStatisticsManagerView::pickerLeavesTheFieldAndButtonsInSight()
 {
     QFETCH(QSize, screen);
@@ -730,6 +734,7 @@ void TestVEMStatisticsManagerView::pickerLeavesTheFieldAndButtonsInSight()
     QFETCH(int, field);
     ScreenMetrics::setScreenSize(screen);
     open();
+    QCOMPARE(m_session->window->size(), screen);
     tapRow(section, row);
     QWidget *dialog = m_tab->chooseTimeView();
     QVERIFY(dialog);
@@ -741,28 +746,60 @@ void TestVEMStatisticsManagerView::pickerLeavesTheFieldAndButtonsInSight()
     tap(edited);
     QVERIFY(m_tab->isDatePickerShown());
     DatePicker *picker = m_tab->datePicker();
-    const auto inTab = [this](QWidget *w) { return QRect(w->mapTo(m_tab, QPoint(0, 0)), w->size()); };
-    const QRect view = m_tab->rect();
-    QVERIFY2(view.contains(picker->geometry()),
-             qPrintable(QStringLiteral("picker %1,%2 %3x%4 in a view %5 high")
-                            .arg(picker->x())
-                            .arg(picker->y())
-                            .arg(picker->width())
-                            .arg(picker->height())
-                            .arg(view.height())));
+
+    QWidget *window = m_session->window.get();
+    NavigationController *navigation = m_session->window->navigationController();
+    const int barBottom = navigation->mapTo(window, navigation->contentRect().topLeft()).y();
+    QVERIFY(barBottom > 0);
+    const QRect band(0, barBottom, window->width(), window->height() - barBottom);
+    const auto inWindow = [window](QWidget *w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+    const auto where = [](const QRect &r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    QVERIFY2(band.contains(inWindow(dialog)), qPrintable(QStringLiteral("dialog ") + where(inWindow(dialog))));
+    QVERIFY2(band.contains(inWindow(picker)), qPrintable(QStringLiteral("picker ") + where(inWindow(picker))));
     QVERIFY(picker->height() >= picker->minimumSizeHint().height());
+    // The title strip shows whole, not under the bar nor cut by the view.
+    QCOMPARE(m_tab->titleLabel()->visibleRegion().boundingRect().height(), m_tab->titleLabel()->height());
+    QCOMPARE(dialog->visibleRegion().boundingRect(), dialog->rect());
     for (QWidget *control : { static_cast<QWidget *>(edited), static_cast<QWidget *>(m_tab->okButton()),
                               static_cast<QWidget *>(m_tab->cancelButton()) }) {
-        QVERIFY(view.contains(inTab(control)));
-        QVERIFY(!picker->geometry().intersects(inTab(control)));
+        QVERIFY(band.contains(inWindow(control)));
+        QVERIFY(!inWindow(picker).intersects(inWindow(control)));
         // What the user sees at the control's middle is the control.
-        QCOMPARE(m_tab->childAt(inTab(control).center()), control);
+        QCOMPARE(window->childAt(inWindow(control).center()), control);
+    }
+    // The picker shows whole: at its corners and middle the user meets the picker.
+    const QRect shownPicker = inWindow(picker).adjusted(1, 1, -1, -1);
+    for (const QPoint &at : { shownPicker.topLeft(), shownPicker.topRight(), shownPicker.bottomLeft(),
+                              shownPicker.bottomRight(), shownPicker.center() }) {
+        QWidget *met = window->childAt(at);
+        QVERIFY2(met == picker || picker->isAncestorOf(met), qPrintable(where(QRect(at, QSize(1, 1)))));
     }
 
     // Put away, the picker leaves the dialog where it stood.
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(dialog->width() - 10, 50));
     QVERIFY(!m_tab->isDatePickerShown());
     QCOMPARE(dialog->geometry(), home);
+}
+
+// On the short screen the picker lies over the tab strip, on the vehicle
+// screen: leaving the tab puts it away.
+void TestVEMStatisticsManagerView::pickerGoesWithTheTab()
+{
+    ScreenMetrics::setScreenSize(ScreenMetrics::shortScreen);
+    open();
+    tapRow(1, 0);
+    tap(m_tab->beginDate());
+    QVERIFY(m_tab->isDatePickerShown());
+    QPointer<DatePicker> picker = m_tab->datePicker();
+    QVERIFY(picker->geometry().bottom() >= m_host->height() - TabBar::barHeight);
+    m_tab->hide();
+    QVERIFY(!m_tab->isDatePickerShown());
+    // Back on the tab, the dialog waits for a field to be tapped again.
+    m_tab->show();
+    QVERIFY(m_tab->chooseTimeView());
+    QVERIFY(!m_tab->isDatePickerShown());
 }
 
 void TestVEMStatisticsManagerView::pickerShowsTheFieldAfterARefusal_data()
