@@ -65,9 +65,6 @@ public:
     static constexpr double singleMarkerZoomLevel = 15;
     static constexpr int uploadTrackIntervalMs = 10000;
     static constexpr int centringButtonSize = 40;
-    // The lower edge of the area within which a live position leaves the map
-    // where it is (trace mode).
-    static int visibleHeight();
 
     enum ChooseButton {
         ChooseBoth = 0,

@@ -4,6 +4,7 @@
 
 #include "core/util/NotificationCenter.h"
 #include "core/util/NotificationNames.h"
+#include "platform/ui/MapAnnotationView.h"
 #include "platform/ui/Toast.h"
 
 using namespace RealtimeTest;
@@ -21,6 +22,23 @@ MapCoordinate correctedPhone(const QGeoCoordinate &at)
 bool near(const MapCoordinate &a, const MapCoordinate &b)
 {
     return std::abs(a.latitude - b.latitude) < 1e-9 && std::abs(a.longitude - b.longitude) < 1e-9;
+}
+
+// A marker a centring button chose: about the middle of the map, moved aside
+// only as far as its open bubble needs to lie clear of what covers the map.
+QStringList notCentredOn(VEMRealTimePositionView *screen, const std::shared_ptr<DetailAnnotation> &marker)
+{
+    MapView *map = screen->mapView();
+    QStringList wrong;
+    const QPointF at = map->convertCoordinate(marker->coordinate());
+    const QPointF middle = QRectF(map->rect()).center();
+    if (std::abs(at.x() - middle.x()) > 40 || std::abs(at.y() - middle.y()) > 40)
+        wrong << QStringLiteral("marker at %1,%2").arg(at.x()).arg(at.y());
+    const MapAnnotationView *bubble
+        = screen->calloutAnnotation() ? map->viewForAnnotation(screen->calloutAnnotation()) : nullptr;
+    if (!bubble)
+        return wrong << QStringLiteral("no bubble");
+    return wrong + hiddenParts(screen, QRectF(bubble->mapTo(screen, QPoint(0, 0)), bubble->size()));
 }
 
 // The tab in tracking mode, on display, with the vehicle's last position known.
@@ -188,7 +206,8 @@ void TestTrackingMode::centringChoices()
     QCOMPARE(t.buttonLooks(), looks);
     QCOMPARE(map->zoomLevel(), VEMRealTimePositionView::singleMarkerZoomLevel);
     const auto marker = choice == 1 ? screen->startAnnotation2() : screen->destinationAnnotation2();
-    QVERIFY(near(map->centerCoordinate(), marker->coordinate()));
+    t.clock.advance(MapView::animationMs);
+    QCOMPARE(notCentredOn(screen, marker), QStringList());
     QCOMPARE(map->selectedAnnotations(), QList<MapAnnotationPtr>({ marker }));
     // A button's selection hides the panel and opens the marker's bubble.
     QCOMPARE(screen->subbackgroundView()->geometry(), VEMRealTimePositionView::panelHiddenFrame);
@@ -212,7 +231,8 @@ void TestTrackingMode::redrawOnVehicleChoiceKeepsPanel()
     QVERIFY(t.location.current()->deliver(moved));
     QVERIFY(near(screen->startAnnotation2()->coordinate(), correctedPhone(moved)));
     QCOMPARE(screen->mapView()->zoomLevel(), VEMRealTimePositionView::singleMarkerZoomLevel);
-    QVERIFY(near(screen->mapView()->centerCoordinate(), screen->destinationAnnotation2()->coordinate()));
+    t.clock.advance(MapView::animationMs);
+    QCOMPARE(notCentredOn(screen, screen->destinationAnnotation2()), QStringList());
     QCOMPARE(screen->mapView()->selectedAnnotations(), QList<MapAnnotationPtr>({ screen->destinationAnnotation2() }));
     QCOMPARE(screen->subbackgroundView()->geometry(), VEMRealTimePositionView::panelShownFrame);
 }
