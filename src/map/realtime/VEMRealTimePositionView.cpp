@@ -990,7 +990,7 @@ void VEMRealTimePositionView::getCurPosition()
     }
     const PhoneLocationSource::AuthorizationStatus status = m_locationManager->authorizationStatus();
     if (status == PhoneLocationSource::Denied || status == PhoneLocationSource::Restricted) {
-        showVehicleAlone();
+        locationUnavailable();
         return;
     }
     m_locationManager->setDesiredAccuracy(PhoneLocationSource::accuracyBest);
@@ -1007,8 +1007,9 @@ void VEMRealTimePositionView::authorizationChanged(int status)
         m_locationManager->requestAlwaysAuthorization();
         m_locationManager->requestWhenInUseAuthorization();
     } else if (status == PhoneLocationSource::Denied || status == PhoneLocationSource::Restricted) {
-        // No position of the phone will come: the vehicle is still worth showing.
-        showVehicleAlone();
+        // No position of the phone will come, as on a desktop without a
+        // source: the user is told so and the vehicle is still worth showing.
+        locationUnavailable();
     }
 }
 

@@ -236,6 +236,8 @@ private:
     // Tracking mode.
     void takeLocations(const QList<QGeoCoordinate> &locations);
     void authorizationChanged(int status);
+    // No position of the phone can be had, for want of a source or because
+    // it is refused: the user is told once, and the vehicle shows alone.
     void locationUnavailable();
     void showVehicleAlone();
     void stopLocation();
@@ -309,7 +311,8 @@ private:
     QPointer<PhoneLocationSource> m_locationManager;
     Timer *m_timeTimer = nullptr;
     bool m_uploadTrack = false;
-    // The user has been told once that the phone has no position source.
+    // The user has been told once that the phone's position cannot be had
+    // (no source, or the source refuses it).
     bool m_toldNoLocation = false;
 
     NotificationObserver m_onlineObserver;

@@ -84,7 +84,8 @@ private Q_SLOTS:
     void redrawOnVehicleChoiceKeepsPanel();
     void oneRedrawPerPeriod();
     void noVehiclePositionDrawsNothing();
-    void deniedShowsTheVehicleAlone();
+    void deniedShowsTheVehicleAloneAndSaysSoOnce_data();
+    void deniedShowsTheVehicleAloneAndSaysSoOnce();
     void noSourceSaysSoOnce();
     void locationOnlyWhileOnDisplay();
 };
@@ -272,24 +273,56 @@ void TestTrackingMode::noVehiclePositionDrawsNothing()
     QCOMPARE(screen->mapView()->annotations(), before);
 }
 
-void TestTrackingMode::deniedShowsTheVehicleAlone()
+void TestTrackingMode::deniedShowsTheVehicleAloneAndSaysSoOnce_data()
 {
+    QTest::addColumn<bool>("refusedBefore");
+    QTest::newRow("refused before the tab asks") << true;
+    // As the desktop's position service does: it refuses (an access error)
+    // once the updates have started.
+    QTest::newRow("refused when the updates start") << false;
+}
+
+// A source that refuses the position is told as one that is missing: the
+// vehicle alone, and the notice once.
+void TestTrackingMode::deniedShowsTheVehicleAloneAndSaysSoOnce()
+{
+    QFETCH(bool, refusedBefore);
     Fixture f;
     SettingManager::sharedInstance().setSettingValue(QLatin1String(SettingManager::kSettingPositionShow),
                                                      QStringLiteral("1"));
-    f.location.world().status = PhoneLocationSource::Denied;
-    f.location.world().grantsOnRequest = false;
+    if (refusedBefore) {
+        f.location.world().status = PhoneLocationSource::Denied;
+        f.location.world().grantsOnRequest = false;
+    }
     VEMRealTimePositionView *screen = f.open(true);
     Fixture::settle();
-    QVERIFY(!f.location.current()->isUpdatingLocation());
+    if (!refusedBefore) {
+        QVERIFY(f.location.current()->isUpdatingLocation());
+        QVERIFY(!Toast::find(screen));
+        f.location.current()->deny();
+    }
     QStringList images;
     for (const auto &d : f.detailsOnMap())
         images << d->imageName().value_or(QString());
     QCOMPARE(images, QStringList({ QStringLiteral("end.png") }));
     const AppMemoryData &memory = AppMemoryData::sharedInstance();
     QVERIFY(near(screen->mapView()->centerCoordinate(), { memory.lastLatitude(), memory.lastLongitude() }));
-    QVERIFY(!Toast::find(screen));
     QVERIFY(!screen->allButton()->isVisibleTo(screen));
+    Toast *toast = Toast::find(screen);
+    QVERIFY(toast);
+    QCOMPARE(toast->text(), QStringLiteral("本机无法定位，只显示车辆的位置"));
+
+    // Once: later positions, a new display and a refusal again go without a word.
+    f.clock.advance(Toast::visibleMs + 2 * Toast::slideMs + 100);
+    QCoreApplication::processEvents();
+    QVERIFY(!Toast::find(screen));
+    f.hand(positionFrame());
+    screen->hide();
+    screen->show();
+    Fixture::settle();
+    if (RecordingLocationSource *source = f.location.current())
+        source->deny();
+    QVERIFY(!Toast::find(screen));
 }
 
 void TestTrackingMode::noSourceSaysSoOnce()
