@@ -13,8 +13,12 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenMetrics.h"
+#include "platform/ui/Toast.h"
+#include "session/vehicle/UniformViewController.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace {
 const QString pointReuseIdentifier = QStringLiteral("pointReuseIdentifier");
@@ -152,7 +156,36 @@ QList<QWidget *> BaseMapViewController::mapCovers() const
         if (!navigation->isNavigationBarHidden())
             covers.append(navigation->navigationBar());
     }
+    // Banners lie over the map while they show: a notice over this screen,
+    // and the alarm banner of the vehicle's screen that holds it as a tab.
+    if (Toast *toast = Toast::find(const_cast<BaseMapViewController *>(this)))
+        covers.append(toast);
+    for (QWidget *holder = parentWidget(); holder; holder = holder->parentWidget()) {
+        if (const auto *vehicleScreen = qobject_cast<UniformViewController *>(holder)) {
+            if (AlarmBanner *banner = vehicleScreen->alarmView())
+                covers.append(banner);
+            break;
+        }
+    }
     return covers;
+}
+
+QList<QRect> BaseMapViewController::coveredMapRects() const
+{
+    QList<QRect> rects;
+    if (!m_mapView)
+        return rects;
+    const QRect map = m_mapView->rect();
+    for (QWidget *cover : mapCovers()) {
+        if (!cover->isVisibleTo(window()))
+            continue;
+        // Through global points: a cover need not share a parent with the map.
+        const QRect over
+            = QRect(m_mapView->mapFromGlobal(cover->mapToGlobal(QPoint(0, 0))), cover->size()).intersected(map);
+        if (!over.isEmpty())
+            rects.append(over);
+    }
+    return rects;
 }
 
 QMarginsF BaseMapViewController::coveredMapMargins() const
@@ -161,14 +194,7 @@ QMarginsF BaseMapViewController::coveredMapMargins() const
     if (!m_mapView)
         return margins;
     const QRect map = m_mapView->rect();
-    for (QWidget *cover : mapCovers()) {
-        if (!cover->isVisibleTo(window()))
-            continue;
-        // Through global points: a cover need not share a parent with the map.
-        const QRect over
-            = QRect(m_mapView->mapFromGlobal(cover->mapToGlobal(QPoint(0, 0))), cover->size()).intersected(map);
-        if (over.isEmpty())
-            continue;
+    for (const QRect &over : coveredMapRects()) {
         const double left = over.right() + 1 - map.left();
         const double right = map.right() + 1 - over.left();
         const double top = over.bottom() + 1 - map.top();
@@ -185,6 +211,114 @@ QMarginsF BaseMapViewController::coveredMapMargins() const
             margins.setLeft(std::max(margins.left(), left));
     }
     return margins;
+}
+
+QRectF BaseMapViewController::uncoveredMapRect() const
+{
+    if (!m_mapView)
+        return {};
+    const QRectF map = m_mapView->rect();
+    const QRectF uncovered = map.marginsRemoved(coveredMapMargins());
+    return uncovered.isValid() ? uncovered : map;
+}
+
+QMarginsF BaseMapViewController::markerReach(const DetailAnnotation &marker)
+{
+    const QSizeF size
+        = ArrowAnnotationView::markerSize(marker.imageName().value_or(QString()), float(marker.direction()));
+    return QMarginsF(size.width() / 2, size.height() / 2, size.width() / 2, size.height() / 2);
+}
+
+QMarginsF BaseMapViewController::calloutReach(const MapAnnotationPtr &callout, const DetailAnnotation *marker)
+{
+    const QRectF bubble = CalloutAnnotationView::frameAroundPoint(callout);
+    const QMarginsF under = marker ? markerReach(*marker) : QMarginsF();
+    return QMarginsF(std::max(-bubble.left(), under.left()), std::max(-bubble.top(), under.top()),
+                     std::max(bubble.right(), under.right()), std::max(bubble.bottom(), under.bottom()));
+}
+
+namespace {
+// How far to move a span [low, high] to bring it into [from, to]: not at all
+// when it lies inside; one too long for it starts at from.
+double shiftInto(double low, double high, double from, double to)
+{
+    if (high - low > to - from || low < from)
+        return from - low;
+    if (high > to)
+        return to - high;
+    return 0;
+}
+
+// The least move that takes area inside bounds and off every cover, if any:
+// it ends against an edge of the bounds or of a cover on each axis, or stays.
+std::optional<QPointF> leastMoveClear(const QRectF &area, const QRectF &bounds, const QList<QRectF> &covers)
+{
+    QList<double> xs { 0, bounds.left() - area.left(), bounds.right() - area.right() };
+    QList<double> ys { 0, bounds.top() - area.top(), bounds.bottom() - area.bottom() };
+    for (const QRectF &cover : covers) {
+        xs << cover.right() - area.left() << cover.left() - area.right();
+        ys << cover.bottom() - area.top() << cover.top() - area.bottom();
+    }
+    std::optional<QPointF> best;
+    for (const double dx : std::as_const(xs)) {
+        for (const double dy : std::as_const(ys)) {
+            if (best && std::hypot(dx, dy) >= std::hypot(best->x(), best->y()))
+                continue;
+            const QRectF moved = area.translated(dx, dy);
+            if (!bounds.contains(moved))
+                continue;
+            if (std::none_of(covers.cbegin(), covers.cend(),
+                             [&moved](const QRectF &cover) { return cover.intersects(moved); }))
+                best = QPointF(dx, dy);
+        }
+    }
+    return best;
+}
+} // namespace
+
+bool BaseMapViewController::liesInUncoveredPart(const MapCoordinate &coordinate, const QMarginsF &reach) const
+{
+    if (!m_mapView)
+        return false;
+    const QPointF at = m_mapView->convertCoordinate(coordinate);
+    const QRectF free = uncoveredMapRect().marginsRemoved(QMarginsF(coverGap, coverGap, coverGap, coverGap));
+    const QRectF area = QRectF(at, at).marginsAdded(reach);
+    return area.left() >= free.left() && area.right() <= free.right() && area.top() >= free.top()
+        && area.bottom() <= free.bottom();
+}
+
+void BaseMapViewController::bringIntoUncoveredPart(const MapCoordinate &coordinate, const QMarginsF &reach, bool centre,
+                                                   bool animated)
+{
+    if (!m_mapView)
+        return;
+    const QRectF uncovered = uncoveredMapRect();
+    const QRectF free = uncovered.marginsRemoved(QMarginsF(coverGap, coverGap, coverGap, coverGap));
+    const QPointF at = m_mapView->convertCoordinate(coordinate);
+    QPointF to = centre ? uncovered.center() : at;
+    const QRectF area = QRectF(to, to).marginsAdded(reach);
+    if (area.width() <= free.width() && area.height() <= free.height()) {
+        to += QPointF(shiftInto(area.left(), area.right(), free.left(), free.right()),
+                      shiftInto(area.top(), area.bottom(), free.top(), free.bottom()));
+    } else {
+        // Too large for the band the covers leave (a bubble between covers at
+        // both sides): it goes where it clears each cover itself, or failing
+        // that, keeps its top and left in that band.
+        const QRectF map = QRectF(m_mapView->rect()).marginsRemoved(QMarginsF(coverGap, coverGap, coverGap, coverGap));
+        QList<QRectF> covers;
+        for (const QRect &cover : coveredMapRects())
+            covers.append(QRectF(cover).marginsAdded(QMarginsF(coverGap, coverGap, coverGap, coverGap)));
+        to += leastMoveClear(area, map, covers)
+                  .value_or(QPointF(shiftInto(area.left(), area.right(), free.left(), free.right()),
+                                    shiftInto(area.top(), area.bottom(), free.top(), free.bottom())));
+    }
+    if (to == at)
+        return;
+    // The camera moves the other way by as much as the point is to move.
+    const MapPoint from = m_mapView->mapPointForPoint(to);
+    const MapPoint onto = m_mapView->mapPointForPoint(at);
+    const MapPoint centreNow = m_mapView->centerMapPoint();
+    m_mapView->setCenterMapPoint({ centreNow.x + onto.x - from.x, centreNow.y + onto.y - from.y }, animated);
 }
 
 void BaseMapViewController::resizeEvent(QResizeEvent *event)

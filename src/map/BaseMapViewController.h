@@ -9,6 +9,8 @@
 #include <QMargins>
 #include <QMarginsF>
 #include <QPointer>
+#include <QRect>
+#include <QRectF>
 
 #include <memory>
 
@@ -67,6 +69,30 @@ public:
     // the map is lost (a row of buttons at the bottom: the band from their top
     // down).
     QMarginsF coveredMapMargins() const;
+    // Where the covers shown now lie over the map, in the map's own points.
+    QList<QRect> coveredMapRects() const;
+    // What the covers leave of the map, in the map's own points; the whole
+    // map when they leave nothing.
+    QRectF uncoveredMapRect() const;
+
+    // The room kept between what the map shows for the user and a cover or
+    // an edge.
+    static constexpr double coverGap = 4;
+    // How far a vehicle's marker (its image turned by the heading, centred
+    // on the point) reaches from its point towards each side, in points.
+    static QMarginsF markerReach(const DetailAnnotation &marker);
+    // The same for a bubble with the marker it stands over.
+    static QMarginsF calloutReach(const MapAnnotationPtr &callout, const DetailAnnotation *marker);
+    // Whether a point, with what reaches out from it, lies in the uncovered
+    // part of the map (a gap in from its edges) as the camera now stands.
+    bool liesInUncoveredPart(const MapCoordinate &coordinate, const QMarginsF &reach) const;
+    // Moves the map so that a point, with what reaches out from it, lies in
+    // the uncovered part: with centre, the point goes to that part's middle
+    // first; then the map moves on just enough for the whole reach to lie
+    // inside. What is too large for that part goes where it clears each
+    // cover's own area, or failing that keeps its top and left inside, where
+    // a bubble's first lines are.
+    void bringIntoUncoveredPart(const MapCoordinate &coordinate, const QMarginsF &reach, bool centre, bool animated);
 
     // The standard choice of a marker view: a bubble for a callout copy of a
     // vehicle position, an arrow marker for any other vehicle position, the

@@ -14,6 +14,11 @@ namespace {
 constexpr qreal arrowSize = 6;
 constexpr qreal radius = 6;
 constexpr int bubbleWidth = 240;
+constexpr int bubbleHeight = 120;
+constexpr int bubbleOffset = -75;
+// The phone's own position has a smaller bubble.
+constexpr int phoneBubbleHeight = 70;
+constexpr int phoneBubbleOffset = -55;
 
 // Adds a corner arc of the radius, tangent to the line from the path's
 // current point to the corner and to the line from the corner to next, with
@@ -58,8 +63,8 @@ CalloutAnnotationView::CalloutAnnotationView(MapAnnotationPtr annotation, const 
     : MapAnnotationView(annotation, reuseIdentifier, parent)
 {
     const bool phone = isPhonePosition(annotation);
-    const int height = phone ? 70 : 120;
-    setCenterOffset(QPointF(0, phone ? -55 : -75));
+    const int height = phone ? phoneBubbleHeight : bubbleHeight;
+    setCenterOffset(QPointF(0, phone ? phoneBubbleOffset : bubbleOffset));
     setCanShowCallout(false);
     setGeometry(0, 0, bubbleWidth, height);
     m_contentView = new QWidget(this);
@@ -75,6 +80,14 @@ CalloutAnnotationView::CalloutAnnotationView(const QRect &frame, QWidget *parent
     : MapAnnotationView(nullptr, QString(), parent)
 {
     setGeometry(frame);
+}
+
+QRectF CalloutAnnotationView::frameAroundPoint(const MapAnnotationPtr &annotation)
+{
+    const bool phone = isPhonePosition(annotation);
+    const double height = phone ? phoneBubbleHeight : bubbleHeight;
+    const double offset = phone ? phoneBubbleOffset : bubbleOffset;
+    return QRectF(-bubbleWidth / 2.0, offset - height / 2, bubbleWidth, height);
 }
 
 QPainterPath CalloutAnnotationView::getDrawPath() const

@@ -3,6 +3,7 @@
 #include "platform/ui/MapAnnotationView.h"
 
 #include <QPainterPath>
+#include <QRectF>
 
 class LocationInfoCell;
 class PositionInfoCell;
@@ -23,6 +24,10 @@ public:
     void setBusInfoView(LocationInfoCell *view) { m_busInfoView = view; }
     PositionInfoCell *positionInfoView() const { return m_positionInfoView; }
     void setPositionInfoView(PositionInfoCell *view) { m_positionInfoView = view; }
+
+    // Where the bubble made for a point lies around that point (at the
+    // origin), in points: its size moved by its centre offset.
+    static QRectF frameAroundPoint(const MapAnnotationPtr &annotation);
 
     // The bubble's outline in the view's bounds: a rounded rectangle 6 points
     // shorter than the view with a 12 x 6 arrow below its middle.

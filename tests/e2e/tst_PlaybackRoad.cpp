@@ -112,6 +112,23 @@ void TestPlaybackRoad::lastHourDownloadsAndPlaysToTheEnd()
     QVERIFY(playback->playBtn()->isVisible());
     advance(2000, 5);
 
+    // The whole slider is the slider's, in the window, clear of the zoom
+    // buttons: a click at its right end takes the track to its last step.
+    QWidget *window = m_delegate->window();
+    QSlider *slider = playback->pathSlider();
+    const QRect sliderArea(slider->mapTo(window, QPoint(0, 0)), slider->size());
+    for (QWidget *zoom :
+         { static_cast<QWidget *>(playback->zoomInButton()), static_cast<QWidget *>(playback->zoomOutButton()) })
+        QVERIFY(!sliderArea.intersects(QRect(zoom->mapTo(window, QPoint(0, 0)), zoom->size())));
+    const QPoint rightEnd(sliderArea.right() - 1, sliderArea.center().y());
+    QWidget *under = window->childAt(rightEnd);
+    QCOMPARE(under, static_cast<QWidget *>(slider));
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(window, rightEnd));
+    QCOMPARE(slider->value(), int(steps - 1));
+    QCOMPARE(playback->player()->curPlayIndex(), quint64(steps));
+    QVERIFY(playback->player()->isPlayEnd());
+    advance(2000, 5);
+
     QTest::mouseClick(playback->playBtn(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(playback->player()->timer(), patienceMs);
     advance(qint64(steps / 2) * 200, 5);

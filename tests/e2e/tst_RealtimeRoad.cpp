@@ -6,6 +6,7 @@
 #include "TestRegistry.h"
 
 #include "core/manager/AppMemoryData.h"
+#include "map/CalloutAnnotationView.h"
 #include "map/realtime/VEMRealTimePositionView.h"
 #include "peers/DemoDrive.h"
 #include "peers/DemoPeers.h"
@@ -127,10 +128,17 @@ void TestRealtimeRoad::vehicleMarkerMovesBetweenReports()
     QVERIFY(realtime->calloutAnnotation());
     QTRY_VERIFY_WITH_TIMEOUT(realtime->calloutAnnotation()->address().has_value(), patienceMs);
     advance(500);
-    // The user drags the map down a little, out from under the panel.
+    // The bubble opened clear of the panel and the zoom buttons.
     MapView *map = realtime->mapView();
-    map->setCenterCoordinate(map->convertPoint(QPointF(map->width() / 2.0, map->height() / 2.0 - 150)));
-    advance(500);
+    auto *bubble = qobject_cast<CalloutAnnotationView *>(map->viewForAnnotation(realtime->calloutAnnotation()));
+    QVERIFY(bubble && bubble->isVisible());
+    QWidget *window = m_delegate->window();
+    const QRect bubbleArea(bubble->mapTo(window, QPoint(0, 0)), bubble->size());
+    QVERIFY(QRect(map->mapTo(window, QPoint(0, 0)), map->size()).contains(bubbleArea));
+    for (QWidget *cover :
+         { realtime->subbackgroundView(), static_cast<QWidget *>(realtime->hidenInfoTextButton()),
+           static_cast<QWidget *>(realtime->zoomInButton()), static_cast<QWidget *>(realtime->zoomOutButton()) })
+        QVERIFY(!bubbleArea.intersects(QRect(cover->mapTo(window, QPoint(0, 0)), cover->size())));
     QVERIFY(RenderShot::save(m_delegate->window()->grab().toImage(), QStringLiteral("realtime.png")));
 }
 

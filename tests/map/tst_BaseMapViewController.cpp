@@ -1,3 +1,4 @@
+#include "core/manager/AppMemoryData.h"
 #include "core/util/Deployment.h"
 #include "map/ArrowAnnotationView.h"
 #include "map/BaseMapViewController.h"
@@ -10,6 +11,8 @@
 #include "platform/ui/MapPolyline.h"
 #include "platform/ui/MapView.h"
 #include "platform/ui/ScreenMetrics.h"
+#include "platform/ui/Toast.h"
+#include "session/vehicle/UniformViewController.h"
 
 #include "TestRegistry.h"
 
@@ -51,6 +54,9 @@ private Q_SLOTS:
     void zoomButtonsByScreenHeight();
     void coversTakeTheCheapestBand_data();
     void coversTakeTheCheapestBand();
+    void bannersCoverTheMapWhileTheyShow();
+    void broughtIntoTheUncoveredPart_data();
+    void broughtIntoTheUncoveredPart();
     void standardMarkerViews();
     void bubbleTexts_data();
     void bubbleTexts();
@@ -194,6 +200,106 @@ void TestBaseMapViewController::coversTakeTheCheapestBand()
         screen.addMapCover(panel);
     }
     QCOMPARE(screen.coveredMapMargins(), margins);
+}
+
+// A notice over the screen and the alarm banner of the vehicle's screen that
+// holds it count as covers while they show, and only then.
+void TestBaseMapViewController::bannersCoverTheMapWhileTheyShow()
+{
+    AppMemoryData &memory = AppMemoryData::sharedInstance();
+    memory.setLoginUser(QStringLiteral("皖A12345"));
+    memory.setIsPushAlarm(false);
+    UniformViewController vehicleScreen;
+    vehicleScreen.resize(320, 568);
+    auto *screen = new BaseMapViewController(&vehicleScreen);
+    screen->setGeometry(0, 44, 320, 472);
+    vehicleScreen.show();
+    screen->loadViewIfNeeded();
+    const QMarginsF alone = screen->coveredMapMargins();
+
+    Toast *toast = Toast::showOn(screen, QStringLiteral("下载了10个"), false, false);
+    QVERIFY(toast);
+    QCOMPARE(screen->coveredMapMargins().top(), double(toast->geometry().bottom() + 1));
+    toast->dismiss();
+    QCOMPARE(screen->coveredMapMargins(), alone);
+
+    auto alarm = std::make_shared<Alarm>();
+    alarm->vehicle = QStringLiteral("皖A12345");
+    alarm->content = QStringLiteral("超速报警");
+    alarm->date = QDateTime(QDate(2026, 1, 1), QTime(8, 0));
+    vehicleScreen.showAlarmView(alarm);
+    AlarmBanner *banner = vehicleScreen.alarmView();
+    QVERIFY(banner && banner->isVisible());
+    // The banner sits across the map's middle: the band above or below it.
+    const QRect over(screen->mapView()->mapFrom(&vehicleScreen, banner->pos()), banner->size());
+    const QMarginsF withBanner = screen->coveredMapMargins();
+    QVERIFY2(withBanner.top() == over.bottom() + 1 || withBanner.bottom() == screen->height() - over.top(),
+             qPrintable(QStringLiteral("%1 %2").arg(withBanner.top()).arg(withBanner.bottom())));
+    vehicleScreen.hiddenAlarmView();
+    QCOMPARE(screen->coveredMapMargins(), alone);
+    memory.setLoginUser(QString());
+}
+
+void TestBaseMapViewController::broughtIntoTheUncoveredPart_data()
+{
+    // The map is 320 x 472 under a panel 100 high; the zoom buttons take the
+    // right 50 and the - button the bottom 60, so the uncovered part runs
+    // from (0, 100) to (270, 412), with its middle at (135, 256).
+    QTest::addColumn<QPointF>("at");
+    QTest::addColumn<QMarginsF>("reach");
+    QTest::addColumn<bool>("centre");
+    QTest::addColumn<bool>("inSight");
+    QTest::addColumn<QPointF>("landing");
+    const QMarginsF marker(13, 20, 13, 20);
+    // A bubble of 240 x 120 above its point, over a marker.
+    const QMarginsF bubble(120, 135, 120, 20);
+    QTest::newRow("in sight stays") << QPointF(100, 300) << marker << false << true << QPointF(100, 300);
+    QTest::newRow("under the panel: just below it")
+        << QPointF(100, 50) << marker << false << false << QPointF(100, 124);
+    QTest::newRow("under the zoom buttons: just beside them")
+        << QPointF(290, 300) << marker << false << false << QPointF(253, 300);
+    QTest::newRow("centred") << QPointF(100, 50) << marker << true << false << QPointF(135, 256);
+    QTest::newRow("centred bubble, whole") << QPointF(100, 300) << bubble << true << false << QPointF(135, 256);
+    QTest::newRow("bubble under the panel") << QPointF(135, 150) << bubble << false << false << QPointF(135, 239);
+    QTest::newRow("too tall: its top in sight")
+        << QPointF(100, 300) << QMarginsF(13, 400, 13, 20) << false << false << QPointF(100, 504);
+    // A tab at the left edge beside the bubble's lower corner: the bands at
+    // both sides leave too little width, yet right of the tab and above the
+    // zoom buttons the bubble lies clear of both.
+    QTest::newRow("between a tab and the zoom buttons")
+        << QPointF(150, 300) << bubble << false << false << QPointF(174, 300);
+}
+
+void TestBaseMapViewController::broughtIntoTheUncoveredPart()
+{
+    QFETCH(QPointF, at);
+    QFETCH(QMarginsF, reach);
+    QFETCH(bool, centre);
+    QFETCH(bool, inSight);
+    QFETCH(QPointF, landing);
+    BaseMapViewController screen;
+    screen.resize(320, 472);
+    screen.show();
+    screen.loadViewIfNeeded();
+    auto *panel = new QWidget(&screen);
+    panel->setGeometry(0, 0, 320, 100);
+    panel->show();
+    screen.addMapCover(panel);
+    QCOMPARE(screen.uncoveredMapRect(), QRectF(0, 100, 270, 312));
+    if (QByteArray(QTest::currentDataTag()).startsWith("between")) {
+        auto *tab = new QWidget(&screen);
+        tab->setGeometry(0, 200, 50, 60);
+        tab->show();
+        screen.addMapCover(tab);
+    }
+    MapView *map = screen.mapView();
+    const MapCoordinate point = map->convertPoint(at);
+
+    QCOMPARE(screen.liesInUncoveredPart(point, reach), inSight);
+    screen.bringIntoUncoveredPart(point, reach, centre, false);
+    const QPointF now = map->convertCoordinate(point);
+    QVERIFY2(std::abs(now.x() - landing.x()) < 1e-3 && std::abs(now.y() - landing.y()) < 1e-3,
+             qPrintable(QStringLiteral("%1,%2").arg(now.x()).arg(now.y())));
 }
 
 void TestBaseMapViewController::standardMarkerViews()

@@ -44,9 +44,6 @@ constexpr int buttonBottomGap = 80;
 constexpr int plateFontSize = 15;
 const QColor buttonColor = QColor::fromRgbF(0.106f, 0.51f, 0.82f);
 const QColor buttonSelectedColor = QColor::fromRgbF(0.627f, 0.067f, 0.843f);
-// A cluster's members are fitted this far clear of the map's edges and of
-// what covers the map, beyond the reach of their markers.
-constexpr double fitGap = 4;
 
 // A corrected position, or none when the correction says there is no usable one.
 std::optional<MapCoordinate> corrected(double latitude, double longitude)
@@ -506,13 +503,12 @@ QMarginsF VEMGroupCarView::markerReach(const DetailAnnotation &marker)
 {
     // The marker view is its image turned by the heading, centred on the
     // point, with the plate label below (as viewForAnnotation lays them out).
-    const QSizeF size
-        = ArrowAnnotationView::markerSize(marker.imageName().value_or(QString()), float(marker.direction()));
-    const QPointF topLeft(-size.width() / 2, -size.height() / 2);
-    QRectF reach(topLeft, size);
+    const QMarginsF image = BaseMapViewController::markerReach(marker);
+    const QPointF topLeft(-image.left(), -image.top());
+    QRectF reach(topLeft, QSizeF(image.left() + image.right(), image.top() + image.bottom()));
     const QString plate = marker.vehicleNO().value_or(QString());
     if (!plate.isEmpty())
-        reach |= QRectF(plateGeometry(int(size.width()), plate)).translated(topLeft);
+        reach |= QRectF(plateGeometry(int(reach.width()), plate)).translated(topLeft);
     return QMarginsF(std::max(0.0, -reach.left()), std::max(0.0, -reach.top()), std::max(0.0, reach.right()),
                      std::max(0.0, reach.bottom()));
 }
@@ -529,7 +525,7 @@ QMarginsF VEMGroupCarView::clusterFitPadding(const QList<MapAnnotationPtr> &mark
                               std::max(reach.right(), r.right()), std::max(reach.bottom(), r.bottom()));
         }
     }
-    return coveredMapMargins() + reach + QMarginsF(fitGap, fitGap, fitGap, fitGap);
+    return coveredMapMargins() + reach + QMarginsF(coverGap, coverGap, coverGap, coverGap);
 }
 
 void VEMGroupCarView::didDeselectAnnotationView(MapView *map, MapAnnotationView *view)

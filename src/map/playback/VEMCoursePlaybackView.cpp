@@ -36,10 +36,12 @@
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -80,6 +82,21 @@ QString positionKey(const MapCoordinate &c)
     return QString::asprintf("%f#%f", c.latitude, c.longitude);
 }
 
+// A slider style that sets the value where the track is clicked.
+class JumpingSliderStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_Slider_AbsoluteSetButtons)
+            return Qt::LeftButton;
+        if (hint == SH_Slider_PageSetButtons)
+            return Qt::NoButton;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 struct Download
 {
     std::shared_ptr<const CourseTrack> track;
@@ -119,6 +136,12 @@ void VEMCoursePlaybackView::viewDidLoad()
     addCourseDataSubView();
     showOrHiddenProgressView(false);
     initDateTime();
+    // A bubble opened on the map is kept clear of these where they show: the
+    // track panel counts by its tab, which stays at the map's edge.
+    for (QWidget *cover :
+         std::initializer_list<QWidget *> { m_subbackground, m_hidenInfoTextButton, m_picker, m_playBtn, m_pauseBtn,
+                                            m_pathSlider, m_leftLable, m_leftButton })
+        addMapCover(cover);
 
     NotificationCenter &center = NotificationCenter::defaultCenter();
     m_observers.push_back(center.addObserver(this, QLatin1String(NotificationNames::initDateTime),
@@ -232,6 +255,11 @@ void VEMCoursePlaybackView::initPlayControlView()
     // A jump happens when the thumb is let go, not while it moves.
     m_pathSlider->setTracking(false);
     m_pathSlider->setRange(0, 0);
+    // A click on the track puts the handle there, as a touch on a phone's
+    // slider does, rather than paging towards it.
+    auto *clickStyle = new JumpingSliderStyle;
+    clickStyle->setParent(this);
+    m_pathSlider->setStyle(clickStyle);
     connect(m_pathSlider, &QSlider::valueChanged, this, [this] {
         if (!m_settingSlider)
             sliderChage();
@@ -330,14 +358,25 @@ void VEMCoursePlaybackView::layoutPlayControls()
     m_playBtn->setGeometry(40, top, 30, 30);
     m_pauseBtn->setGeometry(m_playBtn->geometry().right() + 1 + 15, top, 30, 30);
     const int sliderTop = (tall ? top - 7 : top - 95) + shrink;
-    m_pathSlider->setGeometry(m_pauseBtn->geometry().right() + 1 + 5, sliderTop, 170, 30);
+    QRect slider(m_pauseBtn->geometry().right() + 1 + 5, sliderTop, sliderWidth, 30);
     if (MapView *map = mapView()) {
         const int bottom = map->height();
         if (ImageButton *zoomIn = zoomInButton())
             zoomIn->move(zoomIn->x(), bottom - (tall ? 100 : 200) + shrink);
         if (ImageButton *zoomOut = zoomOutButton())
             zoomOut->move(zoomOut->x(), bottom - (tall ? 60 : 160) + shrink);
+        // The zoom buttons' column reaches down beside the slider on both
+        // screens: the slider ends short of it, so that its end and its
+        // handle there are the slider's and not the minus button's.
+        for (ImageButton *zoom : { zoomInButton(), zoomOutButton() }) {
+            if (!zoom)
+                continue;
+            const QRect button(zoom->mapTo(this, QPoint(0, 0)), zoom->size());
+            if (button.top() <= slider.bottom() && button.bottom() >= slider.top())
+                slider.setRight(std::min(slider.right(), button.left() - 1 - sliderGap));
+        }
     }
+    m_pathSlider->setGeometry(slider);
     m_playBtn->raise();
     m_pauseBtn->raise();
     m_pathSlider->raise();
@@ -1021,7 +1060,9 @@ void VEMCoursePlaybackView::didSelectAnnotationView(MapView *map, MapAnnotationV
         m_calloutAnnotation = callout;
         map->addAnnotation(callout);
         m_calloutView = qobject_cast<CalloutAnnotationView *>(map->viewForAnnotation(callout));
-        map->setCenterCoordinate(c, true);
+        // The map moves just enough for the whole bubble, and the marker
+        // under it, to lie clear of the panel and the buttons.
+        bringIntoUncoveredPart(c, calloutReach(callout, point.get()), false, true);
     }
 }
 

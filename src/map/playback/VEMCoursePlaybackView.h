@@ -44,6 +44,10 @@ public:
     static constexpr int panelSlideMs = 1000;
     static constexpr int panelShownX = 10;
     static constexpr int panelHiddenX = -250;
+    // The slider's width where nothing stands beside it, and its distance
+    // to the zoom buttons where they do.
+    static constexpr int sliderWidth = 170;
+    static constexpr int sliderGap = 5;
 
     explicit VEMCoursePlaybackView(QWidget *parent = nullptr);
     ~VEMCoursePlaybackView() override;

@@ -27,7 +27,6 @@
 #include "platform/Timer.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/MapView.h"
-#include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/SystemFont.h"
 #include "platform/ui/TimedAnimation.h"
 #include "session/vehicle/VehicleTabHost.h"
@@ -107,11 +106,6 @@ VEMRealTimePositionView::~VEMRealTimePositionView()
     stopLocation();
 }
 
-int VEMRealTimePositionView::visibleHeight()
-{
-    return ScreenMetrics::isIPhone5() ? 473 : 386;
-}
-
 QString VEMRealTimePositionView::positionKey(const MapCoordinate &coordinate)
 {
     return LooseValue::formatF(coordinate.latitude) + QLatin1Char('#') + LooseValue::formatF(coordinate.longitude);
@@ -179,6 +173,8 @@ void VEMRealTimePositionView::initPopInfoView()
     m_hidenInfoTextButton->setImage(QStringLiteral("new_up.png"));
     connect(m_hidenInfoTextButton, &ImageButton::clicked, this, &VEMRealTimePositionView::showTextInfoRealTime);
     m_hidenInfoTextButton->raise();
+    addMapCover(m_subbackgroundView);
+    addMapCover(m_hidenInfoTextButton);
 }
 
 void VEMRealTimePositionView::addControlButton()
@@ -193,6 +189,7 @@ void VEMRealTimePositionView::addControlButton()
         button->setCornerRadius(8);
         connect(button, &ImageButton::clicked, this, actions[i]);
         button->hide();
+        addMapCover(button);
         *buttons[i] = button;
     }
     updateChooseButton();
@@ -523,9 +520,6 @@ void VEMRealTimePositionView::drawLivePosition()
             getCurPosition();
         return;
     }
-    const QPointF point = mapView()->convertCoordinate(m_location, this);
-    if (point.x() <= 0 || point.y() <= 0 || point.x() >= 320 || point.y() >= visibleHeight())
-        mapView()->setCenterCoordinate(m_location, true);
     // A bubble someone opened is still being read: it stays while its marker
     // does, rather than closing at every report.
     const MapAnnotationPtr selected = mapView()->selectedAnnotations().value(0);
@@ -538,6 +532,14 @@ void VEMRealTimePositionView::drawLivePosition()
     if (m_carSlot)
         changed.append(m_carSlot);
     drawTrace(changed);
+    // The vehicle is followed before it goes under the panel, a button or a
+    // banner, not once it has left the map: it is centred again in what they
+    // leave of the map, its whole marker in sight.
+    if (m_carSlot && m_carSlot->marker) {
+        const QMarginsF reach = markerReach(*m_carSlot->marker);
+        if (!liesInUncoveredPart(m_location, reach))
+            bringIntoUncoveredPart(m_location, reach, true, true);
+    }
     if (callout && selected && selected != callout && !m_calloutAnnotation) {
         MapAnnotationPtr marker = selected;
         const bool markerStays = mapView()->containsAnnotation(marker);
@@ -901,8 +903,10 @@ void VEMRealTimePositionView::selectDetail(const std::shared_ptr<DetailAnnotatio
     copy->setIsForDetail(true);
     m_calloutAnnotation = copy;
     mapView()->addAnnotation(copy);
+    // The map moves just enough for the whole bubble, and the marker under
+    // it, to lie clear of the panel and the buttons.
     if (!m_keepCentre)
-        mapView()->setCenterCoordinate(at, true);
+        bringIntoUncoveredPart(at, calloutReach(copy, marker.get()), false, true);
     if (cached != m_address.constEnd())
         return;
     // The bubble shows the address once the lookup ends, unless another
@@ -938,7 +942,7 @@ void VEMRealTimePositionView::selectPosition(const std::shared_ptr<PositionAnnot
     copy->setIsForDetails(true);
     m_positionAnnotation = copy;
     mapView()->addAnnotation(copy);
-    mapView()->setCenterCoordinate(at, true);
+    bringIntoUncoveredPart(at, calloutReach(copy, nullptr), false, true);
 }
 
 void VEMRealTimePositionView::didDeselectAnnotationView(MapView *, MapAnnotationView *view)
@@ -986,7 +990,7 @@ void VEMRealTimePositionView::getCurPosition()
     }
     const PhoneLocationSource::AuthorizationStatus status = m_locationManager->authorizationStatus();
     if (status == PhoneLocationSource::Denied || status == PhoneLocationSource::Restricted) {
-        showVehicleAlone();
+        locationUnavailable();
         return;
     }
     m_locationManager->setDesiredAccuracy(PhoneLocationSource::accuracyBest);
@@ -1003,8 +1007,9 @@ void VEMRealTimePositionView::authorizationChanged(int status)
         m_locationManager->requestAlwaysAuthorization();
         m_locationManager->requestWhenInUseAuthorization();
     } else if (status == PhoneLocationSource::Denied || status == PhoneLocationSource::Restricted) {
-        // No position of the phone will come: the vehicle is still worth showing.
-        showVehicleAlone();
+        // No position of the phone will come, as on a desktop without a
+        // source: the user is told so and the vehicle is still worth showing.
+        locationUnavailable();
     }
 }
 

@@ -65,9 +65,6 @@ public:
     static constexpr double singleMarkerZoomLevel = 15;
     static constexpr int uploadTrackIntervalMs = 10000;
     static constexpr int centringButtonSize = 40;
-    // The lower edge of the area within which a live position leaves the map
-    // where it is (trace mode).
-    static int visibleHeight();
 
     enum ChooseButton {
         ChooseBoth = 0,
@@ -239,6 +236,8 @@ private:
     // Tracking mode.
     void takeLocations(const QList<QGeoCoordinate> &locations);
     void authorizationChanged(int status);
+    // No position of the phone can be had, for want of a source or because
+    // it is refused: the user is told once, and the vehicle shows alone.
     void locationUnavailable();
     void showVehicleAlone();
     void stopLocation();
@@ -312,7 +311,8 @@ private:
     QPointer<PhoneLocationSource> m_locationManager;
     Timer *m_timeTimer = nullptr;
     bool m_uploadTrack = false;
-    // The user has been told once that the phone has no position source.
+    // The user has been told once that the phone's position cannot be had
+    // (no source, or the source refuses it).
     bool m_toldNoLocation = false;
 
     NotificationObserver m_onlineObserver;

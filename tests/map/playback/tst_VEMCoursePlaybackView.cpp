@@ -6,6 +6,7 @@
 #include "core/manager/SettingManager.h"
 #include "core/util/NotificationCenter.h"
 #include "core/util/NotificationNames.h"
+#include "map/CalloutAnnotationView.h"
 #include "map/DetailAnnotation.h"
 #include "map/playback/CoursePlayListModel.h"
 #include "map/playback/CourseTrackOverlay.h"
@@ -26,16 +27,66 @@
 #include "platform/ui/TimedAnimation.h"
 #include "platform/ui/Toast.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListView>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 const QString terminal = QStringLiteral("13912345678");
 const QString plate = QStringLiteral("皖a12345");
+
+// Where a slider draws its handle now, in the slider's points.
+QRect handleOf(QSlider *slider)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.state |= QStyle::State_Horizontal;
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.singleStep = slider->singleStep();
+    option.pageStep = slider->pageStep();
+    option.tickPosition = slider->tickPosition();
+    option.tickInterval = slider->tickInterval();
+    option.upsideDown = slider->invertedAppearance();
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+}
+
+void sendMouse(QWidget *widget, QEvent::Type type, const QPoint &at, Qt::MouseButtons held)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// The widgets of the track tab that lie over its map, by name, in the tab's points.
+QList<std::pair<QString, QRect>> coversOf(VEMCoursePlaybackView *screen)
+{
+    const std::pair<QString, QWidget *> widgets[] = {
+        { QStringLiteral("panel"), screen->subbackground() },
+        { QStringLiteral("panel button"), screen->hidenInfoTextButton() },
+        { QStringLiteral("+ button"), screen->zoomInButton() },
+        { QStringLiteral("- button"), screen->zoomOutButton() },
+        { QStringLiteral("play button"), screen->playBtn() },
+        { QStringLiteral("stop button"), screen->pauseBtn() },
+        { QStringLiteral("slider"), screen->pathSlider() },
+        { QStringLiteral("track panel's tab"), screen->leftLable() },
+        { QStringLiteral("track panel's button"), screen->leftButton() },
+    };
+    QList<std::pair<QString, QRect>> covers;
+    for (const auto &[name, widget] : widgets) {
+        if (widget->isVisibleTo(screen))
+            covers.append({ name, QRect(widget->mapTo(screen, QPoint(0, 0)), widget->size()) });
+    }
+    return covers;
+}
 } // namespace
 
 class TestVEMCoursePlaybackView : public QObject
@@ -72,6 +123,10 @@ private Q_SLOTS:
     void trackPanelSlidesOverASecond();
     void everyControlInReachOnBothScreens_data();
     void everyControlInReachOnBothScreens();
+    void wholeSliderInReachOnBothScreens_data();
+    void wholeSliderInReachOnBothScreens();
+    void bubbleOpensClearOfTheCovers_data();
+    void bubbleOpensClearOfTheCovers();
 
 private:
     void makeScreen();
@@ -673,12 +728,7 @@ void TestVEMCoursePlaybackView::everyControlInReachOnBothScreens()
                                       m_screen->zoomInButton(), m_screen->zoomOutButton(), m_screen->leftButton(),
                                       m_screen->playTableView() };
     for (QWidget *control : controls) {
-        // On the tall screen the slider's end lies over the zoom-out button's
-        // left half; its right half is where it is in reach there.
-        const QRect area = control == m_screen->zoomOutButton()
-            ? control->rect().adjusted(control->width() / 2, 0, 0, 0)
-            : control->rect();
-        const QPoint middle = control->mapTo(m_screen.get(), area.center());
+        const QPoint middle = control->mapTo(m_screen.get(), control->rect().center());
         QVERIFY2(m_screen->rect().contains(middle), qPrintable(control->objectName()));
         QWidget *there = m_screen->childAt(middle);
         QVERIFY2(there == control || control->isAncestorOf(there),
@@ -688,6 +738,133 @@ void TestVEMCoursePlaybackView::everyControlInReachOnBothScreens()
                                 .arg(middle.y())
                                 .arg(there ? QString::fromLatin1(there->metaObject()->className()) : QString())));
     }
+}
+
+void TestVEMCoursePlaybackView::wholeSliderInReachOnBothScreens_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("tall") << ScreenMetrics::tallScreen;
+    QTest::newRow("short") << ScreenMetrics::shortScreen;
+}
+
+// The slider lies clear of the zoom buttons and of everything else over the
+// screen, end to end: a click at its right end takes it to the last step,
+// and so does a drag of its handle.
+void TestVEMCoursePlaybackView::wholeSliderInReachOnBothScreens()
+{
+    QFETCH(QSize, screen);
+    ScreenMetrics::setScreenSize(screen);
+    makeScreen();
+    m_screen->resize(320, screen.height() - 44 - 52);
+    // Long enough that a click that only paged would stay near the start.
+    const int steps = 200;
+    download(TrackSamples::straight(steps, 20));
+    m_clock->advance(2000);
+    QSlider *slider = m_screen->pathSlider();
+    QCOMPARE(slider->maximum(), steps - 1);
+
+    QWidget *window = m_screen->window();
+    const QRect sliderArea(slider->mapTo(window, QPoint(0, 0)), slider->size());
+    for (QWidget *zoom :
+         { static_cast<QWidget *>(m_screen->zoomInButton()), static_cast<QWidget *>(m_screen->zoomOutButton()) }) {
+        const QRect button(zoom->mapTo(window, QPoint(0, 0)), zoom->size());
+        QVERIFY2(!sliderArea.intersects(button),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(button.x())
+                                .arg(button.y())
+                                .arg(button.width())
+                                .arg(button.height())));
+    }
+    for (int y = 2; y < slider->height() - 2; y += 6) {
+        for (int x = 0; x < slider->width(); x += 3) {
+            QWidget *there = window->childAt(slider->mapTo(window, QPoint(x, y)));
+            QVERIFY2(there == slider,
+                     qPrintable(QStringLiteral("%1,%2 is under %3")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(there ? there->metaObject()->className() : "nothing")));
+        }
+    }
+
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() - 2, slider->height() / 2));
+    QCOMPARE(slider->value(), steps - 1);
+    QCOMPARE(m_screen->player()->curPlayIndex(), quint64(steps));
+
+    m_screen->stopButtonAction();
+    QCOMPARE(slider->value(), 0);
+    const QPoint grip = handleOf(slider).center();
+    sendMouse(slider, QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    for (int x = grip.x(); x <= slider->width() + 20; x += 10)
+        sendMouse(slider, QEvent::MouseMove, QPoint(x, grip.y()), Qt::LeftButton);
+    sendMouse(slider, QEvent::MouseButtonRelease, QPoint(slider->width() + 20, grip.y()), Qt::NoButton);
+    QCOMPARE(slider->value(), steps - 1);
+    QCOMPARE(m_screen->player()->curPlayIndex(), quint64(steps));
+    QVERIFY(handleOf(slider).right() < slider->width());
+}
+
+void TestVEMCoursePlaybackView::bubbleOpensClearOfTheCovers_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<bool>("panelShown");
+    // Where the vehicle is on the tab when it is clicked.
+    QTest::addColumn<QPointF>("at");
+    for (const QSize size : { ScreenMetrics::tallScreen, ScreenMetrics::shortScreen }) {
+        const QByteArray name = size == ScreenMetrics::tallScreen ? "tall, " : "short, ";
+        const double middle = (size.height() - 44 - 52) / 2.0;
+        QTest::newRow(name + "panel shown") << size << true << QPointF(160, middle);
+        QTest::newRow(name + "panel shown, vehicle below it") << size << true << QPointF(100, 150);
+        QTest::newRow(name + "panel folded") << size << false << QPointF(160, middle);
+        QTest::newRow(name + "vehicle by the slider") << size << false << QPointF(200, middle * 2 - 40);
+    }
+}
+
+// A click on the track's vehicle opens its bubble where nothing over the map
+// covers any of it.
+void TestVEMCoursePlaybackView::bubbleOpensClearOfTheCovers()
+{
+    QFETCH(QSize, screen);
+    QFETCH(bool, panelShown);
+    QFETCH(QPointF, at);
+    ScreenMetrics::setScreenSize(screen);
+    makeScreen();
+    m_screen->resize(320, screen.height() - 44 - 52);
+    download(TrackSamples::straight(10));
+    m_clock->advance(2000);
+    m_screen->pathSlider()->setValue(4);
+    if (panelShown) {
+        QTest::mouseClick(m_screen->hidenInfoTextButton(), Qt::LeftButton);
+        QCOMPARE(m_screen->subbackground()->y(), 0);
+    } else {
+        QCOMPARE(m_screen->subbackground()->y(), -int(VEMCoursePlaybackView::panelHeight));
+    }
+    const auto vehicle = m_screen->player()->oldAnnotation();
+    QVERIFY(vehicle);
+    MapView *map = m_screen->mapView();
+    map->setCenterCoordinate(vehicle->coordinate());
+    const QPointF centre = map->convertCoordinate(vehicle->coordinate(), m_screen.get());
+    map->setCenterCoordinate(map->convertPoint(centre - (at - centre), m_screen.get()));
+    m_clock->advance(MapView::animationMs);
+
+    QTest::mouseClick(map, Qt::LeftButton, {}, map->convertCoordinate(vehicle->coordinate()).toPoint());
+    m_clock->advance(MapView::animationMs);
+    const auto copy = m_screen->calloutAnnotation();
+    QVERIFY(copy);
+    auto *bubble = qobject_cast<CalloutAnnotationView *>(map->viewForAnnotation(copy));
+    QVERIFY(bubble && bubble->isVisible());
+    const QRect shown(bubble->mapTo(m_screen.get(), QPoint(0, 0)), bubble->size());
+    QStringList hidden;
+    for (const auto &[name, rect] : coversOf(m_screen.get())) {
+        if (shown.intersects(rect))
+            hidden << name;
+    }
+    if (!QRect(map->mapTo(m_screen.get(), QPoint(0, 0)), map->size()).contains(shown))
+        hidden << QStringLiteral("out of the map");
+    QVERIFY2(
+        hidden.isEmpty(),
+        qPrintable(QStringLiteral("bubble at %1,%2 under %3").arg(shown.x()).arg(shown.y()).arg(hidden.join(u", "))));
+    // It points at the vehicle.
+    const QPointF car = map->convertCoordinate(vehicle->coordinate(), m_screen.get());
+    QVERIFY(std::abs(shown.center().x() - car.x()) <= 1 && shown.bottom() < car.y());
 }
 
 QUONDA_TEST(TestVEMCoursePlaybackView)

@@ -96,6 +96,40 @@ inline MapCoordinate correctedOf(const Position &p)
              MapAdjustClass::returnNewJingduOrWeiduValue_theoldWeidu(latitude, longitude, 0) };
 }
 
+// What lies over the tab's map, by name, in the tab's points.
+inline QList<std::pair<QString, QRect>> coversOf(VEMRealTimePositionView *screen)
+{
+    const std::pair<QString, QWidget *> widgets[] = {
+        { QStringLiteral("panel"), screen->subbackgroundView() },
+        { QStringLiteral("panel button"), screen->hidenInfoTextButton() },
+        { QStringLiteral("+ button"), screen->zoomInButton() },
+        { QStringLiteral("- button"), screen->zoomOutButton() },
+    };
+    QList<std::pair<QString, QRect>> covers;
+    for (const auto &[name, widget] : widgets) {
+        if (widget->isVisibleTo(screen))
+            covers.append({ name, QRect(widget->mapTo(screen, QPoint(0, 0)), widget->size()) });
+    }
+    return covers;
+}
+
+// What an area of the tab (in its points) lies under, or reaches out of the
+// map at; empty when it is in full sight.
+inline QStringList hiddenParts(VEMRealTimePositionView *screen, const QRectF &area)
+{
+    QStringList hidden;
+    for (const auto &[name, rect] : coversOf(screen)) {
+        if (area.intersects(QRectF(rect)))
+            hidden << name;
+    }
+    const QRectF map(screen->mapView()->mapTo(screen, QPoint(0, 0)), screen->mapView()->size());
+    if (!map.contains(area))
+        hidden << QStringLiteral("out of the map");
+    if (!hidden.isEmpty())
+        hidden << QStringLiteral("at %1,%2 %3x%4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+    return hidden;
+}
+
 // The vehicle screen, as far as the tab sees it.
 class FakeHost : public VehicleTabHost
 {

@@ -4,6 +4,7 @@
 
 #include "core/util/NotificationCenter.h"
 #include "core/util/NotificationNames.h"
+#include "platform/ui/MapAnnotationView.h"
 #include "platform/ui/Toast.h"
 
 using namespace RealtimeTest;
@@ -21,6 +22,23 @@ MapCoordinate correctedPhone(const QGeoCoordinate &at)
 bool near(const MapCoordinate &a, const MapCoordinate &b)
 {
     return std::abs(a.latitude - b.latitude) < 1e-9 && std::abs(a.longitude - b.longitude) < 1e-9;
+}
+
+// A marker a centring button chose: about the middle of the map, moved aside
+// only as far as its open bubble needs to lie clear of what covers the map.
+QStringList notCentredOn(VEMRealTimePositionView *screen, const std::shared_ptr<DetailAnnotation> &marker)
+{
+    MapView *map = screen->mapView();
+    QStringList wrong;
+    const QPointF at = map->convertCoordinate(marker->coordinate());
+    const QPointF middle = QRectF(map->rect()).center();
+    if (std::abs(at.x() - middle.x()) > 40 || std::abs(at.y() - middle.y()) > 40)
+        wrong << QStringLiteral("marker at %1,%2").arg(at.x()).arg(at.y());
+    const MapAnnotationView *bubble
+        = screen->calloutAnnotation() ? map->viewForAnnotation(screen->calloutAnnotation()) : nullptr;
+    if (!bubble)
+        return wrong << QStringLiteral("no bubble");
+    return wrong + hiddenParts(screen, QRectF(bubble->mapTo(screen, QPoint(0, 0)), bubble->size()));
 }
 
 // The tab in tracking mode, on display, with the vehicle's last position known.
@@ -66,7 +84,8 @@ private Q_SLOTS:
     void redrawOnVehicleChoiceKeepsPanel();
     void oneRedrawPerPeriod();
     void noVehiclePositionDrawsNothing();
-    void deniedShowsTheVehicleAlone();
+    void deniedShowsTheVehicleAloneAndSaysSoOnce_data();
+    void deniedShowsTheVehicleAloneAndSaysSoOnce();
     void noSourceSaysSoOnce();
     void locationOnlyWhileOnDisplay();
 };
@@ -188,7 +207,8 @@ void TestTrackingMode::centringChoices()
     QCOMPARE(t.buttonLooks(), looks);
     QCOMPARE(map->zoomLevel(), VEMRealTimePositionView::singleMarkerZoomLevel);
     const auto marker = choice == 1 ? screen->startAnnotation2() : screen->destinationAnnotation2();
-    QVERIFY(near(map->centerCoordinate(), marker->coordinate()));
+    t.clock.advance(MapView::animationMs);
+    QCOMPARE(notCentredOn(screen, marker), QStringList());
     QCOMPARE(map->selectedAnnotations(), QList<MapAnnotationPtr>({ marker }));
     // A button's selection hides the panel and opens the marker's bubble.
     QCOMPARE(screen->subbackgroundView()->geometry(), VEMRealTimePositionView::panelHiddenFrame);
@@ -212,7 +232,8 @@ void TestTrackingMode::redrawOnVehicleChoiceKeepsPanel()
     QVERIFY(t.location.current()->deliver(moved));
     QVERIFY(near(screen->startAnnotation2()->coordinate(), correctedPhone(moved)));
     QCOMPARE(screen->mapView()->zoomLevel(), VEMRealTimePositionView::singleMarkerZoomLevel);
-    QVERIFY(near(screen->mapView()->centerCoordinate(), screen->destinationAnnotation2()->coordinate()));
+    t.clock.advance(MapView::animationMs);
+    QCOMPARE(notCentredOn(screen, screen->destinationAnnotation2()), QStringList());
     QCOMPARE(screen->mapView()->selectedAnnotations(), QList<MapAnnotationPtr>({ screen->destinationAnnotation2() }));
     QCOMPARE(screen->subbackgroundView()->geometry(), VEMRealTimePositionView::panelShownFrame);
 }
@@ -252,24 +273,56 @@ void TestTrackingMode::noVehiclePositionDrawsNothing()
     QCOMPARE(screen->mapView()->annotations(), before);
 }
 
-void TestTrackingMode::deniedShowsTheVehicleAlone()
+void TestTrackingMode::deniedShowsTheVehicleAloneAndSaysSoOnce_data()
 {
+    QTest::addColumn<bool>("refusedBefore");
+    QTest::newRow("refused before the tab asks") << true;
+    // As the desktop's position service does: it refuses (an access error)
+    // once the updates have started.
+    QTest::newRow("refused when the updates start") << false;
+}
+
+// A source that refuses the position is told as one that is missing: the
+// vehicle alone, and the notice once.
+void TestTrackingMode::deniedShowsTheVehicleAloneAndSaysSoOnce()
+{
+    QFETCH(bool, refusedBefore);
     Fixture f;
     SettingManager::sharedInstance().setSettingValue(QLatin1String(SettingManager::kSettingPositionShow),
                                                      QStringLiteral("1"));
-    f.location.world().status = PhoneLocationSource::Denied;
-    f.location.world().grantsOnRequest = false;
+    if (refusedBefore) {
+        f.location.world().status = PhoneLocationSource::Denied;
+        f.location.world().grantsOnRequest = false;
+    }
     VEMRealTimePositionView *screen = f.open(true);
     Fixture::settle();
-    QVERIFY(!f.location.current()->isUpdatingLocation());
+    if (!refusedBefore) {
+        QVERIFY(f.location.current()->isUpdatingLocation());
+        QVERIFY(!Toast::find(screen));
+        f.location.current()->deny();
+    }
     QStringList images;
     for (const auto &d : f.detailsOnMap())
         images << d->imageName().value_or(QString());
     QCOMPARE(images, QStringList({ QStringLiteral("end.png") }));
     const AppMemoryData &memory = AppMemoryData::sharedInstance();
     QVERIFY(near(screen->mapView()->centerCoordinate(), { memory.lastLatitude(), memory.lastLongitude() }));
-    QVERIFY(!Toast::find(screen));
     QVERIFY(!screen->allButton()->isVisibleTo(screen));
+    Toast *toast = Toast::find(screen);
+    QVERIFY(toast);
+    QCOMPARE(toast->text(), QStringLiteral("本机无法定位，只显示车辆的位置"));
+
+    // Once: later positions, a new display and a refusal again go without a word.
+    f.clock.advance(Toast::visibleMs + 2 * Toast::slideMs + 100);
+    QCoreApplication::processEvents();
+    QVERIFY(!Toast::find(screen));
+    f.hand(positionFrame());
+    screen->hide();
+    screen->show();
+    Fixture::settle();
+    if (RecordingLocationSource *source = f.location.current())
+        source->deny();
+    QVERIFY(!Toast::find(screen));
 }
 
 void TestTrackingMode::noSourceSaysSoOnce()

@@ -64,6 +64,25 @@ QStringList labelsOutsideTheContent(CalloutAnnotationView *bubble)
     }
     return outside;
 }
+
+// Where the vehicle's marker is drawn, in the tab's points.
+QRectF carArea(VEMRealTimePositionView *screen)
+{
+    const auto car = screen->detailAnnotations().value(VEMRealTimePositionView::positionKey(screen->location()));
+    const QSizeF size = ArrowAnnotationView::markerSize(car ? car->imageName().value_or(QString()) : QString(),
+                                                        car ? car->direction() : 0);
+    const QPointF at = screen->mapView()->convertCoordinate(screen->location(), screen);
+    return QRectF(at - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
+// Puts a coordinate at a point of the tab by moving the map.
+void moveMapSoThat(VEMRealTimePositionView *screen, const MapCoordinate &coordinate, const QPointF &at)
+{
+    MapView *map = screen->mapView();
+    map->setCenterCoordinate(coordinate);
+    const QPointF centre = map->convertCoordinate(coordinate, screen);
+    map->setCenterCoordinate(map->convertPoint(centre - (at - centre), screen));
+}
 } // namespace
 
 class TestVEMRealTimePositionView : public QObject
@@ -89,6 +108,10 @@ private Q_SLOTS:
     void timeLabel();
     void recentringBoundary_data();
     void recentringBoundary();
+    void vehicleDrivesClearOfTheCovers_data();
+    void vehicleDrivesClearOfTheCovers();
+    void bubbleOpensClearOfTheCovers_data();
+    void bubbleOpensClearOfTheCovers();
     void lateAddressRelabelsOnlyTheCurrentPosition();
     void callouts_data();
     void callouts();
@@ -549,41 +572,161 @@ void TestVEMRealTimePositionView::recentringBoundary_data()
 {
     QTest::addColumn<bool>("tall");
     QTest::addColumn<QPointF>("at");
-    QTest::addColumn<bool>("recentres");
-    QTest::newRow("x 320") << true << QPointF(320.001, 200) << true;
-    QTest::newRow("x 319.9") << true << QPointF(319.9, 200) << false;
-    QTest::newRow("x 0") << true << QPointF(-0.001, 200) << true;
-    QTest::newRow("x 0.1") << true << QPointF(0.1, 200) << false;
-    QTest::newRow("y 0") << true << QPointF(160, -0.001) << true;
-    QTest::newRow("tall y 473") << true << QPointF(160, 473.001) << true;
-    QTest::newRow("tall y 472.9") << true << QPointF(160, 472.9) << false;
-    QTest::newRow("short y 386") << false << QPointF(160, 386.001) << true;
-    QTest::newRow("short y 385.9") << false << QPointF(160, 385.9) << false;
+    // Where the vehicle lands: nowhere new (null), or the middle of what the
+    // panel, its button and the zoom buttons leave of the map.
+    QTest::addColumn<QPointF>("landing");
+    // Tall: the map is 320 x 472, its covers reach 125 down from the top, 50
+    // in from the right (the zoom buttons' column) and 60 up from the bottom
+    // (the - button). Short: 320 x 384, the zoom buttons sit higher, beside
+    // the map's middle, and the bottom is free.
+    const QPointF tallMiddle(135, 268.5);
+    const QPointF shortMiddle(135, 254.5);
+    for (const bool tall : { true, false }) {
+        const QByteArray name = tall ? "tall: " : "short: ";
+        const QPointF middle = tall ? tallMiddle : shortMiddle;
+        const double bottom = tall ? 472 : 384;
+        QTest::newRow(name + "in sight") << tall << QPointF(135, 260) << QPointF();
+        QTest::newRow(name + "a marker's width from the left edge") << tall << QPointF(30, 260) << QPointF();
+        QTest::newRow(name + "under the panel") << tall << QPointF(160, 50) << middle;
+        QTest::newRow(name + "under the panel's button") << tall << QPointF(165, 112) << middle;
+        QTest::newRow(name + "at the left edge") << tall << QPointF(5, 260) << middle;
+        QTest::newRow(name + "half off the bottom") << tall << QPointF(135, bottom - 5) << middle;
+        QTest::newRow(name + "off the map to the right") << tall << QPointF(330, 260) << middle;
+    }
+    QTest::newRow("tall: above the - button") << true << QPointF(200, 380) << QPointF();
+    QTest::newRow("tall: under the + button") << true << QPointF(290, 392) << tallMiddle;
+    QTest::newRow("tall: under the - button") << true << QPointF(290, 432) << tallMiddle;
+    QTest::newRow("short: near the bottom") << false << QPointF(135, 360) << QPointF();
+    QTest::newRow("short: under the + button") << false << QPointF(290, 204) << shortMiddle;
+    QTest::newRow("short: under the - button") << false << QPointF(290, 244) << shortMiddle;
 }
 
+// A live position re-centres the map once the vehicle's marker reaches what
+// covers the map, not once it has left the whole view; the vehicle then lies
+// in the middle of what is left, clear of every cover.
 void TestVEMRealTimePositionView::recentringBoundary()
 {
     QFETCH(bool, tall);
     QFETCH(QPointF, at);
-    QFETCH(bool, recentres);
+    QFETCH(QPointF, landing);
     Fixture f;
     ScreenMetrics::setScreenSize(tall ? ScreenMetrics::tallScreen : ScreenMetrics::shortScreen);
     VEMRealTimePositionView *screen = f.open(true);
     Fixture::settle();
     MapView *map = screen->mapView();
     const MapCoordinate target = correctedOf({});
-    // Moves the map so that the position lands on the point asked for.
-    map->setCenterCoordinate(target);
-    const QPointF centre = map->convertCoordinate(target, screen);
-    map->setCenterCoordinate(map->convertPoint(centre - (at - centre), screen));
+    moveMapSoThat(screen, target, at);
     const QPointF landed = map->convertCoordinate(target, screen);
     QVERIFY2(std::abs(landed.x() - at.x()) < 1e-4 && std::abs(landed.y() - at.y()) < 1e-4,
              qPrintable(QStringLiteral("%1,%2").arg(landed.x()).arg(landed.y())));
     const MapCoordinate before = map->centerCoordinate();
     f.hand(positionFrame());
-    QCOMPARE(near(map->centerCoordinate(), target), recentres);
-    if (!recentres)
+    f.clock.advance(MapView::animationMs);
+    const QPointF now = map->convertCoordinate(target, screen);
+    if (landing.isNull()) {
         QVERIFY(near(map->centerCoordinate(), before));
+    } else {
+        QVERIFY2(std::abs(now.x() - landing.x()) < 1e-3 && std::abs(now.y() - landing.y()) < 1e-3,
+                 qPrintable(QStringLiteral("%1,%2").arg(now.x()).arg(now.y())));
+        QCOMPARE(hiddenParts(screen, carArea(screen)), QStringList());
+    }
+    ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen);
+}
+
+void TestVEMRealTimePositionView::vehicleDrivesClearOfTheCovers_data()
+{
+    QTest::addColumn<bool>("tall");
+    // Millionths of a degree per report, north and east.
+    QTest::addColumn<int>("north");
+    QTest::addColumn<int>("east");
+    for (const bool tall : { true, false }) {
+        const QByteArray name = tall ? "tall, " : "short, ";
+        QTest::newRow(name + "north into the panel") << tall << 45 << 0;
+        QTest::newRow(name + "east into the zoom buttons") << tall << 0 << 45;
+        QTest::newRow(name + "south") << tall << -45 << 0;
+        QTest::newRow(name + "west") << tall << 0 << -45;
+        QTest::newRow(name + "north-east") << tall << 35 << 35;
+    }
+}
+
+// A vehicle that drives on and on is never drawn under the panel, its
+// button or the zoom buttons, nor past the map's edge, at any report.
+void TestVEMRealTimePositionView::vehicleDrivesClearOfTheCovers()
+{
+    QFETCH(bool, tall);
+    QFETCH(int, north);
+    QFETCH(int, east);
+    Fixture f;
+    ScreenMetrics::setScreenSize(tall ? ScreenMetrics::tallScreen : ScreenMetrics::shortScreen);
+    VEMRealTimePositionView *screen = f.open(true);
+    Fixture::settle();
+    MapView *map = screen->mapView();
+    Position p;
+    int recentred = 0;
+    for (int report = 0; report < 80; ++report) {
+        p.latitude = quint32(qint64(p.latitude) + north);
+        p.longitude = quint32(qint64(p.longitude) + east);
+        p.time = p.time.addSecs(5);
+        const MapPoint centre = map->centerMapPoint();
+        f.hand(positionFrame(p));
+        f.clock.advance(MapView::animationMs);
+        recentred += map->centerMapPoint() == centre ? 0 : 1;
+        const QStringList hidden = hiddenParts(screen, carArea(screen));
+        QVERIFY2(hidden.isEmpty(), qPrintable(QStringLiteral("report %1: %2").arg(report).arg(hidden.join(u", "))));
+    }
+    // The road was long enough to need the map to follow.
+    QVERIFY(recentred > 0);
+    ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen);
+}
+
+void TestVEMRealTimePositionView::bubbleOpensClearOfTheCovers_data()
+{
+    QTest::addColumn<bool>("tall");
+    // Where the vehicle is on the tab when it is clicked.
+    QTest::addColumn<QPointF>("at");
+    QTest::addColumn<bool>("panelShown");
+    for (const bool tall : { true, false }) {
+        const QByteArray name = tall ? "tall, " : "short, ";
+        const double bottom = tall ? 472 : 384;
+        QTest::newRow(name + "vehicle in the middle") << tall << QPointF(160, bottom / 2) << true;
+        QTest::newRow(name + "vehicle just below the panel") << tall << QPointF(100, 150) << true;
+        QTest::newRow(name + "vehicle near the bottom") << tall << QPointF(60, bottom - 30) << true;
+        QTest::newRow(name + "vehicle beside the zoom buttons") << tall << QPointF(250, bottom - 90) << true;
+        QTest::newRow(name + "panel folded") << tall << QPointF(160, 60) << false;
+    }
+}
+
+// A click on the vehicle opens its bubble where nothing covers any of it.
+void TestVEMRealTimePositionView::bubbleOpensClearOfTheCovers()
+{
+    QFETCH(bool, tall);
+    QFETCH(QPointF, at);
+    QFETCH(bool, panelShown);
+    Fixture f;
+    ScreenMetrics::setScreenSize(tall ? ScreenMetrics::tallScreen : ScreenMetrics::shortScreen);
+    VEMRealTimePositionView *screen = f.open(true);
+    Fixture::settle();
+    if (!panelShown) {
+        QTest::mouseClick(screen->hidenInfoTextButton(), Qt::LeftButton);
+        f.clock.advance(VEMRealTimePositionView::panelAnimationMs + 50);
+        QCOMPARE(screen->subbackgroundView()->geometry(), VEMRealTimePositionView::panelHiddenFrame);
+    }
+    f.hand(positionFrame(), QStringLiteral("长江西路100号"));
+    MapView *map = screen->mapView();
+    moveMapSoThat(screen, screen->location(), at);
+    f.clock.advance(MapView::animationMs);
+    QTest::mouseClick(map, Qt::LeftButton, {}, map->convertCoordinate(screen->location()).toPoint());
+    f.clock.advance(MapView::animationMs);
+    const auto copy = screen->calloutAnnotation();
+    QVERIFY(copy);
+    CalloutAnnotationView *bubble = bubbleOf(screen, copy);
+    QVERIFY(bubble && bubble->isVisible());
+    const QRect shown(bubble->mapTo(screen, QPoint(0, 0)), bubble->size());
+    QCOMPARE(hiddenParts(screen, shown), QStringList());
+    QCOMPARE(hiddenParts(screen, carArea(screen)), QStringList());
+    // The bubble points at the vehicle.
+    const QPointF car = map->convertCoordinate(screen->location(), screen);
+    QVERIFY(std::abs(shown.center().x() - car.x()) <= 1 && shown.bottom() < car.y());
     ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen);
 }
 
