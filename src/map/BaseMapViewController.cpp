@@ -224,8 +224,12 @@ QRectF BaseMapViewController::uncoveredMapRect() const
 
 QMarginsF BaseMapViewController::markerReach(const DetailAnnotation &marker)
 {
-    const QSizeF size
-        = ArrowAnnotationView::markerSize(marker.imageName().value_or(QString()), float(marker.direction()));
+    return markerReach(marker.imageName().value_or(QString()), marker.direction());
+}
+
+QMarginsF BaseMapViewController::markerReach(const QString &imageName, double direction)
+{
+    const QSizeF size = ArrowAnnotationView::markerSize(imageName, float(direction));
     return QMarginsF(size.width() / 2, size.height() / 2, size.width() / 2, size.height() / 2);
 }
 

@@ -81,6 +81,7 @@ public:
     // How far a vehicle's marker (its image turned by the heading, centred
     // on the point) reaches from its point towards each side, in points.
     static QMarginsF markerReach(const DetailAnnotation &marker);
+    static QMarginsF markerReach(const QString &imageName, double direction);
     // The same for a bubble with the marker it stands over.
     static QMarginsF calloutReach(const MapAnnotationPtr &callout, const DetailAnnotation *marker);
     // Whether a point, with what reaches out from it, lies in the uncovered

@@ -31,6 +31,11 @@ double CoursePlayer::stepIntervalSeconds()
     return seconds > 0 && std::isfinite(seconds) ? seconds : defaultIntervalSeconds;
 }
 
+QString CoursePlayer::vehicleImageName(const CourseStep &step)
+{
+    return step.speed == 0 ? QStringLiteral("map_car_3.png") : QStringLiteral("map_car_2.png");
+}
+
 bool CoursePlayer::isLineMode()
 {
     return LooseValue::intValue(SettingManager::sharedInstance().getCoursePlayMethod()) == 0;
@@ -141,9 +146,8 @@ void CoursePlayer::playPath()
         if (i != 0 && hasPrevious && isLineMode())
             m_host->addLine(int(_oldPlayIndex), int(i));
 
-        const QPointF p = m_host->screenPoint(c);
-        if (p.x() <= 0 || p.y() <= 60 || p.x() >= 320 || p.y() >= m_host->recentreHeight())
-            m_host->centerOn(c);
+        if (!m_host->showsVehicleAt(step))
+            m_host->centerOnVehicleAt(step);
 
         const CourseStep &previous = m_track->at(qsizetype(_oldPlayIndex));
         const bool samePlace
@@ -156,7 +160,7 @@ void CoursePlayer::playPath()
             vehicle->setGPSTime(step.gpsTime);
             vehicle->setSpeed(step.speed);
             vehicle->setDirection(step.direction);
-            vehicle->setImageName(step.speed == 0 ? QStringLiteral("map_car_3.png") : QStringLiteral("map_car_2.png"));
+            vehicle->setImageName(vehicleImageName(step));
             m_oldAnnotation = vehicle;
             m_host->addVehicleMarker(vehicle);
         }

@@ -3,7 +3,7 @@
 #include "map/playback/CourseTrack.h"
 
 #include <QObject>
-#include <QPointF>
+#include <QString>
 
 #include <memory>
 #include <vector>
@@ -26,11 +26,11 @@ public:
     // ("location_marker.png") takes its place at its step.
     virtual void replaceVehicleMarker(const std::shared_ptr<DetailAnnotation> &vehicle, int step) = 0;
     virtual void addVehicleMarker(const std::shared_ptr<DetailAnnotation> &vehicle) = 0;
-    // Where a coordinate lies in the screen's view, and the height below
-    // which the map is recentred on the vehicle.
-    virtual QPointF screenPoint(const MapCoordinate &coordinate) const = 0;
-    virtual double recentreHeight() const = 0;
-    virtual void centerOn(const MapCoordinate &coordinate) = 0;
+    // Whether the vehicle's marker at a step lies where the user sees it
+    // (inside the map and clear of what covers it), and moving the map so
+    // that it does, with the vehicle in the middle of that part.
+    virtual bool showsVehicleAt(const CourseStep &step) const = 0;
+    virtual void centerOnVehicleAt(const CourseStep &step) = 0;
     // The list scrolls to the offset and repaints (red row: stepIndex - 1), and
     // the slider moves to stepIndex.
     virtual void followStep(int stepIndex, double listOffset) = 0;
@@ -62,6 +62,8 @@ public:
 
     // The step interval of the settings; 0 or less (absent, not a number): 0.6 s.
     static double stepIntervalSeconds();
+    // The vehicle's picture at a step: standing or driving.
+    static QString vehicleImageName(const CourseStep &step);
     // Line mode: the settings' play method is 0.
     static bool isLineMode();
     // The list's top offset with the step index i of n steps.

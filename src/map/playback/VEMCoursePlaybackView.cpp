@@ -932,19 +932,15 @@ void VEMCoursePlaybackView::addVehicleMarker(const std::shared_ptr<DetailAnnotat
     mapView()->addAnnotation(vehicle);
 }
 
-QPointF VEMCoursePlaybackView::screenPoint(const MapCoordinate &coordinate) const
+bool VEMCoursePlaybackView::showsVehicleAt(const CourseStep &step) const
 {
-    return mapView()->convertCoordinate(coordinate, this);
+    return liesInUncoveredPart(step.coordinate, markerReach(CoursePlayer::vehicleImageName(step), step.direction));
 }
 
-double VEMCoursePlaybackView::recentreHeight() const
+void VEMCoursePlaybackView::centerOnVehicleAt(const CourseStep &step)
 {
-    return ScreenMetrics::isIPhone5() ? 420 : 320;
-}
-
-void VEMCoursePlaybackView::centerOn(const MapCoordinate &coordinate)
-{
-    mapView()->setCenterCoordinate(coordinate, true);
+    bringIntoUncoveredPart(step.coordinate, markerReach(CoursePlayer::vehicleImageName(step), step.direction), true,
+                           true);
 }
 
 void VEMCoursePlaybackView::followStep(int stepIndex, double listOffset)

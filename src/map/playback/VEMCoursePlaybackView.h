@@ -153,9 +153,8 @@ private:
     void addLine(int fromStep, int toStep) override;
     void replaceVehicleMarker(const std::shared_ptr<DetailAnnotation> &vehicle, int step) override;
     void addVehicleMarker(const std::shared_ptr<DetailAnnotation> &vehicle) override;
-    QPointF screenPoint(const MapCoordinate &coordinate) const override;
-    double recentreHeight() const override;
-    void centerOn(const MapCoordinate &coordinate) override;
+    bool showsVehicleAt(const CourseStep &step) const override;
+    void centerOnVehicleAt(const CourseStep &step) override;
     void followStep(int stepIndex, double listOffset) override;
     void playbackPaused() override;
     void playFinished() override;

@@ -27,7 +27,7 @@ public:
     QList<std::shared_ptr<DetailAnnotation>> vehicles;
     QList<int> traceMarkers;
     QList<QPair<int, int>> lines;
-    QPointF point { 160, 200 };
+    bool vehicleShown = true;
     int centred = 0;
     int paused = 0;
     int finished = 0;
@@ -46,9 +46,8 @@ public:
         traceMarkers.append(step);
     }
     void addVehicleMarker(const std::shared_ptr<DetailAnnotation> &vehicle) override { vehicles.append(vehicle); }
-    QPointF screenPoint(const MapCoordinate &) const override { return point; }
-    double recentreHeight() const override { return 420; }
-    void centerOn(const MapCoordinate &) override { ++centred; }
+    bool showsVehicleAt(const CourseStep &) const override { return vehicleShown; }
+    void centerOnVehicleAt(const CourseStep &) override { ++centred; }
     void followStep(int stepIndex, double offset) override { follows.append({ stepIndex, offset }); }
     void playbackPaused() override { ++paused; }
     void playFinished() override { ++finished; }
@@ -335,22 +334,18 @@ void TestCoursePlayer::stepsWithoutPositionAreNotDrawn()
 
 void TestCoursePlayer::recentresWhenTheVehicleLeavesTheView_data()
 {
-    QTest::addColumn<QPointF>("point");
+    QTest::addColumn<bool>("shown");
     QTest::addColumn<bool>("recentred");
-    QTest::newRow("inside") << QPointF(160, 200) << false;
-    QTest::newRow("left edge") << QPointF(0, 200) << true;
-    QTest::newRow("under the panel") << QPointF(160, 60) << true;
-    QTest::newRow("right edge") << QPointF(320, 200) << true;
-    QTest::newRow("above the controls") << QPointF(160, 419) << false;
-    QTest::newRow("at the controls") << QPointF(160, 420) << true;
+    QTest::newRow("where the user sees it") << true << false;
+    QTest::newRow("out of sight") << false << true;
 }
 
 void TestCoursePlayer::recentresWhenTheVehicleLeavesTheView()
 {
-    QFETCH(QPointF, point);
+    QFETCH(bool, shown);
     QFETCH(bool, recentred);
     RecordingHost host;
-    host.point = point;
+    host.vehicleShown = shown;
     CoursePlayer player(&host);
     player.setTrack(trackOf(TrackSamples::straight(3)));
     player.playPath();

@@ -125,6 +125,8 @@ private Q_SLOTS:
     void everyControlInReachOnBothScreens();
     void wholeSliderInReachOnBothScreens_data();
     void wholeSliderInReachOnBothScreens();
+    void playingFollowsTheVehicleClearOfTheCovers_data();
+    void playingFollowsTheVehicleClearOfTheCovers();
     void bubbleOpensClearOfTheCovers_data();
     void bubbleOpensClearOfTheCovers();
 
@@ -800,6 +802,72 @@ void TestVEMCoursePlaybackView::wholeSliderInReachOnBothScreens()
     QCOMPARE(slider->value(), steps - 1);
     QCOMPARE(m_screen->player()->curPlayIndex(), quint64(steps));
     QVERIFY(handleOf(slider).right() < slider->width());
+}
+
+void TestVEMCoursePlaybackView::playingFollowsTheVehicleClearOfTheCovers_data()
+{
+    QTest::addColumn<QSize>("screen");
+    // Millionths of a degree per step, north and east.
+    QTest::addColumn<int>("north");
+    QTest::addColumn<int>("east");
+    for (const QSize size : { ScreenMetrics::tallScreen, ScreenMetrics::shortScreen }) {
+        const QByteArray name = size == ScreenMetrics::tallScreen ? "tall, " : "short, ";
+        QTest::newRow(name + "south into the controls") << size << -300 << 0;
+        QTest::newRow(name + "north") << size << 300 << 0;
+        QTest::newRow(name + "east into the zoom buttons") << size << 0 << 300;
+        QTest::newRow(name + "west into the track panel's tab") << size << 0 << -300;
+        QTest::newRow(name + "south-east") << size << -250 << 250;
+    }
+}
+
+// While the track plays, the vehicle is never drawn under the controls, the
+// zoom buttons or the track panel's tab, nor past the map's edge.
+void TestVEMCoursePlaybackView::playingFollowsTheVehicleClearOfTheCovers()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, north);
+    QFETCH(int, east);
+    ScreenMetrics::setScreenSize(screen);
+    makeScreen();
+    m_screen->resize(320, screen.height() - 44 - 52);
+    constexpr int steps = 80;
+    QJsonArray rows;
+    for (int i = 0; i < steps; ++i) {
+        const QString time = QStringLiteral("2014-05-06 ") + QTime(8, 0).addSecs(60 * i).toString(u"HH:mm:ss");
+        rows.append(TrackSamples::record(time, 31859600 + qint64(i) * north, 117271000 + qint64(i) * east));
+    }
+    download(rows);
+    m_clock->advance(2000);
+    m_screen->playButtonAction();
+    QCoreApplication::processEvents();
+    MapView *map = m_screen->mapView();
+    int recentred = 0;
+    for (int step = 0; step < steps && m_screen->isPlaying(); ++step) {
+        const MapPoint centre = map->centerMapPoint();
+        m_clock->advance(600);
+        m_clock->advance(MapView::animationMs);
+        recentred += map->centerMapPoint().x != centre.x || map->centerMapPoint().y != centre.y;
+        const auto vehicle = m_screen->player()->oldAnnotation();
+        QVERIFY(vehicle);
+        MapAnnotationView *marker = map->viewForAnnotation(vehicle);
+        QVERIFY(marker && marker->isVisible());
+        const QRect shown(marker->mapTo(m_screen.get(), QPoint(0, 0)), marker->size());
+        QStringList hidden;
+        for (const auto &[name, rect] : coversOf(m_screen.get())) {
+            if (shown.intersects(rect))
+                hidden << name;
+        }
+        if (!QRect(map->mapTo(m_screen.get(), QPoint(0, 0)), map->size()).contains(shown))
+            hidden << QStringLiteral("out of the map");
+        QVERIFY2(hidden.isEmpty(),
+                 qPrintable(QStringLiteral("step %1: vehicle at %2,%3 under %4")
+                                .arg(step)
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(hidden.join(u", "))));
+    }
+    // It drove far enough to be followed.
+    QVERIFY(recentred >= 1);
 }
 
 void TestVEMCoursePlaybackView::bubbleOpensClearOfTheCovers_data()
