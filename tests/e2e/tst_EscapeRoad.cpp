@@ -68,6 +68,9 @@ private:
     void openWebPage();
     void openStopPeriods();
     void openAlarmOnItsMap();
+    // Opens the vehicle's statistics tab and runs the query of a menu row
+    // with its dialog's preset period.
+    void runStatisticsQuery(int row);
     void openFleetMap();
     void openFleetVehicle();
     void open(const QString &road);
@@ -138,7 +141,7 @@ void TestEscapeRoad::openWebPage()
     QCOMPARE(m_delegate->window()->focusWidget(), static_cast<QWidget *>(browser));
 }
 
-void TestEscapeRoad::openStopPeriods()
+void TestEscapeRoad::runStatisticsQuery(int row)
 {
     openVehicle();
     if (QTest::currentTestFailed())
@@ -147,24 +150,24 @@ void TestEscapeRoad::openStopPeriods()
     auto *tab = qobject_cast<VEMStatisticsManagerView *>(m_vehicle->tabScreen(5));
     QVERIFY(tab);
     QTRY_VERIFY_WITH_TIMEOUT(tab->isVisible(), patienceMs);
-    tap(tab->cellForRow(0, 2));
+    tap(tab->cellForRow(0, row));
     QVERIFY(tab->chooseTimeView());
     tap(tab->okButton());
+}
+
+void TestEscapeRoad::openStopPeriods()
+{
+    runStatisticsQuery(2);
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMStopRuningView *>(topScreen()), patienceMs);
 }
 
 void TestEscapeRoad::openAlarmOnItsMap()
 {
-    openVehicle();
+    runStatisticsQuery(0);
     if (QTest::currentTestFailed())
         return;
-    tap(m_vehicle->tabBar()->button(5));
-    auto *tab = qobject_cast<VEMStatisticsManagerView *>(m_vehicle->tabScreen(5));
-    QVERIFY(tab);
-    QTRY_VERIFY_WITH_TIMEOUT(tab->isVisible(), patienceMs);
-    tap(tab->cellForRow(0, 0));
-    QVERIFY(tab->chooseTimeView());
-    tap(tab->okButton());
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMAlarmInfoView *>(topScreen()), patienceMs);
     auto *types = qobject_cast<VEMAlarmInfoView *>(topScreen());
     int tag = 1;

@@ -132,6 +132,9 @@ private Q_SLOTS:
 
 private:
     void makeScreen();
+    // A new screen on a window of that size, in the place the vehicle's
+    // screen gives its tabs: under the navigation bar, above the tab strip.
+    void makeScreenOn(const QSize &window);
     void download(const QJsonArray &rows);
     void settle();
     QString lastToast() const;
@@ -201,6 +204,13 @@ void TestVEMCoursePlaybackView::makeScreen()
     m_screen->show();
     m_screen->viewWillAppear(false);
     m_screen->viewDidAppear(false);
+}
+
+void TestVEMCoursePlaybackView::makeScreenOn(const QSize &window)
+{
+    ScreenMetrics::setScreenSize(window);
+    makeScreen();
+    m_screen->resize(320, window.height() - 44 - 52);
 }
 
 void TestVEMCoursePlaybackView::settle()
@@ -714,11 +724,7 @@ void TestVEMCoursePlaybackView::everyControlInReachOnBothScreens_data()
 void TestVEMCoursePlaybackView::everyControlInReachOnBothScreens()
 {
     QFETCH(QSize, screen);
-    ScreenMetrics::setScreenSize(screen);
-    makeScreen();
-    // The content area of the vehicle's screen, under the navigation bar and
-    // above the tab strip.
-    m_screen->resize(320, screen.height() - 44 - 52);
+    makeScreenOn(screen);
     download(TrackSamples::straight(10));
     QTest::mouseClick(m_screen->leftButton(), Qt::LeftButton);
     QCOMPARE(m_screen->subView()->x(), VEMCoursePlaybackView::panelShownX);
@@ -755,9 +761,7 @@ void TestVEMCoursePlaybackView::wholeSliderInReachOnBothScreens_data()
 void TestVEMCoursePlaybackView::wholeSliderInReachOnBothScreens()
 {
     QFETCH(QSize, screen);
-    ScreenMetrics::setScreenSize(screen);
-    makeScreen();
-    m_screen->resize(320, screen.height() - 44 - 52);
+    makeScreenOn(screen);
     // Long enough that a click that only paged would stay near the start.
     const int steps = 200;
     download(TrackSamples::straight(steps, 20));
@@ -827,9 +831,7 @@ void TestVEMCoursePlaybackView::playingFollowsTheVehicleClearOfTheCovers()
     QFETCH(QSize, screen);
     QFETCH(int, north);
     QFETCH(int, east);
-    ScreenMetrics::setScreenSize(screen);
-    makeScreen();
-    m_screen->resize(320, screen.height() - 44 - 52);
+    makeScreenOn(screen);
     constexpr int steps = 80;
     QJsonArray rows;
     for (int i = 0; i < steps; ++i) {
@@ -893,9 +895,7 @@ void TestVEMCoursePlaybackView::bubbleOpensClearOfTheCovers()
     QFETCH(QSize, screen);
     QFETCH(bool, panelShown);
     QFETCH(QPointF, at);
-    ScreenMetrics::setScreenSize(screen);
-    makeScreen();
-    m_screen->resize(320, screen.height() - 44 - 52);
+    makeScreenOn(screen);
     download(TrackSamples::straight(10));
     m_clock->advance(2000);
     m_screen->pathSlider()->setValue(4);
