@@ -52,6 +52,13 @@ private Q_SLOTS:
 
     void pictureAndReportingInterval();
     void upgradeAnswerOnTheShortScreen();
+
+private:
+    // Logs the vehicle in and chooses the remote-control tab (the fourth of
+    // the bar), and waits until the tab knows the vehicle is online.
+    void openRemoteTab(const DemoVehicle &vehicle);
+
+    QPointer<VEMRemoteOperation> m_remote;
 };
 
 void TestRemoteRoad::init()
@@ -72,22 +79,28 @@ void TestRemoteRoad::cleanup()
     tearDown();
 }
 
-void TestRemoteRoad::pictureAndReportingInterval()
+void TestRemoteRoad::openRemoteTab(const DemoVehicle &vehicle)
 {
-    const DemoVehicle vehicle = m_peers->world()->vehicles().first();
-    QVERIFY(vehicle.online);
     QVERIFY(loginScreen());
     logIn(vehicle.plate, vehicle.password);
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMSingleUserMain *>(topScreen()), patienceMs);
     auto *main = qobject_cast<VEMSingleUserMain *>(topScreen());
     QTRY_VERIFY_WITH_TIMEOUT(main->hasLoggedIn(), patienceMs);
-
-    // The fourth tab of the bar is the remote-control tab.
     QTest::mouseClick(main->tabBar()->button(4), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(main->tabBar()->selectedTag(), 4, patienceMs);
-    auto *remote = qobject_cast<VEMRemoteOperation *>(main->tabScreen(4));
-    QVERIFY(remote);
-    QTRY_VERIFY_WITH_TIMEOUT(remote->isOnLine(), patienceMs);
+    m_remote = qobject_cast<VEMRemoteOperation *>(main->tabScreen(4));
+    QVERIFY(m_remote);
+    QTRY_VERIFY_WITH_TIMEOUT(m_remote->isOnLine(), patienceMs);
+}
+
+void TestRemoteRoad::pictureAndReportingInterval()
+{
+    const DemoVehicle vehicle = m_peers->world()->vehicles().first();
+    QVERIFY(vehicle.online);
+    openRemoteTab(vehicle);
+    if (QTest::currentTestFailed())
+        return;
+    VEMRemoteOperation *remote = m_remote;
     QTRY_VERIFY_WITH_TIMEOUT(remote->carInfoLabel()->text().endsWith(QStringLiteral("(在线)")), patienceMs);
 
     // A picture from camera 2 arrives, is kept and saved.
@@ -129,16 +142,10 @@ void TestRemoteRoad::pictureAndReportingInterval()
 void TestRemoteRoad::upgradeAnswerOnTheShortScreen()
 {
     const DemoVehicle vehicle = m_peers->world()->vehicles().first();
-    QVERIFY(loginScreen());
-    logIn(vehicle.plate, vehicle.password);
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMSingleUserMain *>(topScreen()), patienceMs);
-    auto *main = qobject_cast<VEMSingleUserMain *>(topScreen());
-    QTRY_VERIFY_WITH_TIMEOUT(main->hasLoggedIn(), patienceMs);
-    QTest::mouseClick(main->tabBar()->button(4), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(main->tabBar()->selectedTag(), 4, patienceMs);
-    auto *remote = qobject_cast<VEMRemoteOperation *>(main->tabScreen(4));
-    QVERIFY(remote);
-    QTRY_VERIFY_WITH_TIMEOUT(remote->isOnLine(), patienceMs);
+    openRemoteTab(vehicle);
+    if (QTest::currentTestFailed())
+        return;
+    VEMRemoteOperation *remote = m_remote;
 
     tapRow(remote, 0, 2);
     VEMAlertView *dialog = remote->alertView();

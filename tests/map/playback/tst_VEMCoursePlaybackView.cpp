@@ -67,6 +67,14 @@ void sendMouse(QWidget *widget, QEvent::Type type, const QPoint &at, Qt::MouseBu
 }
 
 // The widgets of the track tab that lie over its map, by name, in the tab's points.
+// One row per screen height, in the column "screen".
+void bothScreens()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("tall") << ScreenMetrics::tallScreen;
+    QTest::newRow("short") << ScreenMetrics::shortScreen;
+}
+
 QList<std::pair<QString, QRect>> coversOf(VEMCoursePlaybackView *screen)
 {
     const std::pair<QString, QWidget *> widgets[] = {
@@ -713,9 +721,7 @@ void TestVEMCoursePlaybackView::trackPanelSlidesOverASecond()
 
 void TestVEMCoursePlaybackView::everyControlInReachOnBothScreens_data()
 {
-    QTest::addColumn<QSize>("screen");
-    QTest::newRow("tall") << ScreenMetrics::tallScreen;
-    QTest::newRow("short") << ScreenMetrics::shortScreen;
+    bothScreens();
 }
 
 // With a track downloaded and the track panel out, what the user sees at the
@@ -750,9 +756,7 @@ void TestVEMCoursePlaybackView::everyControlInReachOnBothScreens()
 
 void TestVEMCoursePlaybackView::wholeSliderInReachOnBothScreens_data()
 {
-    QTest::addColumn<QSize>("screen");
-    QTest::newRow("tall") << ScreenMetrics::tallScreen;
-    QTest::newRow("short") << ScreenMetrics::shortScreen;
+    bothScreens();
 }
 
 // The slider lies clear of the zoom buttons and of everything else over the
