@@ -95,6 +95,20 @@ QList<std::pair<QString, QRect>> coversOf(VEMCoursePlaybackView *screen)
     }
     return covers;
 }
+// What keeps a rectangle of the screen from the user's sight: the covers it
+// reaches under, and the map's edge where it reaches past it.
+QStringList hiddenUnder(VEMCoursePlaybackView *screen, const QRect &shown)
+{
+    QStringList hidden;
+    for (const auto &[name, rect] : coversOf(screen)) {
+        if (shown.intersects(rect))
+            hidden << name;
+    }
+    MapView *map = screen->mapView();
+    if (!QRect(map->mapTo(screen, QPoint(0, 0)), map->size()).contains(shown))
+        hidden << QStringLiteral("out of the map");
+    return hidden;
+}
 } // namespace
 
 class TestVEMCoursePlaybackView : public QObject
@@ -858,13 +872,7 @@ void TestVEMCoursePlaybackView::playingFollowsTheVehicleClearOfTheCovers()
         MapAnnotationView *marker = map->viewForAnnotation(vehicle);
         QVERIFY(marker && marker->isVisible());
         const QRect shown(marker->mapTo(m_screen.get(), QPoint(0, 0)), marker->size());
-        QStringList hidden;
-        for (const auto &[name, rect] : coversOf(m_screen.get())) {
-            if (shown.intersects(rect))
-                hidden << name;
-        }
-        if (!QRect(map->mapTo(m_screen.get(), QPoint(0, 0)), map->size()).contains(shown))
-            hidden << QStringLiteral("out of the map");
+        const QStringList hidden = hiddenUnder(m_screen.get(), shown);
         QVERIFY2(hidden.isEmpty(),
                  qPrintable(QStringLiteral("step %1: vehicle at %2,%3 under %4")
                                 .arg(step)
@@ -924,13 +932,7 @@ void TestVEMCoursePlaybackView::bubbleOpensClearOfTheCovers()
     auto *bubble = qobject_cast<CalloutAnnotationView *>(map->viewForAnnotation(copy));
     QVERIFY(bubble && bubble->isVisible());
     const QRect shown(bubble->mapTo(m_screen.get(), QPoint(0, 0)), bubble->size());
-    QStringList hidden;
-    for (const auto &[name, rect] : coversOf(m_screen.get())) {
-        if (shown.intersects(rect))
-            hidden << name;
-    }
-    if (!QRect(map->mapTo(m_screen.get(), QPoint(0, 0)), map->size()).contains(shown))
-        hidden << QStringLiteral("out of the map");
+    const QStringList hidden = hiddenUnder(m_screen.get(), shown);
     QVERIFY2(
         hidden.isEmpty(),
         qPrintable(QStringLiteral("bubble at %1,%2 under %3").arg(shown.x()).arg(shown.y()).arg(hidden.join(u", "))));
