@@ -14,7 +14,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenMetrics.h"
 #include "platform/ui/Toast.h"
-#include "session/vehicle/UniformViewController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,16 +155,13 @@ QList<QWidget *> BaseMapViewController::mapCovers() const
         if (!navigation->isNavigationBarHidden())
             covers.append(navigation->navigationBar());
     }
-    // Banners lie over the map while they show: a notice over this screen,
-    // and the alarm banner of the vehicle's screen that holds it as a tab.
+    // A notice lies over the map while it shows, as do the banners of the
+    // screen that holds this one.
     if (Toast *toast = Toast::find(const_cast<BaseMapViewController *>(this)))
         covers.append(toast);
-    for (QWidget *holder = parentWidget(); holder; holder = holder->parentWidget()) {
-        if (const auto *vehicleScreen = qobject_cast<UniformViewController *>(holder)) {
-            if (AlarmBanner *banner = vehicleScreen->alarmView())
-                covers.append(banner);
-            break;
-        }
+    for (QWidget *banner : passingCovers()) {
+        if (banner)
+            covers.append(banner);
     }
     return covers;
 }
@@ -331,6 +327,11 @@ void BaseMapViewController::resizeEvent(QResizeEvent *event)
     // The map resizes with the screen.
     if (m_mapView && m_mapView->parentWidget() == this)
         m_mapView->setGeometry(rect().marginsRemoved(m_mapMargins));
+}
+
+QList<QWidget *> BaseMapViewController::passingCovers() const
+{
+    return {};
 }
 
 QString BaseMapViewController::calloutVehicleNO(const DetailAnnotation &) const

@@ -103,6 +103,9 @@ public:
 protected:
     // The plate shown in a vehicle position's bubble (none in the base).
     virtual QString calloutVehicleNO(const DetailAnnotation &annotation) const;
+    // Widgets of another screen that come and go over the map (the vehicle
+    // screen's alarm banner over its tab); none in the base.
+    virtual QList<QWidget *> passingCovers() const;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -983,6 +983,13 @@ QString VEMCoursePlaybackView::calloutVehicleNO(const DetailAnnotation &) const
     return m_carMsg.VehicleNO.toUpper();
 }
 
+QList<QWidget *> VEMCoursePlaybackView::passingCovers() const
+{
+    if (QWidget *banner = m_courseParentView ? m_courseParentView->alarmBanner() : nullptr)
+        return { banner };
+    return {};
+}
+
 bool VEMCoursePlaybackView::pickTraceMarker(const QPointF &point)
 {
     if (!m_trackOverlay || m_trackOverlay->traceMarkers().isEmpty())

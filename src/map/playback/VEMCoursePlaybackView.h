@@ -144,6 +144,7 @@ public:
 
 protected:
     QString calloutVehicleNO(const DetailAnnotation &annotation) const override;
+    QList<QWidget *> passingCovers() const override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

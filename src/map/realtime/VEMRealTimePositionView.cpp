@@ -234,6 +234,13 @@ QString VEMRealTimePositionView::calloutVehicleNO(const DetailAnnotation &) cons
     return m_carMsg.VehicleNO;
 }
 
+QList<QWidget *> VEMRealTimePositionView::passingCovers() const
+{
+    if (QWidget *banner = m_realTimeParentView ? m_realTimeParentView->alarmBanner() : nullptr)
+        return { banner };
+    return {};
+}
+
 // Appearance: the vehicle screen runs these steps as it shows and leaves the tab.
 
 void VEMRealTimePositionView::viewWillAppear(bool animated)

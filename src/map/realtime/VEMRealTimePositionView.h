@@ -188,6 +188,7 @@ Q_SIGNALS:
 
 protected:
     QString calloutVehicleNO(const DetailAnnotation &annotation) const override;
+    QList<QWidget *> passingCovers() const override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -120,6 +120,7 @@ public:
 
     // The tab screens the dispatch reaches (not owned; null: none).
     RealtimeTab *realtimeTab() const override { return m_realtimeTab; }
+    QWidget *alarmBanner() const override { return alarmView(); }
     void setRealtimeTab(RealtimeTab *tab) { m_realtimeTab = tab; }
     StatusTab *statusTab() const { return m_statusTab; }
     void setStatusTab(StatusTab *tab) { m_statusTab = tab; }

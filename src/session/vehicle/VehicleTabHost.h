@@ -43,6 +43,9 @@ public:
     // The real-time tab, for a late address (null: none).
     virtual RealtimeTab *realtimeTab() const = 0;
 
+    // The alarm banner while the host shows it over its tabs, else null.
+    virtual QWidget *alarmBanner() const { return nullptr; }
+
     // Asks the terminal for its position, then for its online state.
     virtual void sendPositionInformationQuery() = 0;
 

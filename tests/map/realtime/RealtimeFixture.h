@@ -28,6 +28,7 @@
 #include "session/vehicle/VehicleTabHost.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -110,6 +111,12 @@ inline QList<std::pair<QString, QRect>> coversOf(VEMRealTimePositionView *screen
         if (widget->isVisibleTo(screen))
             covers.append({ name, QRect(widget->mapTo(screen, QPoint(0, 0)), widget->size()) });
     }
+    // The vehicle screen's alarm banner, over the tab while it shows.
+    if (QWidget *banner = screen->realTimeParentView() ? screen->realTimeParentView()->alarmBanner() : nullptr) {
+        if (banner->isVisible())
+            covers.append({ QStringLiteral("alarm banner"),
+                            QRect(screen->mapFromGlobal(banner->mapToGlobal(QPoint(0, 0))), banner->size()) });
+    }
     return covers;
 }
 
@@ -140,6 +147,7 @@ public:
     QWidget *view = nullptr;
     QString location;
     RealtimeTab *tab = nullptr;
+    QPointer<QWidget> banner;
     int positionQueries = 0;
 
     void writeData(const QByteArray &, double, long) override { }
@@ -153,6 +161,7 @@ public:
     QString locationString() const override { return location; }
     void setLocationString(const QString &address) override { location = address; }
     RealtimeTab *realtimeTab() const override { return tab; }
+    QWidget *alarmBanner() const override { return banner; }
     void sendPositionInformationQuery() override { ++positionQueries; }
     bool beginPicture() const override { return false; }
     void setBeginPicture(bool) override { }

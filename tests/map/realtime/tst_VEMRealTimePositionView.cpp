@@ -639,27 +639,40 @@ void TestVEMRealTimePositionView::vehicleDrivesClearOfTheCovers_data()
     // Millionths of a degree per report, north and east.
     QTest::addColumn<int>("north");
     QTest::addColumn<int>("east");
+    // The vehicle screen shows an alarm banner across the middle meanwhile.
+    QTest::addColumn<bool>("banner");
     for (const bool tall : { true, false }) {
         const QByteArray name = tall ? "tall, " : "short, ";
-        QTest::newRow(name + "north into the panel") << tall << 45 << 0;
-        QTest::newRow(name + "east into the zoom buttons") << tall << 0 << 45;
-        QTest::newRow(name + "south") << tall << -45 << 0;
-        QTest::newRow(name + "west") << tall << 0 << -45;
-        QTest::newRow(name + "north-east") << tall << 35 << 35;
+        QTest::newRow(name + "north into the panel") << tall << 45 << 0 << false;
+        QTest::newRow(name + "east into the zoom buttons") << tall << 0 << 45 << false;
+        QTest::newRow(name + "south") << tall << -45 << 0 << false;
+        QTest::newRow(name + "west") << tall << 0 << -45 << false;
+        QTest::newRow(name + "north-east") << tall << 35 << 35 << false;
+        QTest::newRow(name + "south under an alarm banner") << tall << -45 << 0 << true;
+        QTest::newRow(name + "north under an alarm banner") << tall << 45 << 0 << true;
     }
 }
 
 // A vehicle that drives on and on is never drawn under the panel, its
-// button or the zoom buttons, nor past the map's edge, at any report.
+// button, the zoom buttons or the vehicle screen's alarm banner, nor past the
+// map's edge, at any report.
 void TestVEMRealTimePositionView::vehicleDrivesClearOfTheCovers()
 {
     QFETCH(bool, tall);
     QFETCH(int, north);
     QFETCH(int, east);
+    QFETCH(bool, banner);
     Fixture f;
     ScreenMetrics::setScreenSize(tall ? ScreenMetrics::tallScreen : ScreenMetrics::shortScreen);
     VEMRealTimePositionView *screen = f.open(true);
     Fixture::settle();
+    if (banner) {
+        // Where the vehicle screen puts its banner: across its middle.
+        auto *card = new QLabel(QStringLiteral("皖A12345 超速报警"), f.window.get());
+        card->setGeometry(40, f.window->height() / 2 - 25, 240, 50);
+        card->show();
+        f.host.banner = card;
+    }
     MapView *map = screen->mapView();
     Position p;
     int recentred = 0;
