@@ -11,17 +11,6 @@
 namespace {
 constexpr qint64 maxWhole = std::numeric_limits<qint64>::max() / 4;
 
-// The blanks that the loose values skip in front of a number.
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
-}
-
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
 qint64 saturatedAdd(qint64 a, qint64 b)
 {
     qint64 sum = 0;
@@ -33,43 +22,17 @@ qint64 saturatedAdd(qint64 a, qint64 b)
 
 void DecimalSum::add(const QString &text)
 {
-    int i = 0;
-    while (i < text.size() && isBlank(text.at(i)))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-')) {
-        negative = text.at(i) == u'-';
-        ++i;
+    const double value = LooseValue::doubleValue(text);
+    if (!std::isfinite(value) || std::fabs(value) >= double(maxWhole)) {
+        // Past any real total: it stays large, and never wraps round.
+        m_whole = saturatedAdd(m_whole, value < 0 ? -maxWhole : maxWhole);
+        return;
     }
-    qint64 whole = 0;
-    for (; i < text.size() && isDigit(text.at(i)); ++i)
-        whole = whole > maxWhole / 10 ? maxWhole : std::min(maxWhole, whole * 10 + (text.at(i).unicode() - u'0'));
-    qint64 fraction = 0;
-    if (i < text.size() && text.at(i) == u'.') {
-        qint64 unit = fractionUnit / 10;
-        for (++i; i < text.size() && isDigit(text.at(i)); ++i) {
-            fraction += (text.at(i).unicode() - u'0') * unit;
-            unit /= 10;
-        }
-    }
-    if (i < text.size() && (text.at(i) == u'e' || text.at(i) == u'E')) {
-        // A number with an exponent is rare enough to be taken as the double it reads as.
-        const double value = std::fabs(LooseValue::doubleValue(text));
-        if (!std::isfinite(value) || value >= double(maxWhole)) {
-            whole = maxWhole;
-            fraction = 0;
-        } else {
-            const double integral = std::trunc(value);
-            whole = qint64(integral);
-            fraction = std::min(fractionUnit - 1, qint64(std::llround((value - integral) * double(fractionUnit))));
-        }
-    }
-    if (negative) {
-        whole = -whole;
-        fraction = -fraction;
-    }
-    m_whole = saturatedAdd(m_whole, whole);
-    m_fraction += fraction;
+    const double integral = std::trunc(value);
+    m_whole = saturatedAdd(m_whole, qint64(integral));
+    // The double of "416.9" lies a hair off 0.9 after its whole part; rounded
+    // to millionths, the fraction is the one the text shows.
+    m_fraction += std::llround((value - integral) * double(fractionUnit));
     // The fraction stays within one unit of a whole, carried as it goes.
     m_whole = saturatedAdd(m_whole, m_fraction / fractionUnit);
     m_fraction %= fractionUnit;

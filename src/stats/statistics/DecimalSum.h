@@ -3,12 +3,11 @@
 #include <QString>
 #include <QtGlobal>
 
-// Adds the numbers that a list shows as texts ("416.9", "12.5") exactly as
-// written: whole parts and fractions are kept apart in integers, so a total
-// of tenths never comes out a hair below a whole number, as a sum of doubles
-// can (0.1 + 0.2 + 0.7 is 1, not 0.999...). A text is read as the loose
-// values are read: blanks skipped, a sign, the leading decimal number, and 0
-// when there is none; fraction digits past the ninth are dropped.
+// Adds the numbers that a list shows as texts ("416.9", "12.5") as written:
+// each is read as every loose number is read (LooseValue::doubleValue), and
+// its whole part and its fraction, to millionths, are kept apart in integers,
+// so a total of tenths never comes out a hair below a whole number, as a sum
+// of doubles can (0.1 + 0.2 + 0.7 is 1, not 0.999...).
 class DecimalSum
 {
 public:
@@ -17,7 +16,7 @@ public:
     qint64 integerPart() const;
 
 private:
-    static constexpr qint64 fractionUnit = 1000000000; // 1e9: nine fraction digits
+    static constexpr qint64 fractionUnit = 1000000; // millionths
     qint64 m_whole = 0;
     // In units of 1 / fractionUnit; carried into m_whole as it grows.
     qint64 m_fraction = 0;
