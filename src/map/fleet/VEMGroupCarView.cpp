@@ -499,11 +499,11 @@ void VEMGroupCarView::selectCluster(const std::shared_ptr<ClusterAnnotation> &cl
         Qt::QueuedConnection);
 }
 
-QMarginsF VEMGroupCarView::markerReach(const DetailAnnotation &marker)
+QMarginsF VEMGroupCarView::markerAndPlateReach(const DetailAnnotation &marker)
 {
     // The marker view is its image turned by the heading, centred on the
     // point, with the plate label below (as viewForAnnotation lays them out).
-    const QMarginsF image = BaseMapViewController::markerReach(marker);
+    const QMarginsF image = markerReach(marker);
     const QPointF topLeft(-image.left(), -image.top());
     QRectF reach(topLeft, QSizeF(image.left() + image.right(), image.top() + image.bottom()));
     const QString plate = marker.vehicleNO().value_or(QString());
@@ -520,7 +520,7 @@ QMarginsF VEMGroupCarView::clusterFitPadding(const QList<MapAnnotationPtr> &mark
     QMarginsF reach;
     for (const MapAnnotationPtr &annotation : markers) {
         if (const auto *marker = dynamic_cast<const DetailAnnotation *>(annotation.get())) {
-            const QMarginsF r = markerReach(*marker);
+            const QMarginsF r = markerAndPlateReach(*marker);
             reach = QMarginsF(std::max(reach.left(), r.left()), std::max(reach.top(), r.top()),
                               std::max(reach.right(), r.right()), std::max(reach.bottom(), r.bottom()));
         }

@@ -63,7 +63,7 @@ public:
     static std::shared_ptr<VEMPio> pioOfMarker(const DetailAnnotation &marker);
     // How far a vehicle's marker (its turned image and its plate) reaches
     // from its point towards each side, in points.
-    static QMarginsF markerReach(const DetailAnnotation &marker);
+    static QMarginsF markerAndPlateReach(const DetailAnnotation &marker);
     // The room a cluster tap leaves between its members' points and the
     // map's edges: what covers the map there, the markers' reach and a gap.
     QMarginsF clusterFitPadding(const QList<MapAnnotationPtr> &markers) const;
