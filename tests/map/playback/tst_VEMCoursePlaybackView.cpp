@@ -1,3 +1,4 @@
+#include "MapCovers.h"
 #include "SessionReset.h"
 #include "TestRegistry.h"
 #include "TrackSamples.h"
@@ -66,7 +67,6 @@ void sendMouse(QWidget *widget, QEvent::Type type, const QPoint &at, Qt::MouseBu
     QApplication::sendEvent(widget, &event);
 }
 
-// The widgets of the track tab that lie over its map, by name, in the tab's points.
 // One row per screen height, in the column "screen".
 void bothScreens()
 {
@@ -75,39 +75,27 @@ void bothScreens()
     QTest::newRow("short") << ScreenMetrics::shortScreen;
 }
 
-QList<std::pair<QString, QRect>> coversOf(VEMCoursePlaybackView *screen)
+// The widgets of the track tab that lie over its map, by name, in the tab's points.
+QList<MapCovers::Area> coversOf(VEMCoursePlaybackView *screen)
 {
-    const std::pair<QString, QWidget *> widgets[] = {
-        { QStringLiteral("panel"), screen->subbackground() },
-        { QStringLiteral("panel button"), screen->hidenInfoTextButton() },
-        { QStringLiteral("+ button"), screen->zoomInButton() },
-        { QStringLiteral("- button"), screen->zoomOutButton() },
-        { QStringLiteral("play button"), screen->playBtn() },
-        { QStringLiteral("stop button"), screen->pauseBtn() },
-        { QStringLiteral("slider"), screen->pathSlider() },
-        { QStringLiteral("track panel's tab"), screen->leftLable() },
-        { QStringLiteral("track panel's button"), screen->leftButton() },
-    };
-    QList<std::pair<QString, QRect>> covers;
-    for (const auto &[name, widget] : widgets) {
-        if (widget->isVisibleTo(screen))
-            covers.append({ name, QRect(widget->mapTo(screen, QPoint(0, 0)), widget->size()) });
-    }
-    return covers;
+    return MapCovers::shownOn(screen,
+                              { { QStringLiteral("panel"), screen->subbackground() },
+                                { QStringLiteral("panel button"), screen->hidenInfoTextButton() },
+                                { QStringLiteral("+ button"), screen->zoomInButton() },
+                                { QStringLiteral("- button"), screen->zoomOutButton() },
+                                { QStringLiteral("play button"), screen->playBtn() },
+                                { QStringLiteral("stop button"), screen->pauseBtn() },
+                                { QStringLiteral("slider"), screen->pathSlider() },
+                                { QStringLiteral("track panel's tab"), screen->leftLable() },
+                                { QStringLiteral("track panel's button"), screen->leftButton() } });
 }
+
 // What keeps a rectangle of the screen from the user's sight: the covers it
 // reaches under, and the map's edge where it reaches past it.
 QStringList hiddenUnder(VEMCoursePlaybackView *screen, const QRect &shown)
 {
-    QStringList hidden;
-    for (const auto &[name, rect] : coversOf(screen)) {
-        if (shown.intersects(rect))
-            hidden << name;
-    }
     MapView *map = screen->mapView();
-    if (!QRect(map->mapTo(screen, QPoint(0, 0)), map->size()).contains(shown))
-        hidden << QStringLiteral("out of the map");
-    return hidden;
+    return MapCovers::hiding(coversOf(screen), QRect(map->mapTo(screen, QPoint(0, 0)), map->size()), shown);
 }
 } // namespace
 

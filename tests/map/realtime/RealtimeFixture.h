@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MapCovers.h"
 #include "SessionReset.h"
 #include "TabDisplay.h"
 
@@ -98,19 +99,14 @@ inline MapCoordinate correctedOf(const Position &p)
 }
 
 // What lies over the tab's map, by name, in the tab's points.
-inline QList<std::pair<QString, QRect>> coversOf(VEMRealTimePositionView *screen)
+inline QList<MapCovers::Area> coversOf(VEMRealTimePositionView *screen)
 {
-    const std::pair<QString, QWidget *> widgets[] = {
-        { QStringLiteral("panel"), screen->subbackgroundView() },
-        { QStringLiteral("panel button"), screen->hidenInfoTextButton() },
-        { QStringLiteral("+ button"), screen->zoomInButton() },
-        { QStringLiteral("- button"), screen->zoomOutButton() },
-    };
-    QList<std::pair<QString, QRect>> covers;
-    for (const auto &[name, widget] : widgets) {
-        if (widget->isVisibleTo(screen))
-            covers.append({ name, QRect(widget->mapTo(screen, QPoint(0, 0)), widget->size()) });
-    }
+    QList<MapCovers::Area> covers
+        = MapCovers::shownOn(screen,
+                             { { QStringLiteral("panel"), screen->subbackgroundView() },
+                               { QStringLiteral("panel button"), screen->hidenInfoTextButton() },
+                               { QStringLiteral("+ button"), screen->zoomInButton() },
+                               { QStringLiteral("- button"), screen->zoomOutButton() } });
     // The vehicle screen's alarm banner, over the tab while it shows.
     if (QWidget *banner = screen->realTimeParentView() ? screen->realTimeParentView()->alarmBanner() : nullptr) {
         if (banner->isVisible())
@@ -124,14 +120,8 @@ inline QList<std::pair<QString, QRect>> coversOf(VEMRealTimePositionView *screen
 // map at; empty when it is in full sight.
 inline QStringList hiddenParts(VEMRealTimePositionView *screen, const QRectF &area)
 {
-    QStringList hidden;
-    for (const auto &[name, rect] : coversOf(screen)) {
-        if (area.intersects(QRectF(rect)))
-            hidden << name;
-    }
     const QRectF map(screen->mapView()->mapTo(screen, QPoint(0, 0)), screen->mapView()->size());
-    if (!map.contains(area))
-        hidden << QStringLiteral("out of the map");
+    QStringList hidden = MapCovers::hiding(coversOf(screen), map, area);
     if (!hidden.isEmpty())
         hidden << QStringLiteral("at %1,%2 %3x%4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
     return hidden;
