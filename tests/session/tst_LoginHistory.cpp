@@ -6,6 +6,7 @@
 #include "platform/AppPaths.h"
 #include "platform/SecretStore.h"
 
+#include "NumberLocale.h"
 #include "TestRegistry.h"
 
 #include <QDirIterator>
@@ -41,6 +42,8 @@ class TestLoginHistory : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
+    void readsBackUnderAnotherLocale_data();
+    void readsBackUnderAnotherLocale();
     void sixthNameDropsTheOldest();
     void savingAgainMovesTheNameToTheFront();
     void passwordsRoundTrip_data();
@@ -72,6 +75,34 @@ void TestLoginHistory::cleanup()
     Deployment::clearOverrides();
     AppPaths::setRoot(QString());
     m_root.reset();
+}
+
+void TestLoginHistory::readsBackUnderAnotherLocale_data()
+{
+    NumberLocale::addWrittenAndReadRows();
+}
+
+// The history is a file of comma-separated fields: one written on a desktop
+// whose locale puts a comma in numbers still reads back field by field.
+void TestLoginHistory::readsBackUnderAnotherLocale()
+{
+    QFETCH(int, written);
+    QFETCH(int, read);
+    {
+        const NumberLocale writing(NumberLocale::Kind(written));
+        LoginHistory::saveLoginInfo(QStringLiteral("皖A12345"), QStringLiteral("123456"), QStringLiteral("0"));
+        LoginHistory::saveLoginInfo(QStringLiteral("fleet"), QStringLiteral("p2"), QStringLiteral("1"));
+    }
+    const NumberLocale reading(NumberLocale::Kind(read));
+    SettingManager::sharedInstance().resetForTest();
+    const LoginHistory history = LoginHistory::read();
+    QCOMPARE(history.names(), (QStringList { QStringLiteral("fleet"), QStringLiteral("皖A12345") }));
+    const auto vehicle = history.entry(QStringLiteral("皖A12345"));
+    QVERIFY(vehicle);
+    QCOMPARE(vehicle->mode(), 0);
+    QCOMPARE(vehicle->address, serverA);
+    QCOMPARE(history.entry(QStringLiteral("fleet"))->mode(), 1);
+    QCOMPARE(history.password(QStringLiteral("fleet")), std::optional<QString>(QStringLiteral("p2")));
 }
 
 void TestLoginHistory::sixthNameDropsTheOldest()

@@ -3,6 +3,7 @@
 #include "common/NavigaTitleView.h"
 #include "core/terminal/ByteUtility.h"
 #include "core/terminal/TerminalFrame.h"
+#include "core/util/LooseValue.h"
 #include "core/util/NotificationCenter.h"
 #include "core/util/NotificationNames.h"
 #include "platform/SystemOpener.h"
@@ -17,6 +18,7 @@
 #include "session/more/MoreTabHost.h"
 #include "session/more/VEMVersionInformationView.h"
 
+#include "NumberLocale.h"
 #include "SessionTestSupport.h"
 #include "TestRegistry.h"
 #include "peers/FakeStoreLookup.h"
@@ -149,6 +151,8 @@ private Q_SLOTS:
     void valueTexts();
     void settingsSheetsStoreTheirKeys_data();
     void settingsSheetsStoreTheirKeys();
+    void aSpeedChosenReadsBackUnderAnotherLocale_data();
+    void aSpeedChosenReadsBackUnderAnotherLocale();
     void headerFollowsTheOnlineState();
     void bindStateIsFetchedOnAppearance_data();
     void bindStateIsFetchedOnAppearance();
@@ -430,6 +434,31 @@ void TestVEMMoreView::settingsSheetsStoreTheirKeys()
     // The choice is in the file.
     settings.resetForTest();
     QCOMPARE(settings.settingValue(key), QVariant(stored));
+}
+
+void TestVEMMoreView::aSpeedChosenReadsBackUnderAnotherLocale_data()
+{
+    NumberLocale::addWrittenAndReadRows();
+}
+
+// A playback speed chosen on a desktop whose locale writes decimals one way
+// is the same speed on one that writes them the other way.
+void TestVEMMoreView::aSpeedChosenReadsBackUnderAnotherLocale()
+{
+    QFETCH(int, written);
+    QFETCH(int, read);
+    SettingManager &settings = SettingManager::sharedInstance();
+    const QString key = QString::fromLatin1(SettingManager::kSettingCoursePlaySpeedKey);
+    {
+        const NumberLocale writing(NumberLocale::Kind(written));
+        tap(0, 1);
+        QVERIFY(ActionSheet::current() && ActionSheet::current()->press(QStringLiteral("慢")));
+        QCOMPARE(settings.settingValue(key), QVariant(QStringLiteral("0.800000")));
+    }
+    const NumberLocale reading(NumberLocale::Kind(read));
+    settings.resetForTest();
+    QCOMPARE(VEMMoreView::palySpeed2Text(settings.getCoursePlaySpeed()), QStringLiteral("慢"));
+    QCOMPARE(LooseValue::doubleValue(settings.getCoursePlaySpeed()), 0.8);
 }
 
 void TestVEMMoreView::headerFollowsTheOnlineState()

@@ -4,9 +4,10 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QLocale>
+#include <QVarLengthArray>
 
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -97,33 +98,49 @@ qint64 LooseValue::intValue(const QVariant &raw)
 
 double LooseValue::doubleValue(const QString &text)
 {
-    const int start = skipBlanks(text);
-    int i = start;
+    // The number's characters are gathered as ASCII and read by from_chars,
+    // which keeps the C locale's form (a point before the fraction) whatever
+    // the desktop's locale; strtod would follow LC_NUMERIC.
+    QVarLengthArray<char, 64> number;
+    int i = skipBlanks(text);
+    const bool negative = i < text.size() && text.at(i) == u'-';
     if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
         ++i;
+    bool wholePartZero = true;
     int digits = 0;
-    while (i < text.size() && isAsciiDigit(text.at(i)))
-        ++i, ++digits;
+    for (; i < text.size() && isAsciiDigit(text.at(i)); ++i, ++digits) {
+        wholePartZero = wholePartZero && text.at(i) == u'0';
+        number.append(char(text.at(i).unicode()));
+    }
     if (i < text.size() && text.at(i) == u'.') {
-        ++i;
-        while (i < text.size() && isAsciiDigit(text.at(i)))
-            ++i, ++digits;
+        number.append('.');
+        for (++i; i < text.size() && isAsciiDigit(text.at(i)); ++i, ++digits)
+            number.append(char(text.at(i).unicode()));
     }
     if (digits == 0)
         return 0.0;
-    int end = i;
+    // Whether a number too far from 1 to be held is tiny rather than huge.
+    bool tiny = wholePartZero;
     if (i < text.size() && (text.at(i) == u'e' || text.at(i) == u'E')) {
         int j = i + 1;
+        const bool negativeExponent = j < text.size() && text.at(j) == u'-';
         if (j < text.size() && (text.at(j) == u'+' || text.at(j) == u'-'))
             ++j;
         if (j < text.size() && isAsciiDigit(text.at(j))) {
-            while (j < text.size() && isAsciiDigit(text.at(j)))
-                ++j;
-            end = j;
+            tiny = negativeExponent;
+            number.append('e');
+            if (negativeExponent)
+                number.append('-');
+            for (; j < text.size() && isAsciiDigit(text.at(j)); ++j)
+                number.append(char(text.at(j).unicode()));
         }
     }
-    const QByteArray number = text.mid(start, end - start).toLatin1();
-    return std::strtod(number.constData(), nullptr);
+    double value = 0.0;
+    // Out of range, as strtod: infinity past the largest number, zero below
+    // the smallest.
+    if (std::from_chars(number.cbegin(), number.cend(), value).ec == std::errc::result_out_of_range)
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    return negative ? -value : value;
 }
 
 double LooseValue::doubleValue(const QVariant &raw)

@@ -26,11 +26,12 @@
 #include "stats/statistics/VEMStopRuningView.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainterPath>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 #include <algorithm>
 
@@ -196,8 +197,10 @@ QLineEdit *VEMStatisticsContentView::makeThreshold(QWidget *form, const QRect &f
     field->setFont(SystemFont::ofSize(16));
     field->setFrame(false);
     field->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: black; }"));
-    // The number pad of the phone: digits only.
-    field->setValidator(new QIntValidator(0, 999999, field));
+    // The number pad of the phone: digits only. A validator of numbers would
+    // follow the desktop's locale and take "1.000" as a thousand, which the
+    // service then reads as 1.
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), field));
     field->setInputMethodHints(Qt::ImhDigitsOnly);
     return field;
 }

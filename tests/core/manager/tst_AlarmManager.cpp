@@ -6,6 +6,7 @@
 #include "platform/AppPaths.h"
 #include "platform/VirtualClock.h"
 
+#include "NumberLocale.h"
 #include "TestRegistry.h"
 
 #include <QFile>
@@ -64,6 +65,8 @@ private Q_SLOTS:
     void secondDamagedArchiveKeepsTheFirstCopy();
     void aBurstIsWrittenOffTheCallerThreadOnce();
     void onlyDictionariesAreAlarms();
+    void readsBackUnderAnotherLocale_data();
+    void readsBackUnderAnotherLocale();
 
 private:
     AlarmManager &archive() { return AlarmManager::globalAlarmManager(); }
@@ -298,6 +301,36 @@ void TestAlarmManager::onlyDictionariesAreAlarms()
     QVERIFY(FileUtility::writePropertyList(AlarmManager::filePath(), content));
     archive().resetForTest();
     QCOMPARE(vehiclesOf(archive().allAlarms()), QStringList { QStringLiteral("A") });
+}
+
+void TestAlarmManager::readsBackUnderAnotherLocale_data()
+{
+    NumberLocale::addWrittenAndReadRows();
+}
+
+// The archive kept on one desktop reads back the same on a desktop whose
+// locale writes decimals otherwise.
+void TestAlarmManager::readsBackUnderAnotherLocale()
+{
+    QFETCH(int, written);
+    QFETCH(int, read);
+    const AlarmPtr alarm = makeAlarm(QStringLiteral("皖A12345"), QStringLiteral("超速报警"));
+    alarm->latitude = 31.8596f;
+    alarm->longitude = 117.271f;
+    alarm->speed = 62.5f;
+    {
+        const NumberLocale writing(NumberLocale::Kind(written));
+        post(alarm);
+        archive().waitForSaved();
+    }
+    const NumberLocale reading(NumberLocale::Kind(read));
+    archive().resetForTest();
+    const QList<AlarmPtr> back = archive().allAlarms();
+    QCOMPARE(back.size(), 1);
+    QCOMPARE(back.first()->latitude, 31.8596f);
+    QCOMPARE(back.first()->longitude, 117.271f);
+    QCOMPARE(back.first()->speed, 62.5f);
+    QCOMPARE(back.first()->content, QStringLiteral("超速报警"));
 }
 
 QUONDA_TEST(TestAlarmManager)

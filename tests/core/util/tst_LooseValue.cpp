@@ -1,14 +1,15 @@
 #include "core/util/LooseValue.h"
 
+#include "NumberLocale.h"
 #include "TestRegistry.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 #include <QTest>
 
-#include <clocale>
+#include <cmath>
+#include <limits>
 
 class TestLooseValue : public QObject
 {
@@ -25,7 +26,7 @@ private Q_SLOTS:
     void isNullOrEmpty_data();
     void isNullOrEmpty();
     void mapAndListValues();
-    void formatFIgnoresTheLocale();
+    void numbersIgnoreTheLocale();
 };
 
 void TestLooseValue::intValue_data()
@@ -64,6 +65,17 @@ void TestLooseValue::doubleValue_data()
     QTest::newRow("exponent") << QVariant(QStringLiteral("1.5e3x")) << 1500.0;
     QTest::newRow("dangling exponent") << QVariant(QStringLiteral("2e")) << 2.0;
     QTest::newRow("leading point") << QVariant(QStringLiteral(".5")) << 0.5;
+    QTest::newRow("trailing point") << QVariant(QStringLiteral("5.公里")) << 5.0;
+    QTest::newRow("plus sign") << QVariant(QStringLiteral("+2.25")) << 2.25;
+    QTest::newRow("negative exponent") << QVariant(QStringLiteral("-25E-1")) << -2.5;
+    QTest::newRow("longer than a short buffer")
+        << QVariant(QStringLiteral("3.") + QString(100, u'3') + QStringLiteral("e-1")) << 0.33333333333333333;
+    QTest::newRow("past the largest") << QVariant(QStringLiteral("-1e999")) << -std::numeric_limits<double>::infinity();
+    QTest::newRow("big fraction, big exponent")
+        << QVariant(QStringLiteral("0.5e999")) << std::numeric_limits<double>::infinity();
+    QTest::newRow("below the smallest") << QVariant(QStringLiteral("1e-999")) << 0.0;
+    QTest::newRow("many zeros before the digit")
+        << QVariant(QStringLiteral("0.") + QString(400, u'0') + QStringLiteral("1")) << 0.0;
     QTest::newRow("comma is not a point") << QVariant(QStringLiteral("1,5")) << 1.0;
     QTest::newRow("nothing") << QVariant(QStringLiteral("km")) << 0.0;
     QTest::newRow("number") << QVariant(31859600) << 31859600.0;
@@ -174,18 +186,19 @@ void TestLooseValue::mapAndListValues()
     QVERIFY(LooseValue::listValue(QVariant(QVariantMap())).isEmpty());
 }
 
-void TestLooseValue::formatFIgnoresTheLocale()
+// A desktop that writes decimals with a comma reads and writes the peers'
+// and the files' numbers as any other.
+void TestLooseValue::numbersIgnoreTheLocale()
 {
-    const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const char *previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    const NumberLocale comma(NumberLocale::DecimalComma);
+    QVERIFY2(NumberLocale::decimalPoint() == ',', "no decimal-comma locale here (scripts/install-deps makes one)");
     QCOMPARE(LooseValue::formatF(31.8596), QStringLiteral("31.859600"));
     QCOMPARE(LooseValue::formatF(-0.5), QStringLiteral("-0.500000"));
     QCOMPARE(LooseValue::formatF(117.271), QStringLiteral("117.271000"));
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    QLocale::setDefault(before);
+    QCOMPARE(LooseValue::doubleValue(QStringLiteral("416.9")), 416.9);
+    QCOMPARE(LooseValue::doubleValue(QStringLiteral("  -31.5km")), -31.5);
+    QCOMPARE(LooseValue::doubleValue(QStringLiteral("1,5")), 1.0);
+    QCOMPARE(LooseValue::stringValue(QVariant(0.1)), QStringLiteral("0.1"));
 }
 
 QUONDA_TEST(TestLooseValue)

@@ -8,6 +8,7 @@
 #include "stats/statistics/VEMRangeView.h"
 #include "stats/statistics/VEMStopRuningView.h"
 
+#include "NumberLocale.h"
 #include "RenderShot.h"
 #include "StatisticsFixture.h"
 #include "TestRegistry.h"
@@ -77,6 +78,8 @@ private Q_SLOTS:
     void stopOutcomes();
     void oilAndMultimediaOutcomes_data();
     void oilAndMultimediaOutcomes();
+    void thresholdsTakeDigitsOnly_data();
+    void thresholdsTakeDigitsOnly();
     void rendersOffscreen();
     void pickerLeavesTheFieldAndButtonsInSight_data();
     void pickerLeavesTheFieldAndButtonsInSight();
@@ -683,6 +686,46 @@ void TestVEMStatisticsManagerView::oilAndMultimediaOutcomes()
         QCOMPARE(view->endTime(), QStringLiteral(" 2026-03-15  10:42:59"));
         QCOMPARE(view->data().size(), 1);
     }
+}
+
+void TestVEMStatisticsManagerView::thresholdsTakeDigitsOnly_data()
+{
+    QTest::addColumn<int>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent");
+    for (const int locale : { int(NumberLocale::DecimalComma), int(NumberLocale::DecimalPoint) }) {
+        const QByteArray name = locale == NumberLocale::DecimalComma ? "comma locale, " : "point locale, ";
+        QTest::newRow(name + "a thousand with a point") << locale << QStringLiteral("1.000") << QStringLiteral("1000");
+        QTest::newRow(name + "a thousand with a comma") << locale << QStringLiteral("1,000") << QStringLiteral("1000");
+        QTest::newRow(name + "a blank between") << locale << QStringLiteral("1 000") << QStringLiteral("1000");
+        QTest::newRow(name + "wide digits and a sign") << locale << QStringLiteral("-１２3") << QStringLiteral("3");
+        QTest::newRow(name + "seven digits") << locale << QStringLiteral("1234567") << QStringLiteral("123456");
+    }
+}
+
+// The oil query's thresholds take what a phone's number pad gives, digits
+// only, whatever the desktop's locale would make of a separator.
+void TestVEMStatisticsManagerView::thresholdsTakeDigitsOnly()
+{
+    QFETCH(int, locale);
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    const NumberLocale numbers(NumberLocale::Kind(locale));
+    m_service.setResult(Dialect::Http, QStringLiteral("getFuelamountAndMileage"),
+                        QStringLiteral(R"([{"GPSTime":"2026-03-15 09:00:00","Speed":40}])"));
+    open();
+    tapRow(1, 0);
+    for (QLineEdit *field : { m_tab->textResistance(), m_tab->textSpeed() }) {
+        field->clear();
+        // Key by key as a keyboard types them, wide digits too.
+        for (const QChar c : typed)
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QCOMPARE(field->text(), sent);
+    }
+    pressOK();
+    const FakeWebService::Call call = m_service.calls().last();
+    QCOMPARE(call.argument(QStringLiteral("FuelAmount")), sent);
+    QCOMPARE(call.argument(QStringLiteral("Speed")), sent);
 }
 
 void TestVEMStatisticsManagerView::rendersOffscreen()
