@@ -457,6 +457,15 @@ void VEMRealTimePositionView::refreshWithAddress(const QString &address)
             setAddressLabel(address);
             AppMemoryData::sharedInstance().setLastAdress(address);
             m_address.insert(positionKey(m_location), address);
+            // The car's bubble shows where the car is now.
+            if (m_bubbleOnCar && m_calloutAnnotation && samePlace(m_calloutAnnotation->coordinate(), m_location)) {
+                if (const std::shared_ptr<DetailAnnotation> car = drawnCarMarker())
+                    car->setAddress(address);
+                m_calloutAnnotation->setAddress(address);
+                if (auto *bubble
+                    = qobject_cast<CalloutAnnotationView *>(mapView()->viewForAnnotation(m_calloutAnnotation)))
+                    fillCallout(bubble, *m_calloutAnnotation);
+            }
         }
         return;
     }
@@ -527,10 +536,11 @@ void VEMRealTimePositionView::drawLivePosition()
             getCurPosition();
         return;
     }
-    // A bubble someone opened is still being read: it stays while its marker
-    // does, rather than closing at every report.
+    // A bubble someone opened is still being read: it does not close at
+    // every report.
     const MapAnnotationPtr selected = mapView()->selectedAnnotations().value(0);
     const std::shared_ptr<DetailAnnotation> callout = m_calloutAnnotation;
+    const bool bubbleOnCar = m_bubbleOnCar;
     mapView()->removeAllAnnotations();
     mapView()->removeAllOverlays();
     // Only the markers touched by this frame and the one that showed the car
@@ -539,35 +549,100 @@ void VEMRealTimePositionView::drawLivePosition()
     if (m_carSlot)
         changed.append(m_carSlot);
     drawTrace(changed);
-    // The vehicle is followed before it goes under the panel, a button or a
-    // banner, not once it has left the map: it is centred again in what they
-    // leave of the map, its whole marker in sight.
-    if (m_carSlot && m_carSlot->marker) {
-        const QMarginsF reach = markerReach(*m_carSlot->marker);
+    if (callout && selected && selected != callout && !m_calloutAnnotation)
+        reopenBubble(selected, callout, bubbleOnCar);
+    keepCarInSight();
+}
+
+std::shared_ptr<DetailAnnotation> VEMRealTimePositionView::drawnCarMarker() const
+{
+    if (!m_traceLocationDatas.isEmpty())
+        return m_carSlot ? m_carSlot->marker : nullptr;
+    return std::static_pointer_cast<DetailAnnotation>(AppMemoryData::sharedInstance().lastAnnotation());
+}
+
+void VEMRealTimePositionView::reopenBubble(const MapAnnotationPtr &selected,
+                                           const std::shared_ptr<DetailAnnotation> &callout, bool onCar)
+{
+    MapAnnotationPtr marker;
+    bool markerStays = false;
+    if (onCar) {
+        // Opened on the car, it goes with the car: a bubble left behind on
+        // the place the car was would soon lie under a panel or over the car.
+        marker = drawnCarMarker();
+    } else if (mapView()->containsAnnotation(selected)) {
+        marker = selected;
+        markerStays = true;
+    } else if (const auto detail = std::dynamic_pointer_cast<DetailAnnotation>(selected)) {
+        // A place's marker is made anew when the car reports from it again:
+        // the bubble goes over to the new one, with its texts.
+        marker = m_detailAnnotations.value(positionKey(detail->coordinate()));
+    }
+    if (!marker || !mapView()->containsAnnotation(marker))
+        return;
+    if (markerStays) {
+        // The bubble is where it was: the selection finds it.
+        m_calloutAnnotation = callout;
+        mapView()->addAnnotation(callout);
+    }
+    m_keepCentre = true;
+    mapView()->selectAnnotation(marker, false);
+    m_keepCentre = false;
+}
+
+void VEMRealTimePositionView::keepCarInSight()
+{
+    const std::shared_ptr<DetailAnnotation> car = drawnCarMarker();
+    if (!car)
+        return;
+    const QMarginsF carReach = markerReach(*car);
+    const MapAnnotationPtr selected = mapView()->selectedAnnotations().value(0);
+    if (m_calloutAnnotation && m_bubbleOnCar) {
+        // The car and its bubble above it, the car first in the middle of
+        // what the covers leave.
+        const QMarginsF reach = calloutReach(m_calloutAnnotation, car.get());
         if (!liesInUncoveredPart(m_location, reach))
             bringIntoUncoveredPart(m_location, reach, true, true);
+        return;
     }
-    if (callout && selected && selected != callout && !m_calloutAnnotation) {
-        MapAnnotationPtr marker = selected;
-        const bool markerStays = mapView()->containsAnnotation(marker);
-        if (!markerStays) {
-            // A vehicle standing still has its place's marker made anew at
-            // every report: the bubble goes over to it, with its texts.
-            const auto detail = std::dynamic_pointer_cast<DetailAnnotation>(selected);
-            marker = detail ? m_detailAnnotations.value(positionKey(detail->coordinate())) : nullptr;
-            if (marker && !mapView()->containsAnnotation(marker))
-                marker.reset();
+    if (m_calloutAnnotation && selected) {
+        // A bubble on a place the car has left stays there while the map can
+        // show it and the car, the car not under it, clear of the covers;
+        // once it cannot, it closes as when the user closes it.
+        const QPointF carAt = mapView()->convertCoordinate(m_location);
+        const QPointF placeAt = mapView()->convertCoordinate(m_calloutAnnotation->coordinate());
+        const auto placeMarker = std::dynamic_pointer_cast<DetailAnnotation>(selected);
+        const QRectF car = QRectF(carAt, carAt).marginsAdded(carReach);
+        const QRectF bubble
+            = QRectF(placeAt, placeAt).marginsAdded(calloutReach(m_calloutAnnotation, placeMarker.get()));
+        const QRectF both = car.united(bubble);
+        const QRectF free = uncoveredMapRect().marginsRemoved(QMarginsF(coverGap, coverGap, coverGap, coverGap));
+        const QRectF bubbleFrame = CalloutAnnotationView::frameAroundPoint(m_calloutAnnotation).translated(placeAt);
+        if (!bubbleFrame.intersects(car) && both.width() <= free.width() && both.height() <= free.height()) {
+            const QMarginsF reach(carAt.x() - both.left(), carAt.y() - both.top(), both.right() - carAt.x(),
+                                  both.bottom() - carAt.y());
+            if (!liesInUncoveredPart(m_location, reach))
+                bringIntoUncoveredPart(m_location, reach, false, true);
+            return;
         }
-        if (marker) {
-            if (markerStays) {
-                // The bubble is where it was: the selection finds it.
-                m_calloutAnnotation = callout;
-                mapView()->addAnnotation(callout);
-            }
-            m_keepCentre = true;
-            mapView()->selectAnnotation(marker, false);
-            m_keepCentre = false;
-        }
+        mapView()->deselectAnnotation(selected, false);
+    }
+    if (!liesInUncoveredPart(m_location, carReach))
+        bringIntoUncoveredPart(m_location, carReach, true, true);
+}
+
+void VEMRealTimePositionView::keepBubbleClear()
+{
+    const MapAnnotationPtr selected = mapView() ? mapView()->selectedAnnotations().value(0) : nullptr;
+    if (!selected)
+        return;
+    if (m_calloutAnnotation) {
+        const auto marker = std::dynamic_pointer_cast<DetailAnnotation>(selected);
+        bringIntoUncoveredPart(m_calloutAnnotation->coordinate(), calloutReach(m_calloutAnnotation, marker.get()),
+                               false, true);
+    } else if (m_positionAnnotation) {
+        bringIntoUncoveredPart(m_positionAnnotation->coordinate(), calloutReach(m_positionAnnotation, nullptr), false,
+                               true);
     }
 }
 
@@ -728,13 +803,16 @@ void VEMRealTimePositionView::showTextInfoRealTime()
     QPointer<QWidget> panel = m_subbackgroundView;
     QPointer<ImageButton> button = m_hidenInfoTextButton;
     m_panelAnimation = TimedAnimation::run(
-        this, panelAnimationMs, [panel, button, panelFrom, panelTo, buttonFrom, buttonTo](qreal progress) {
+        this, panelAnimationMs,
+        [panel, button, panelFrom, panelTo, buttonFrom, buttonTo](qreal progress) {
             auto mix = [progress](int a, int b) { return a + int(std::lround((b - a) * progress)); };
             if (panel)
                 panel->move(panelFrom.x(), mix(panelFrom.y(), panelTo.y()));
             if (button)
                 button->move(buttonFrom.x(), mix(buttonFrom.y(), buttonTo.y()));
-        });
+        },
+        // A panel let down over an open bubble moves the map for it.
+        [this] { keepBubbleClear(); });
 }
 
 void VEMRealTimePositionView::hiddenSubView()
@@ -892,6 +970,7 @@ void VEMRealTimePositionView::selectDetail(const std::shared_ptr<DetailAnnotatio
     // A bubble is selected when it is tapped: it is its own callout already.
     if (marker->isForDetail())
         return;
+    m_bubbleOnCar = !isTrackingMode() && marker == drawnCarMarker();
     const MapCoordinate at = marker->coordinate();
     const auto cached = m_address.constFind(positionKey(at));
     if (cached != m_address.constEnd())
@@ -957,6 +1036,7 @@ void VEMRealTimePositionView::didDeselectAnnotationView(MapView *, MapAnnotation
     if (!view)
         return;
     if (std::dynamic_pointer_cast<DetailAnnotation>(view->annotation())) {
+        m_bubbleOnCar = false;
         if (const std::shared_ptr<DetailAnnotation> callout = std::exchange(m_calloutAnnotation, {}))
             mapView()->removeAnnotation(callout);
     } else if (std::dynamic_pointer_cast<PositionAnnotation>(view->annotation())) {

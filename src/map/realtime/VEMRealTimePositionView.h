@@ -202,6 +202,17 @@ private:
     // Live positions.
     void parseSockData(const QString &address);
     void drawLivePosition();
+    // The marker that shows the car now, in trace mode: the trace's last
+    // point's, or with no trace yet the last position's.
+    std::shared_ptr<DetailAnnotation> drawnCarMarker() const;
+    // After a report has redrawn the map: a bubble open before it opens
+    // again, on the car when it was on the car, else on its own point.
+    void reopenBubble(const MapAnnotationPtr &selected, const std::shared_ptr<DetailAnnotation> &callout, bool onCar);
+    // Keeps the car, and a bubble open with it, where nothing covers them.
+    void keepCarInSight();
+    // Moves the map just enough for an open bubble and its marker to lie
+    // clear of the covers.
+    void keepBubbleClear();
 
     // The trace. What is worked out from a position is kept once per
     // position key, in a slot shared by the trace points that print alike:
@@ -295,6 +306,9 @@ private:
 
     // A bubble kept open across a report: its selection leaves the map where it is.
     bool m_keepCentre = false;
+    // The open bubble was opened on the car: it goes with the car, with the
+    // newest report's texts.
+    bool m_bubbleOnCar = false;
 
     bool m_isPosition = false;
     bool m_isPositionClick = false;

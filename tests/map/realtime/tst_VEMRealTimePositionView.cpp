@@ -100,8 +100,10 @@ private Q_SLOTS:
     void manyMarkersAreDrawnByTheMap();
     void placeVisitedAgain_data();
     void placeVisitedAgain();
-    void bubbleStaysOpenWhileItsMarkerStays_data();
-    void bubbleStaysOpenWhileItsMarkerStays();
+    void aBubbleOnTheCarGoesWithIt_data();
+    void aBubbleOnTheCarGoesWithIt();
+    void aBubbleOnAPlaceLeftBehindStaysWhileBothFit_data();
+    void aBubbleOnAPlaceLeftBehindStaysWhileBothFit();
     void speedAndCarImage_data();
     void speedAndCarImage();
     void timeLabel_data();
@@ -463,50 +465,165 @@ void TestVEMRealTimePositionView::placeVisitedAgain()
     QCOMPARE(line->size(), 3);
 }
 
-void TestVEMRealTimePositionView::bubbleStaysOpenWhileItsMarkerStays_data()
+void TestVEMRealTimePositionView::aBubbleOnTheCarGoesWithIt_data()
 {
-    // How far the vehicle goes south, in millionths of a degree.
-    QTest::addColumn<int>("south");
-    QTest::newRow("the vehicle moves on") << 30;
-    QTest::newRow("the vehicle leaves the view") << 3000;
-    // The place's marker is made anew: the bubble goes over to the new one.
-    QTest::newRow("the vehicle stands still") << 0;
+    QTest::addColumn<bool>("tall");
+    // Millionths of a degree per report (5 s), north and east: 150 is some
+    // 17 m, 700 a car at 55 km/h.
+    QTest::addColumn<int>("north");
+    QTest::addColumn<int>("east");
+    for (const bool tall : { true, false }) {
+        const QByteArray name = tall ? "tall, " : "short, ";
+        QTest::newRow(name + "north") << tall << 150 << 0;
+        QTest::newRow(name + "north, fast") << tall << 700 << 0;
+        QTest::newRow(name + "south") << tall << -150 << 0;
+        QTest::newRow(name + "south, fast") << tall << -700 << 0;
+        QTest::newRow(name + "east into the zoom buttons") << tall << 0 << 300;
+        QTest::newRow(name + "west") << tall << 0 << -300;
+        QTest::newRow(name + "north-east") << tall << 400 << 400;
+        // The place's marker is made anew at every report: the bubble goes
+        // over to the new one, with its texts.
+        QTest::newRow(name + "standing still") << tall << 0 << 0;
+    }
 }
 
-void TestVEMRealTimePositionView::bubbleStaysOpenWhileItsMarkerStays()
+// A bubble opened by a click on the car stays open for two minutes of
+// reports, always over the car with the newest report's texts, and neither
+// it nor the car is ever hidden by a cover, by the map's edge or by each
+// other once the map has moved.
+void TestVEMRealTimePositionView::aBubbleOnTheCarGoesWithIt()
 {
-    QFETCH(int, south);
+    QFETCH(bool, tall);
+    QFETCH(int, north);
+    QFETCH(int, east);
     Fixture f;
+    ScreenMetrics::setScreenSize(tall ? ScreenMetrics::tallScreen : ScreenMetrics::shortScreen);
     VEMRealTimePositionView *screen = f.open(true);
     Fixture::settle();
     MapView *map = screen->mapView();
-    Position here;
-    f.hand(positionFrame(here), QStringLiteral("长江西路100号"));
-    const auto marker = screen->detailAnnotations().value(keyOf(here));
-    map->selectAnnotation(marker);
+    Position p;
+    f.hand(positionFrame(p), QStringLiteral("长江西路100号"));
+    QTest::mouseClick(map, Qt::LeftButton, {}, map->convertCoordinate(screen->location()).toPoint());
+    f.clock.advance(MapView::animationMs);
+    QVERIFY(screen->calloutAnnotation());
+
+    int moved = 0;
+    for (int report = 1; report <= 24; ++report) {
+        p.latitude = quint32(qint64(p.latitude) + north);
+        p.longitude = quint32(qint64(p.longitude) + east);
+        p.time = p.time.addSecs(5);
+        p.speedTenths = quint16(300 + report % 10);
+        const MapPoint centre = map->centerMapPoint();
+        f.hand(positionFrame(p), QStringLiteral("长江西路100号"));
+        f.clock.advance(MapView::animationMs);
+        moved += map->centerMapPoint() == centre ? 0 : 1;
+        const QString at = QStringLiteral("report %1: ").arg(report);
+
+        const auto car = screen->detailAnnotations().value(keyOf(p));
+        QVERIFY(car);
+        QCOMPARE(map->selectedAnnotations(), QList<MapAnnotationPtr> { car });
+        const auto open = screen->calloutAnnotation();
+        QVERIFY2(open && map->containsAnnotation(open), qPrintable(at + QStringLiteral("the bubble closed")));
+        QVERIFY(samePlaceAs(open->coordinate(), screen->location()));
+        QCOMPARE(open->GPSTime(), car->GPSTime());
+        CalloutAnnotationView *bubble = bubbleOf(screen, open);
+        QVERIFY(bubble && bubble->isVisible());
+        QCOMPARE(bubble->busInfoView()->speedLabel()->text(), QStringLiteral("速度:30 公里/小时"));
+        QCOMPARE(bubble->busInfoView()->GPSTimeLabel()->text(),
+                 QStringLiteral("卫星时间:") + p.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        QCOMPARE(bubble->busInfoView()->addressLabel()->text(), QStringLiteral("地址:长江西路100号"));
+
+        const QRect shown(bubble->mapTo(screen, QPoint(0, 0)), bubble->size());
+        QVERIFY2(hiddenParts(screen, shown).isEmpty(),
+                 qPrintable(at + QStringLiteral("bubble ") + hiddenParts(screen, shown).join(u", ")));
+        QVERIFY2(hiddenParts(screen, carArea(screen)).isEmpty(),
+                 qPrintable(at + QStringLiteral("car ") + hiddenParts(screen, carArea(screen)).join(u", ")));
+        QVERIFY2(!shown.intersects(carArea(screen).toAlignedRect()), qPrintable(at + QStringLiteral("car under it")));
+        // The bubble points at the car.
+        const QPointF carAt = map->convertCoordinate(screen->location(), screen);
+        QVERIFY(std::abs(QRectF(shown).center().x() - carAt.x()) <= 1 && shown.bottom() < carAt.y());
+    }
+    // The drives were long enough to need the map to follow, bubble and all.
+    QCOMPARE(moved > 0, north != 0 || east != 0);
+    ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen);
+}
+
+void TestVEMRealTimePositionView::aBubbleOnAPlaceLeftBehindStaysWhileBothFit_data()
+{
+    QTest::addColumn<bool>("tall");
+    QTest::addColumn<int>("north");
+    // How many reports the car has driven on from the place when its marker
+    // is clicked.
+    QTest::addColumn<int>("behind");
+    // Whether the bubble must close at the next report: the car drives under it.
+    QTest::addColumn<bool>("closesAtOnce");
+    for (const bool tall : { true, false }) {
+        const QByteArray name = tall ? "tall, " : "short, ";
+        QTest::newRow(name + "driving north, far ahead") << tall << 150 << 5 << false;
+        QTest::newRow(name + "driving south") << tall << -150 << 1 << false;
+        QTest::newRow(name + "driving north, just ahead, under it") << tall << 150 << 1 << true;
+    }
+}
+
+// A bubble opened on a place the car has left stays on that place while the
+// map can show it and the car clear of the covers and of each other; once it
+// cannot, it closes, and the map follows the car alone.
+void TestVEMRealTimePositionView::aBubbleOnAPlaceLeftBehindStaysWhileBothFit()
+{
+    QFETCH(bool, tall);
+    QFETCH(int, north);
+    QFETCH(int, behind);
+    QFETCH(bool, closesAtOnce);
+    Fixture f;
+    ScreenMetrics::setScreenSize(tall ? ScreenMetrics::tallScreen : ScreenMetrics::shortScreen);
+    VEMRealTimePositionView *screen = f.open(true);
+    Fixture::settle();
+    MapView *map = screen->mapView();
+    const Position place;
+    Position p = place;
+    const auto drive = [&] {
+        p.latitude = quint32(qint64(p.latitude) + north);
+        p.time = p.time.addSecs(5);
+        f.hand(positionFrame(p), QStringLiteral("长江西路200号"));
+        f.clock.advance(MapView::animationMs);
+    };
+    f.hand(positionFrame(p), QStringLiteral("长江西路100号"));
+    for (int report = 0; report < behind; ++report)
+        drive();
+    const auto placeMarker = screen->detailAnnotations().value(keyOf(place));
+    QCOMPARE(imageOf(placeMarker), QStringLiteral("location_marker.png"));
+    // The user finds the place on the map first.
+    moveMapSoThat(screen, placeMarker->coordinate(), QPointF(160, tall ? 400 : 320));
+    QTest::mouseClick(map, Qt::LeftButton, {}, map->convertCoordinate(placeMarker->coordinate()).toPoint());
     f.clock.advance(MapView::animationMs);
     const auto copy = screen->calloutAnnotation();
-    QVERIFY(copy && map->containsAnnotation(copy));
-    const MapCoordinate centre = map->centerCoordinate();
+    QVERIFY(copy && samePlaceAs(copy->coordinate(), correctedOf(place)));
 
-    Position next = here;
-    next.latitude -= quint32(south);
-    next.time = next.time.addSecs(5);
-    f.hand(positionFrame(next), QStringLiteral("长江西路100号"));
-    f.clock.advance(MapView::animationMs);
-    // The place's marker now: the same one unless the vehicle stood still.
-    const auto now = screen->detailAnnotations().value(keyOf(here));
-    QCOMPARE(now == marker, south != 0);
-    QCOMPARE(map->selectedAnnotations(), QList<MapAnnotationPtr> { now });
-    const auto open = screen->calloutAnnotation();
-    QVERIFY(open && map->containsAnnotation(open));
-    QCOMPARE(open == copy, south != 0);
-    QCOMPARE(open->GPSTime(), now->GPSTime());
-    CalloutAnnotationView *bubble = bubbleOf(screen, open);
-    QVERIFY(bubble && bubble->isVisible());
-    QCOMPARE(bubble->busInfoView()->addressLabel()->text(), QStringLiteral("地址:长江西路100号"));
-    // Nothing but the vehicle leaving the view moved the map.
-    QCOMPARE(near(map->centerCoordinate(), centre), south < 1000);
+    int keptFor = 0;
+    for (int report = 1; report <= 40 && screen->calloutAnnotation(); ++report) {
+        drive();
+        const QString at = QStringLiteral("report %1: ").arg(report);
+        QVERIFY2(hiddenParts(screen, carArea(screen)).isEmpty(),
+                 qPrintable(at + QStringLiteral("car ") + hiddenParts(screen, carArea(screen)).join(u", ")));
+        if (!screen->calloutAnnotation()) {
+            QVERIFY(map->selectedAnnotations().isEmpty());
+            break;
+        }
+        ++keptFor;
+        QCOMPARE(screen->calloutAnnotation(), copy);
+        CalloutAnnotationView *bubble = bubbleOf(screen, copy);
+        QVERIFY(bubble && bubble->isVisible());
+        const QRect shown(bubble->mapTo(screen, QPoint(0, 0)), bubble->size());
+        QVERIFY2(hiddenParts(screen, shown).isEmpty(),
+                 qPrintable(at + QStringLiteral("bubble ") + hiddenParts(screen, shown).join(u", ")));
+        QVERIFY2(!shown.intersects(carArea(screen).toAlignedRect()), qPrintable(at + QStringLiteral("car under it")));
+    }
+    // Read for a while unless the car drove under it, then closed once the
+    // two no longer fitted.
+    QCOMPARE(keptFor == 0, closesAtOnce);
+    QVERIFY(!screen->calloutAnnotation());
+    QVERIFY(!map->containsAnnotation(copy));
+    ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen);
 }
 
 void TestVEMRealTimePositionView::speedAndCarImage_data()
@@ -740,6 +857,15 @@ void TestVEMRealTimePositionView::bubbleOpensClearOfTheCovers()
     // The bubble points at the vehicle.
     const QPointF car = map->convertCoordinate(screen->location(), screen);
     QVERIFY(std::abs(shown.center().x() - car.x()) <= 1 && shown.bottom() < car.y());
+    if (!panelShown) {
+        // The panel let down over the bubble moves the map for it.
+        QTest::mouseClick(screen->hidenInfoTextButton(), Qt::LeftButton);
+        f.clock.advance(VEMRealTimePositionView::panelAnimationMs + MapView::animationMs + 50);
+        QCOMPARE(screen->subbackgroundView()->geometry(), VEMRealTimePositionView::panelShownFrame);
+        const QRect after(bubble->mapTo(screen, QPoint(0, 0)), bubble->size());
+        QCOMPARE(hiddenParts(screen, after), QStringList());
+        QCOMPARE(hiddenParts(screen, carArea(screen)), QStringList());
+    }
     ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen);
 }
 
@@ -751,6 +877,13 @@ void TestVEMRealTimePositionView::lateAddressRelabelsOnlyTheCurrentPosition()
     // The dispatch hands over the address of the frame before.
     f.hand(positionFrame(), QStringLiteral("上一个地址"));
     QCOMPARE(screen->currentLocationLabel()->text(), QStringLiteral("地址:上一个地址"));
+    // The car's bubble is open.
+    MapView *map = screen->mapView();
+    QTest::mouseClick(map, Qt::LeftButton, {}, map->convertCoordinate(screen->location()).toPoint());
+    f.clock.advance(MapView::animationMs);
+    const auto bubble = screen->calloutAnnotation();
+    QVERIFY(bubble);
+    QCOMPARE(bubbleOf(screen, bubble)->busInfoView()->addressLabel()->text(), QStringLiteral("地址:上一个地址"));
     const QList<MapAnnotationPtr> drawn = screen->mapView()->annotations();
     const MapCoordinate centre = screen->mapView()->centerCoordinate();
 
@@ -759,6 +892,7 @@ void TestVEMRealTimePositionView::lateAddressRelabelsOnlyTheCurrentPosition()
     QCOMPARE(screen->currentLocationLabel()->text(), QStringLiteral("地址:长江西路100号"));
     QCOMPARE(AppMemoryData::sharedInstance().lastAdress(), QStringLiteral("长江西路100号"));
     QCOMPARE(screen->addressCache().value(keyOf({})), QStringLiteral("长江西路100号"));
+    QCOMPARE(bubbleOf(screen, bubble)->busInfoView()->addressLabel()->text(), QStringLiteral("地址:长江西路100号"));
     QCOMPARE(screen->traceLocationDatas().size(), 1);
     QCOMPARE(screen->mapView()->annotations(), drawn);
     QVERIFY(near(screen->mapView()->centerCoordinate(), centre));
