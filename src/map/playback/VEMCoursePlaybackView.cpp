@@ -136,11 +136,12 @@ void VEMCoursePlaybackView::viewDidLoad()
     addCourseDataSubView();
     showOrHiddenProgressView(false);
     initDateTime();
-    // A bubble opened on the map is kept clear of these where they show: the
-    // track panel counts by its tab, which stays at the map's edge.
+    // What the map shows for the user is kept clear of these where they
+    // show: the track panel counts by its list while the list is out, and by
+    // its tab, which stays at the map's edge.
     for (QWidget *cover :
          std::initializer_list<QWidget *> { m_subbackground, m_hidenInfoTextButton, m_picker, m_playBtn, m_pauseBtn,
-                                            m_pathSlider, m_leftLable, m_leftButton })
+                                            m_pathSlider, m_tableContainer, m_leftLable, m_leftButton })
         addMapCover(cover);
 
     NotificationCenter &center = NotificationCenter::defaultCenter();
@@ -718,10 +719,31 @@ void VEMCoursePlaybackView::movePanel(double y, bool animated)
         m_subbackground->move(0, at);
         m_hidenInfoTextButton->move(m_hidenInfoTextButton->x(), at + int(panelHeight));
     };
-    if (animated && from != to)
-        TimedAnimation::run(m_subbackground, animationMs, step);
-    else
+    if (animated && from != to) {
+        TimedAnimation::run(m_subbackground, animationMs, step, [this] { keepShownClear(); });
+    } else {
         step(1);
+        keepShownClear();
+    }
+}
+
+void VEMCoursePlaybackView::keepShownClear()
+{
+    if (!mapView() || !m_player)
+        return;
+    if (m_calloutAnnotation) {
+        const auto marker = std::dynamic_pointer_cast<DetailAnnotation>(mapView()->selectedAnnotations().value(0));
+        const QMarginsF reach = calloutReach(m_calloutAnnotation, marker.get());
+        if (!liesInUncoveredPart(m_calloutAnnotation->coordinate(), reach))
+            bringIntoUncoveredPart(m_calloutAnnotation->coordinate(), reach, false, true);
+        return;
+    }
+    const std::shared_ptr<DetailAnnotation> vehicle = m_player->oldAnnotation();
+    if (!vehicle || !mapView()->containsAnnotation(vehicle))
+        return;
+    const QMarginsF reach = markerReach(*vehicle);
+    if (!liesInUncoveredPart(vehicle->coordinate(), reach))
+        bringIntoUncoveredPart(vehicle->coordinate(), reach, false, true);
 }
 
 void VEMCoursePlaybackView::showTextInfo()
@@ -773,12 +795,15 @@ void VEMCoursePlaybackView::slidePanel(int x, double tableAlpha, double panelAlp
     const double fromTable = m_tableAlpha;
     const double fromPanel = m_subViewAlpha;
     const int y = panelY();
-    m_panelAnimation = TimedAnimation::run(m_subView, panelSlideMs, [=, this](qreal p) {
-        m_subView->move(int(std::lround(fromX + (x - fromX) * p)), y);
-        m_tableAlpha = fromTable + (tableAlpha - fromTable) * p;
-        m_subViewAlpha = fromPanel + (panelAlpha - fromPanel) * p;
-        applyPanelOpacity();
-    });
+    m_panelAnimation = TimedAnimation::run(
+        m_subView, panelSlideMs,
+        [=, this](qreal p) {
+            m_subView->move(int(std::lround(fromX + (x - fromX) * p)), y);
+            m_tableAlpha = fromTable + (tableAlpha - fromTable) * p;
+            m_subViewAlpha = fromPanel + (panelAlpha - fromPanel) * p;
+            applyPanelOpacity();
+        },
+        [this] { keepShownClear(); });
 }
 
 void VEMCoursePlaybackView::showOrHidenTableView(bool fromSender)

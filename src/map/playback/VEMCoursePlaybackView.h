@@ -127,6 +127,8 @@ public:
     QWidget *subView() const { return m_subView; }
     QWidget *tableTitleView() const { return m_tableTitleView; }
     QListView *playTableView() const { return m_playTableView; }
+    // The list of steps with its title row.
+    QWidget *tableContainer() const { return m_tableContainer; }
     CoursePlayListModel *listModel() const { return m_listModel; }
     QLabel *leftLable() const { return m_leftLable; }
     ImageButton *leftButton() const { return m_leftButton; }
@@ -169,6 +171,10 @@ private:
     void paintPeriodControls(int yellowField);
     void setPlayImage(const QString &name);
     void movePanel(double y, bool animated);
+    // Once a panel or the list of steps has come out over the map, the map
+    // moves just enough for what it shows the user (an open bubble, else the
+    // vehicle) to lie clear of it.
+    void keepShownClear();
     void setPlayingControlsEnabled(bool enabled);
     void setTableAlpha(double alpha);
     void applyPanelOpacity();

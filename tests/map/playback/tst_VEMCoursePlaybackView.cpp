@@ -86,6 +86,7 @@ QList<MapCovers::Area> coversOf(VEMCoursePlaybackView *screen)
                                 { QStringLiteral("play button"), screen->playBtn() },
                                 { QStringLiteral("stop button"), screen->pauseBtn() },
                                 { QStringLiteral("slider"), screen->pathSlider() },
+                                { QStringLiteral("list of steps"), screen->tableContainer() },
                                 { QStringLiteral("track panel's tab"), screen->leftLable() },
                                 { QStringLiteral("track panel's button"), screen->leftButton() } });
 }
@@ -820,23 +821,31 @@ void TestVEMCoursePlaybackView::playingFollowsTheVehicleClearOfTheCovers_data()
     // Millionths of a degree per step, north and east.
     QTest::addColumn<int>("north");
     QTest::addColumn<int>("east");
+    // The list of steps is out while the track plays.
+    QTest::addColumn<bool>("list");
     for (const QSize size : { ScreenMetrics::tallScreen, ScreenMetrics::shortScreen }) {
         const QByteArray name = size == ScreenMetrics::tallScreen ? "tall, " : "short, ";
-        QTest::newRow(name + "south into the controls") << size << -300 << 0;
-        QTest::newRow(name + "north") << size << 300 << 0;
-        QTest::newRow(name + "east into the zoom buttons") << size << 0 << 300;
-        QTest::newRow(name + "west into the track panel's tab") << size << 0 << -300;
-        QTest::newRow(name + "south-east") << size << -250 << 250;
+        QTest::newRow(name + "south into the controls") << size << -300 << 0 << false;
+        QTest::newRow(name + "north") << size << 300 << 0 << false;
+        QTest::newRow(name + "east into the zoom buttons") << size << 0 << 300 << false;
+        QTest::newRow(name + "west into the track panel's tab") << size << 0 << -300 << false;
+        QTest::newRow(name + "south-east") << size << -250 << 250 << false;
+        QTest::newRow(name + "list out, south into it") << size << -300 << 0 << true;
+        QTest::newRow(name + "list out, west into it") << size << 0 << -300 << true;
+        QTest::newRow(name + "list out, north") << size << 300 << 0 << true;
+        QTest::newRow(name + "list out, south-west") << size << -250 << -250 << true;
     }
 }
 
 // While the track plays, the vehicle is never drawn under the controls, the
-// zoom buttons or the track panel's tab, nor past the map's edge.
+// zoom buttons, the track panel's tab or its list of steps, nor past the
+// map's edge.
 void TestVEMCoursePlaybackView::playingFollowsTheVehicleClearOfTheCovers()
 {
     QFETCH(QSize, screen);
     QFETCH(int, north);
     QFETCH(int, east);
+    QFETCH(bool, list);
     makeScreenOn(screen);
     constexpr int steps = 80;
     QJsonArray rows;
@@ -846,28 +855,40 @@ void TestVEMCoursePlaybackView::playingFollowsTheVehicleClearOfTheCovers()
     }
     download(rows);
     m_clock->advance(2000);
+    if (list) {
+        QTest::mouseClick(m_screen->leftButton(), Qt::LeftButton);
+        m_clock->advance(VEMCoursePlaybackView::panelSlideMs + 50);
+        QVERIFY(m_screen->tableContainer()->isVisible());
+    }
     m_screen->playButtonAction();
     QCoreApplication::processEvents();
     MapView *map = m_screen->mapView();
     int recentred = 0;
-    for (int step = 0; step < steps && m_screen->isPlaying(); ++step) {
-        const MapPoint centre = map->centerMapPoint();
-        m_clock->advance(600);
-        m_clock->advance(MapView::animationMs);
+    // Looked at whenever the map is at rest, 20 ms apart: a re-centre may
+    // pass over a cover while it moves, never stop on one.
+    MapPoint centre = map->centerMapPoint();
+    for (int ms = 0; ms < steps * 600 && m_screen->isPlaying(); ms += 20) {
+        m_clock->advance(20);
+        if (map->isAnimating())
+            continue;
         recentred += map->centerMapPoint().x != centre.x || map->centerMapPoint().y != centre.y;
+        centre = map->centerMapPoint();
+        // Before the first step the vehicle is not on the map yet.
         const auto vehicle = m_screen->player()->oldAnnotation();
-        QVERIFY(vehicle);
+        if (!vehicle)
+            continue;
         MapAnnotationView *marker = map->viewForAnnotation(vehicle);
         QVERIFY(marker && marker->isVisible());
         const QRect shown(marker->mapTo(m_screen.get(), QPoint(0, 0)), marker->size());
         const QStringList hidden = hiddenUnder(m_screen.get(), shown);
         QVERIFY2(hidden.isEmpty(),
                  qPrintable(QStringLiteral("step %1: vehicle at %2,%3 under %4")
-                                .arg(step)
+                                .arg(m_screen->player()->curPlayIndex())
                                 .arg(shown.x())
                                 .arg(shown.y())
                                 .arg(hidden.join(u", "))));
     }
+    QCOMPARE(m_screen->tableContainer()->isVisible(), list);
     // It drove far enough to be followed.
     QVERIFY(recentred >= 1);
 }
@@ -927,6 +948,18 @@ void TestVEMCoursePlaybackView::bubbleOpensClearOfTheCovers()
     // It points at the vehicle.
     const QPointF car = map->convertCoordinate(vehicle->coordinate(), m_screen.get());
     QVERIFY(std::abs(shown.center().x() - car.x()) <= 1 && shown.bottom() < car.y());
+
+    // The list of steps comes out: the map moves for the bubble. Between the
+    // period panel and the list there is no room for a whole bubble on either
+    // screen: its first line, the vehicle and time, stays in sight.
+    QTest::mouseClick(m_screen->leftButton(), Qt::LeftButton);
+    m_clock->advance(VEMCoursePlaybackView::panelSlideMs + MapView::animationMs + 50);
+    QVERIFY(m_screen->tableContainer()->isVisible());
+    QCOMPARE(m_screen->calloutAnnotation(), copy);
+    QRect withList(bubble->mapTo(m_screen.get(), QPoint(0, 0)), bubble->size());
+    if (panelShown)
+        withList.setHeight(20);
+    QCOMPARE(hiddenUnder(m_screen.get(), withList), QStringList());
 }
 
 QUONDA_TEST(TestVEMCoursePlaybackView)
