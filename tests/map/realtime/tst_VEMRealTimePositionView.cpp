@@ -75,6 +75,21 @@ QRectF carArea(VEMRealTimePositionView *screen)
     return QRectF(at - QPointF(size.width() / 2, size.height() / 2), size);
 }
 
+// What keeps an open bubble or the car from the user's sight: a cover, the
+// map's edge, or the bubble over the car. Empty when both are in full sight.
+QStringList bubbleOrCarHidden(VEMRealTimePositionView *screen, CalloutAnnotationView *bubble)
+{
+    const QRect shown(bubble->mapTo(screen, QPoint(0, 0)), bubble->size());
+    QStringList hidden;
+    if (const QStringList parts = hiddenParts(screen, shown); !parts.isEmpty())
+        hidden << QStringLiteral("bubble under ") + parts.join(u", ");
+    if (const QStringList parts = hiddenParts(screen, carArea(screen)); !parts.isEmpty())
+        hidden << QStringLiteral("car under ") + parts.join(u", ");
+    if (shown.intersects(carArea(screen).toAlignedRect()))
+        hidden << QStringLiteral("car under the bubble");
+    return hidden;
+}
+
 // Puts a coordinate at a point of the tab by moving the map.
 void moveMapSoThat(VEMRealTimePositionView *screen, const MapCoordinate &coordinate, const QPointF &at)
 {
@@ -533,13 +548,10 @@ void TestVEMRealTimePositionView::aBubbleOnTheCarGoesWithIt()
                  QStringLiteral("卫星时间:") + p.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         QCOMPARE(bubble->busInfoView()->addressLabel()->text(), QStringLiteral("地址:长江西路100号"));
 
-        const QRect shown(bubble->mapTo(screen, QPoint(0, 0)), bubble->size());
-        QVERIFY2(hiddenParts(screen, shown).isEmpty(),
-                 qPrintable(at + QStringLiteral("bubble ") + hiddenParts(screen, shown).join(u", ")));
-        QVERIFY2(hiddenParts(screen, carArea(screen)).isEmpty(),
-                 qPrintable(at + QStringLiteral("car ") + hiddenParts(screen, carArea(screen)).join(u", ")));
-        QVERIFY2(!shown.intersects(carArea(screen).toAlignedRect()), qPrintable(at + QStringLiteral("car under it")));
+        const QStringList hidden = bubbleOrCarHidden(screen, bubble);
+        QVERIFY2(hidden.isEmpty(), qPrintable(at + hidden.join(u"; ")));
         // The bubble points at the car.
+        const QRect shown(bubble->mapTo(screen, QPoint(0, 0)), bubble->size());
         const QPointF carAt = map->convertCoordinate(screen->location(), screen);
         QVERIFY(std::abs(QRectF(shown).center().x() - carAt.x()) <= 1 && shown.bottom() < carAt.y());
     }
@@ -613,10 +625,8 @@ void TestVEMRealTimePositionView::aBubbleOnAPlaceLeftBehindStaysWhileBothFit()
         QCOMPARE(screen->calloutAnnotation(), copy);
         CalloutAnnotationView *bubble = bubbleOf(screen, copy);
         QVERIFY(bubble && bubble->isVisible());
-        const QRect shown(bubble->mapTo(screen, QPoint(0, 0)), bubble->size());
-        QVERIFY2(hiddenParts(screen, shown).isEmpty(),
-                 qPrintable(at + QStringLiteral("bubble ") + hiddenParts(screen, shown).join(u", ")));
-        QVERIFY2(!shown.intersects(carArea(screen).toAlignedRect()), qPrintable(at + QStringLiteral("car under it")));
+        const QStringList hidden = bubbleOrCarHidden(screen, bubble);
+        QVERIFY2(hidden.isEmpty(), qPrintable(at + hidden.join(u"; ")));
     }
     // Read for a while unless the car drove under it, then closed once the
     // two no longer fitted.
@@ -851,10 +861,9 @@ void TestVEMRealTimePositionView::bubbleOpensClearOfTheCovers()
     QVERIFY(copy);
     CalloutAnnotationView *bubble = bubbleOf(screen, copy);
     QVERIFY(bubble && bubble->isVisible());
-    const QRect shown(bubble->mapTo(screen, QPoint(0, 0)), bubble->size());
-    QCOMPARE(hiddenParts(screen, shown), QStringList());
-    QCOMPARE(hiddenParts(screen, carArea(screen)), QStringList());
+    QCOMPARE(bubbleOrCarHidden(screen, bubble), QStringList());
     // The bubble points at the vehicle.
+    const QRect shown(bubble->mapTo(screen, QPoint(0, 0)), bubble->size());
     const QPointF car = map->convertCoordinate(screen->location(), screen);
     QVERIFY(std::abs(shown.center().x() - car.x()) <= 1 && shown.bottom() < car.y());
     if (!panelShown) {
@@ -862,9 +871,7 @@ void TestVEMRealTimePositionView::bubbleOpensClearOfTheCovers()
         QTest::mouseClick(screen->hidenInfoTextButton(), Qt::LeftButton);
         f.clock.advance(VEMRealTimePositionView::panelAnimationMs + MapView::animationMs + 50);
         QCOMPARE(screen->subbackgroundView()->geometry(), VEMRealTimePositionView::panelShownFrame);
-        const QRect after(bubble->mapTo(screen, QPoint(0, 0)), bubble->size());
-        QCOMPARE(hiddenParts(screen, after), QStringList());
-        QCOMPARE(hiddenParts(screen, carArea(screen)), QStringList());
+        QCOMPARE(bubbleOrCarHidden(screen, bubble), QStringList());
     }
     ScreenMetrics::setScreenSize(ScreenMetrics::tallScreen);
 }
