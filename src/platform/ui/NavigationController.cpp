@@ -1,6 +1,7 @@
 #include "platform/ui/NavigationController.h"
 
 #include "platform/Timer.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/DialogKeys.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/NavigationBar.h"
@@ -276,7 +277,7 @@ QAbstractButton *NavigationController::escapeBackButton() const
     const QList<Screen *> screens = viewControllers();
     if (screens.size() < 2 || screens.last()->backEndsSession())
         return nullptr;
-    if (DialogKeys::isDialogShownIn(window()))
+    if (DialogKeys::isDialogShownIn(window()) || openPicker())
         return nullptr;
     NavigationItem *item = screens.last()->navigationItem();
     QWidget *left = item->leftBarButton();
@@ -289,8 +290,17 @@ QAbstractButton *NavigationController::escapeBackButton() const
     return back;
 }
 
+DatePicker *NavigationController::openPicker() const
+{
+    if (DialogKeys::isDialogShownIn(window()))
+        return nullptr;
+    return DatePicker::dismissibleIn(topViewController());
+}
+
 bool NavigationController::escapePressed()
 {
+    if (DatePicker *picker = openPicker())
+        return picker->dismiss();
     QAbstractButton *back = escapeBackButton();
     if (!back)
         return false;
