@@ -29,6 +29,7 @@
 #include "session/login/VEMLogin.h"
 #include "session/more/MoreCell.h"
 #include "session/more/VEMMoreView.h"
+#include "session/more/VEMSettingSystemConfigView.h"
 #include "session/more/VEMVersionInformationView.h"
 #include "session/more/VEMWebView.h"
 #include "session/vehicle/VEMSingleUserMain.h"
@@ -71,6 +72,7 @@ private:
     void openFleetList();
     void openVersion();
     void openWebPage();
+    void openServerGroup();
     void openStopPeriods();
     void openAlarmOnItsMap();
     // Opens the vehicle's statistics tab and runs the query of a menu row
@@ -144,6 +146,12 @@ void TestEscapeRoad::openWebPage()
     QTextBrowser *browser = qobject_cast<VEMWebView *>(topScreen())->textBrowser();
     browser->setFocus();
     QCOMPARE(m_delegate->window()->focusWidget(), static_cast<QWidget *>(browser));
+}
+
+void TestEscapeRoad::openServerGroup()
+{
+    tap(loginScreen()->settingButton());
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMSettingSystemConfigView *>(topScreen()), patienceMs);
 }
 
 void TestEscapeRoad::runStatisticsQuery(int row)
@@ -228,6 +236,8 @@ void TestEscapeRoad::open(const QString &road)
         openVersion();
     else if (road == QLatin1String("web"))
         openWebPage();
+    else if (road == QLatin1String("server group"))
+        openServerGroup();
     else if (road == QLatin1String("stops"))
         openStopPeriods();
     else if (road == QLatin1String("alarm"))
@@ -250,6 +260,9 @@ void TestEscapeRoad::escapeOnEachScreen_data()
                               << "VEMSingleUserMain";
     QTest::newRow("the web page") << "web"
                                   << "VEMLogin";
+    // Left only by 确定 or 取消: Escape is its 取消.
+    QTest::newRow("系统设置") << "server group"
+                              << "VEMLogin";
     QTest::newRow("停运时段") << "stops"
                               << "VEMSingleUserMain";
     QTest::newRow("an alarm on its map") << "alarm"

@@ -279,9 +279,12 @@ QAbstractButton *NavigationController::escapeBackButton() const
         return nullptr;
     if (DialogKeys::isDialogShownIn(window()) || openPicker())
         return nullptr;
-    NavigationItem *item = screens.last()->navigationItem();
-    QWidget *left = item->leftBarButton();
-    auto *back = qobject_cast<QAbstractButton *>(left ? left : static_cast<QWidget *>(item->backButton()));
+    QAbstractButton *back = screens.last()->escapeButton();
+    if (!back) {
+        NavigationItem *item = screens.last()->navigationItem();
+        QWidget *left = item->leftBarButton();
+        back = qobject_cast<QAbstractButton *>(left ? left : static_cast<QWidget *>(item->backButton()));
+    }
     // Visible means on screen: a hidden bar hides its buttons too.
     if (!back || !back->isVisible() || !back->isEnabled() || back->rect().isEmpty())
         return nullptr;

@@ -28,7 +28,7 @@ class TimedAnimation;
 // key on). An open picker of the top screen is the innermost thing open and
 // goes first; otherwise the key answers as a tap on the top screen's 返回
 // would, by pressing that button, since a screen's way back may do more than
-// pop.
+// pop. A screen that only its 取消 leaves names that button for Escape.
 class NavigationController : public QWidget
 {
     Q_OBJECT
@@ -54,11 +54,12 @@ public:
     QWidget *contentArea() const { return m_content; }
 
     // The button Escape presses now: the top screen's 返回 (its left bar
-    // button, or the automatic back button) while a tap could reach it. Null
-    // on the root, on a screen whose 返回 ends the session, while a dialog
-    // with keys is up in the window (it answers the key), while a picker is
-    // open on the top screen (Escape closes it), and while 返回 is hidden,
-    // disabled or held by an overlay.
+    // button, or the automatic back button; the screen's escape button in
+    // their place) while a tap could reach it. Null on the root, on a screen
+    // whose 返回 ends the session, while a dialog with keys is up in the window
+    // (it answers the key), while a picker is open on the top screen (Escape
+    // closes it), and while the button is hidden, disabled or held by an
+    // overlay.
     QAbstractButton *escapeBackButton() const;
     // Closes the top screen's open picker, else presses escapeBackButton();
     // false when there is neither.

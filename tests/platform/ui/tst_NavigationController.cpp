@@ -336,6 +336,7 @@ void TestNavigationController::escapeAnswersAsBack_data()
     // screen pushed on that, whose own 返回 runs its way back.
     QTest::newRow("own 返回") << "" << 2 << true;
     QTest::newRow("automatic back button") << "automatic" << 2 << false;
+    QTest::newRow("a screen left only by its 取消") << "cancel only" << 2 << true;
     QTest::newRow("a text field holds the focus") << "field" << 2 << true;
     QTest::newRow("a read-only text holds the focus") << "text" << 2 << true;
     QTest::newRow("nothing holds the focus") << "no focus" << 2 << true;
@@ -371,7 +372,19 @@ void TestNavigationController::escapeAnswersAsBack()
     int pressed = 0;
     if (situation != QLatin1String("root") && situation != QLatin1String("session")) {
         auto *top = new LoggingScreen(QStringLiteral("top"), &log);
-        if (situation != QLatin1String("automatic")) {
+        if (situation == QLatin1String("cancel only")) {
+            // 返回 is a button of no size and no action; 取消 lies in the screen.
+            auto *noBack = new ImageButton(QString());
+            noBack->resize(0, 0);
+            top->navigationItem()->setLeftBarButton(noBack);
+            auto *cancel = new ImageButton(QStringLiteral("取消"), top);
+            cancel->setGeometry(170, 160, 130, 40);
+            connect(cancel, &ImageButton::clicked, top, [&pressed, top] {
+                ++pressed;
+                top->navigationController()->popViewControllerAnimated(false);
+            });
+            top->setEscapeButton(cancel);
+        } else if (situation != QLatin1String("automatic")) {
             auto *back = new ImageButton(QStringLiteral("返回   "));
             back->resize(88, 40);
             connect(back, &ImageButton::clicked, top, [&pressed, top] {
