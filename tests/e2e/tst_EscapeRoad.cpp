@@ -12,9 +12,11 @@
 #include "core/manager/MoreManager.h"
 #include "core/manager/TerminalIDManager.h"
 #include "map/fleet/VEMGroupCarView.h"
+#include "map/playback/VEMCoursePlaybackView.h"
 #include "peers/DemoPeers.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
@@ -27,6 +29,7 @@
 #include "session/login/VEMLogin.h"
 #include "session/more/MoreCell.h"
 #include "session/more/VEMMoreView.h"
+#include "session/more/VEMSettingSystemConfigView.h"
 #include "session/more/VEMVersionInformationView.h"
 #include "session/more/VEMWebView.h"
 #include "session/vehicle/VEMSingleUserMain.h"
@@ -38,6 +41,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
@@ -59,6 +63,8 @@ private Q_SLOTS:
 
     void escapeOnEachScreen_data();
     void escapeOnEachScreen();
+    void escapeClosesAnOpenPickerFirst_data();
+    void escapeClosesAnOpenPickerFirst();
 
 private:
     // Each opens its screen as a user does and leaves it on top.
@@ -66,6 +72,7 @@ private:
     void openFleetList();
     void openVersion();
     void openWebPage();
+    void openServerGroup();
     void openStopPeriods();
     void openAlarmOnItsMap();
     // Opens the vehicle's statistics tab and runs the query of a menu row
@@ -139,6 +146,12 @@ void TestEscapeRoad::openWebPage()
     QTextBrowser *browser = qobject_cast<VEMWebView *>(topScreen())->textBrowser();
     browser->setFocus();
     QCOMPARE(m_delegate->window()->focusWidget(), static_cast<QWidget *>(browser));
+}
+
+void TestEscapeRoad::openServerGroup()
+{
+    tap(loginScreen()->settingButton());
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VEMSettingSystemConfigView *>(topScreen()), patienceMs);
 }
 
 void TestEscapeRoad::runStatisticsQuery(int row)
@@ -223,6 +236,8 @@ void TestEscapeRoad::open(const QString &road)
         openVersion();
     else if (road == QLatin1String("web"))
         openWebPage();
+    else if (road == QLatin1String("server group"))
+        openServerGroup();
     else if (road == QLatin1String("stops"))
         openStopPeriods();
     else if (road == QLatin1String("alarm"))
@@ -245,6 +260,9 @@ void TestEscapeRoad::escapeOnEachScreen_data()
                               << "VEMSingleUserMain";
     QTest::newRow("the web page") << "web"
                                   << "VEMLogin";
+    // Left only by 确定 or 取消: Escape is its 取消.
+    QTest::newRow("系统设置") << "server group"
+                              << "VEMLogin";
     QTest::newRow("停运时段") << "stops"
                               << "VEMSingleUserMain";
     QTest::newRow("an alarm on its map") << "alarm"
@@ -318,6 +336,87 @@ void TestEscapeRoad::escapeOnEachScreen()
         QVERIFY(TerminalIDManager::sharedInstance().terminalID().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!m_vehicle, patienceMs);
     }
+}
+
+void TestEscapeRoad::escapeClosesAnOpenPickerFirst_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("shownAfter");
+    // A fleet vehicle's screen is a pushed one: its 返回 leaves it.
+    QTest::newRow("选择日期 on the track tab of a fleet vehicle") << "track day"
+                                                                  << "VEMGroupUserMain";
+    QTest::newRow("开始时间 on the track tab of a fleet vehicle") << "track start"
+                                                                  << "VEMGroupUserMain";
+    QTest::newRow("结束时间 on the track tab of a fleet vehicle") << "track end"
+                                                                  << "VEMGroupUserMain";
+    // The dialog goes with the second Escape; the vehicle after its login stays.
+    QTest::newRow("a time of a statistics query") << "statistics"
+                                                  << "VEMSingleUserMain";
+}
+
+// The innermost thing open answers Escape first: an open date or time picker
+// goes, and the screen or dialog it was opened on stays for the next Escape.
+void TestEscapeRoad::escapeClosesAnOpenPickerFirst()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, shownAfter);
+    std::function<bool()> pickerShown;
+    QPointer<VEMStatisticsManagerView> statistics;
+    QPointer<QLabel> edited;
+    if (field == QLatin1String("statistics")) {
+        openVehicle();
+        if (QTest::currentTestFailed())
+            return;
+        tap(m_vehicle->tabBar()->button(5));
+        statistics = qobject_cast<VEMStatisticsManagerView *>(m_vehicle->tabScreen(5));
+        QVERIFY(statistics);
+        QTRY_VERIFY_WITH_TIMEOUT(statistics->isVisible(), patienceMs);
+        tap(statistics->cellForRow(0, 0));
+        QVERIFY(statistics->chooseTimeView());
+        edited = statistics->endTime();
+        tap(edited);
+        pickerShown = [statistics] { return statistics && statistics->isDatePickerShown(); };
+    } else {
+        openFleetVehicle();
+        if (QTest::currentTestFailed())
+            return;
+        tap(m_vehicle->tabBar()->button(2));
+        auto *track = qobject_cast<VEMCoursePlaybackView *>(m_vehicle->tabScreen(2));
+        QVERIFY(track);
+        QTRY_VERIFY_WITH_TIMEOUT(track->isVisible(), patienceMs);
+        const bool day = field == QLatin1String("track day");
+        const bool start = field == QLatin1String("track start");
+        tap(day ? track->selectDateButton() : start ? track->startButton() : track->endButton());
+        edited = day ? track->selectDateLabel() : start ? track->startTiemlbl() : track->endTiemlbl();
+        pickerShown
+            = [track = QPointer<VEMCoursePlaybackView>(track)] { return track && track->picker()->isVisible(); };
+        // What is picked stays, as when the button puts the picker away.
+        track->picker()->pick(m_clock->now().addSecs(-90000));
+    }
+    QVERIFY(pickerShown());
+    const QString shownValue = edited->text();
+    const QList<Screen *> before = navigation()->viewControllers();
+
+    escape();
+    QVERIFY(!pickerShown());
+    // Whatever 返回 would start has had its time.
+    advance(1000);
+    QCOMPARE(navigation()->viewControllers(), before);
+    if (statistics)
+        QVERIFY(statistics->chooseTimeView());
+    QVERIFY(edited);
+    QCOMPARE(edited->text(), shownValue);
+
+    escape();
+    if (statistics) {
+        QVERIFY(!statistics->chooseTimeView());
+        advance(1000);
+        QCOMPARE(navigation()->viewControllers(), before);
+        QCOMPARE(topClass(), shownAfter);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(topClass(), shownAfter, patienceMs);
+    QCOMPARE(navigation()->viewControllers(), before.mid(0, before.size() - 1));
 }
 
 QUONDA_TEST(TestEscapeRoad)

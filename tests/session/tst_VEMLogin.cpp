@@ -21,6 +21,7 @@
 #include "session/login/ComboBoxView.h"
 #include "session/login/LoginHistory.h"
 #include "session/login/PageControl.h"
+#include "session/login/SelectBoxCell.h"
 
 #include "LoginFixture.h"
 #include "TestRegistry.h"
@@ -98,6 +99,34 @@ void addDialects()
     QTest::addColumn<Dialect>("dialect");
 }
 
+// The desktop without a secret service (no session bus): the store reads
+// nothing, at once and from the event loop, and keeps passwords for the run only.
+class NoSecretService
+{
+public:
+    NoSecretService()
+        : m_bus(qgetenv("DBUS_SESSION_BUS_ADDRESS"))
+        , m_runtime(qgetenv("XDG_RUNTIME_DIR"))
+    {
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("XDG_RUNTIME_DIR", m_noBus.path().toLocal8Bit());
+        SettingManager::secretStore().resetForTest(SecretStore::Backend::Keychain);
+    }
+    ~NoSecretService()
+    {
+        if (!m_bus.isEmpty())
+            qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus);
+        m_runtime.isEmpty() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", m_runtime);
+    }
+    NoSecretService(const NoSecretService &) = delete;
+    NoSecretService &operator=(const NoSecretService &) = delete;
+
+private:
+    QByteArray m_bus;
+    QByteArray m_runtime;
+    QTemporaryDir m_noBus;
+};
+
 // Both login kinds in both dialects.
 void addLoginKinds()
 {
@@ -135,6 +164,8 @@ private Q_SLOTS:
     void fleetLoginOpensTheFleet();
     void returningLogsInAgainOnlyWhenRemembered_data();
     void returningLogsInAgainOnlyWhenRemembered();
+    void returningFromTheWebPageWaitsForTheUser_data();
+    void returningFromTheWebPageWaitsForTheUser();
     void startUpLogsInFromTheNewestEntry();
     void automaticLoginWaitsForTheSecretStore();
     void pendingPushedAlarmOpensItsDetail();
@@ -594,6 +625,62 @@ void TestVEMLogin::returningLogsInAgainOnlyWhenRemembered()
     }
 }
 
+void TestVEMLogin::returningFromTheWebPageWaitsForTheUser_data()
+{
+    QTest::addColumn<QString>("filled"); // how the form came to hold a login
+    QTest::newRow("a name picked from the history") << "picked";
+    QTest::newRow("a name typed") << "name";
+    QTest::newRow("a name and a password typed") << "both";
+}
+
+// Without a secret service no password outlives its run, so the history of an
+// earlier run offers its names without one. Back from the web page, the
+// screen leaves whatever the form holds to the user: only a remembered
+// password logs in by itself.
+void TestVEMLogin::returningFromTheWebPageWaitsForTheUser()
+{
+    QFETCH(QString, filled);
+    const NoSecretService noSecrets;
+    const QString name = LoginFixture::plate.toLower();
+    LoginHistory::saveLoginInfo(name, LoginFixture::vehiclePassword, QStringLiteral("0"));
+    // The next run: the entry is on disk, its password went with the last run.
+    SettingManager::secretStore().resetForTest(SecretStore::Backend::Keychain);
+    f->show();
+    VEMLogin *login = f->login();
+    QTRY_VERIFY(SettingManager::secretStore().isReady());
+    QCoreApplication::processEvents();
+    QVERIFY(login->userNameField()->text().isEmpty());
+    QVERIFY(SettingManager::sharedInstance().shouldAutoLogin());
+
+    if (filled == QLatin1String("picked")) {
+        QTest::mouseClick(login->pulldownButton(), Qt::LeftButton);
+        QVERIFY(login->comboBox());
+        QTest::mouseClick(login->comboBox()->cells().at(0), Qt::LeftButton, {}, QPoint(40, 20));
+        QCOMPARE(login->userNameField()->text(), name);
+    } else {
+        f->type(LoginFixture::plate, filled == QLatin1String("both") ? LoginFixture::vehiclePassword : QString());
+    }
+    const QString typedName = login->userNameField()->text();
+    const QString typedPassword = login->passwordField()->text();
+
+    QTest::mouseClick(login->webButton(), Qt::LeftButton);
+    QTRY_COMPARE(f->topScreen()->objectName(), QStringLiteral("VEMWebView"));
+    ImageButton *back = f->topScreen()->navigationItem()->backButton();
+    QVERIFY(back && back->isVisible());
+    QTest::mouseClick(back, Qt::LeftButton);
+    QTRY_COMPARE(f->topScreen(), login);
+
+    QVERIFY(!ProgressOverlay::find(login));
+    QVERIFY(Background::pool().waitForDone(10000));
+    QCoreApplication::processEvents();
+    QCOMPARE(f->loginCalls(loginOperation(true)), 0);
+    QCOMPARE(f->lastAlertMessage(), QString());
+    QVERIFY(f->opened().isEmpty());
+    // The form as the user left it, for the login button.
+    QCOMPARE(login->userNameField()->text(), typedName);
+    QCOMPARE(login->passwordField()->text(), typedPassword);
+}
+
 void TestVEMLogin::startUpLogsInFromTheNewestEntry()
 {
     // A fleet login remembered against the SOAP group, while the settings
@@ -621,19 +708,8 @@ void TestVEMLogin::startUpLogsInFromTheNewestEntry()
 
 void TestVEMLogin::automaticLoginWaitsForTheSecretStore()
 {
-    // No session bus: the store finishes reading at once, from the event loop.
-    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    QTemporaryDir noBus;
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    qputenv("XDG_RUNTIME_DIR", noBus.path().toLocal8Bit());
-    auto restore = qScopeGuard([&] {
-        if (!bus.isEmpty())
-            qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
-        runtime.isEmpty() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", runtime);
-    });
+    const NoSecretService noSecrets;
     SecretStore &store = SettingManager::secretStore();
-    store.resetForTest(SecretStore::Backend::Keychain);
     LoginHistory::saveLoginInfo(QStringLiteral("京a12345"), LoginFixture::vehiclePassword, QStringLiteral("0"));
     QVERIFY(!store.isReady());
 

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void choicesAreHeldUntilOk_data();
     void choicesAreHeldUntilOk();
     void cancelWritesNothing();
+    void escapeIsCancel_data();
+    void escapeIsCancel();
     void noWorkingBackButton();
 
 private:
@@ -140,6 +142,38 @@ void TestVEMSettingSystemConfigView::cancelWritesNothing()
     QCOMPARE(storedAddress(), ::storedAddress);
     QVERIFY(!SettingManager::sharedInstance().shouldAutoLogin());
     QTRY_COMPARE(m_window->navigationController()->viewControllers().size(), 1);
+}
+
+void TestVEMSettingSystemConfigView::escapeIsCancel_data()
+{
+    QTest::addColumn<bool>("sheetOpen");
+    QTest::newRow("the screen") << false;
+    // The sheet is the innermost thing open: it goes first, the screen stays.
+    QTest::newRow("the group sheet open") << true;
+}
+
+// The screen is left only by 确定 or 取消: Escape, typed as a user types it,
+// is its 取消.
+void TestVEMSettingSystemConfigView::escapeIsCancel()
+{
+    QFETCH(bool, sheetOpen);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    NavigationController *navigation = m_window->navigationController();
+    choose(QStringLiteral("C 组"));
+    if (sheetOpen) {
+        m_screen->selectButton()->click();
+        QVERIFY(ActionSheet::current());
+        QTest::keyClick(m_window->windowHandle(), Qt::Key_Escape);
+        QVERIFY(!ActionSheet::current());
+        QCOMPARE(navigation->topViewController(), m_screen);
+        QVERIFY(SettingManager::sharedInstance().shouldAutoLogin());
+        QCOMPARE(m_screen->selectButtonLabel()->text(), QStringLiteral("C 组"));
+    }
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_Escape);
+    QCOMPARE(storedText(), QStringLiteral("部标"));
+    QCOMPARE(storedAddress(), ::storedAddress);
+    QVERIFY(!SettingManager::sharedInstance().shouldAutoLogin());
+    QTRY_COMPARE(navigation->viewControllers().size(), 1);
 }
 
 void TestVEMSettingSystemConfigView::noWorkingBackButton()

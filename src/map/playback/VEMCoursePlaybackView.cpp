@@ -225,6 +225,9 @@ void VEMCoursePlaybackView::initPopInfoView()
     m_picker->setAutoFillBackground(true);
     m_picker->hide();
     connect(m_picker, &DatePicker::valueChanged, this, &VEMCoursePlaybackView::onDateChanged);
+    // Escape puts it away as its button pressed again does: the values picked
+    // stay, where going to the background puts the period back.
+    m_picker->setDismissAction([this] { hiddenDatePicker(); });
 
     const QString plate = m_carMsg.VehicleNO.toUpper();
     m_carInfoLabel->setText(

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QSpinBox>
 
+#include <algorithm>
+
 namespace {
 QSpinBox *makeWheel(int max, const QString &suffix, QWidget *parent)
 {
@@ -86,6 +88,28 @@ void DatePicker::pick(const QDateTime &date)
         return;
     setDate(date);
     Q_EMIT valueChanged(m_value);
+}
+
+bool DatePicker::dismiss()
+{
+    if (!m_dismissAction || !isVisible())
+        return false;
+    // A copy: the action may put a new one in place or destroy the picker.
+    const std::function<void()> action = m_dismissAction;
+    action();
+    return true;
+}
+
+DatePicker *DatePicker::dismissibleIn(const QWidget *area)
+{
+    if (!area)
+        return nullptr;
+    const auto dismissible = [](DatePicker *picker) { return picker->m_dismissAction && picker->isVisible(); };
+    if (auto *picker = qobject_cast<DatePicker *>(const_cast<QWidget *>(area)); picker && dismissible(picker))
+        return picker;
+    const QList<DatePicker *> pickers = area->findChildren<DatePicker *>();
+    const auto found = std::find_if(pickers.cbegin(), pickers.cend(), dismissible);
+    return found != pickers.cend() ? *found : nullptr;
 }
 
 void DatePicker::showValue()

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include <functional>
+
 class QCalendarWidget;
 class QSpinBox;
 
@@ -10,6 +12,11 @@ class QSpinBox;
 // and minute wheels for the time), with the Chinese locale. valueChanged is
 // sent for the user's changes only, not for setDate(). Return typed in the
 // calendar is left to the dialog around the picker, as in the wheels.
+//
+// Escape: a picker that the screen has given its way of putting it away is,
+// while shown, the innermost thing open, so Escape closes it before the
+// dialog or screen around it answers the key (the dialog keys and the
+// navigation stack ask for it).
 class DatePicker : public QWidget
 {
     Q_OBJECT
@@ -27,6 +34,15 @@ public:
 
     // As if the user had picked this value (tests).
     void pick(const QDateTime &date);
+
+    // How the screen puts the picker away when the user is done with it (a tap
+    // beside it, its button again), with what that does to the value: Escape
+    // runs the same.
+    void setDismissAction(std::function<void()> action) { m_dismissAction = std::move(action); }
+    // Runs the dismissal of a shown picker; false when it is hidden or has none.
+    bool dismiss();
+    // The shown picker with a dismissal in area (area itself included), or null.
+    static DatePicker *dismissibleIn(const QWidget *area);
 
     QCalendarWidget *calendar() const { return m_calendar; }
     QSpinBox *hourWheel() const { return m_hour; }
@@ -56,4 +72,5 @@ private:
     QSpinBox *m_hour;
     QSpinBox *m_minute;
     bool m_updating = false;
+    std::function<void()> m_dismissAction;
 };

@@ -1,5 +1,7 @@
 #include "platform/ui/DialogKeys.h"
 
+#include "platform/ui/DatePicker.h"
+
 #include <QAbstractButton>
 #include <QEvent>
 #include <QKeyEvent>
@@ -121,6 +123,8 @@ bool DialogKeys::answer(int key)
     if (m_enabledWhen && !m_enabledWhen())
         return false;
     const bool escape = key == Qt::Key_Escape;
+    if (escape && dismissPicker())
+        return true;
     const Action &action = escape ? m_onEscape : m_onReturn;
     if (action) {
         action();
@@ -131,6 +135,14 @@ bool DialogKeys::answer(int key)
         return false;
     button->click();
     return true;
+}
+
+bool DialogKeys::dismissPicker()
+{
+    DatePicker *picker = DatePicker::dismissibleIn(m_dialog);
+    for (qsizetype i = 0; !picker && i < m_companions.size(); ++i)
+        picker = DatePicker::dismissibleIn(m_companions.at(i));
+    return picker && picker->dismiss();
 }
 
 bool DialogKeys::eventFilter(QObject *watched, QEvent *event)

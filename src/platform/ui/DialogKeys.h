@@ -17,7 +17,9 @@ class QWidget;
 // The keys reach the dialog as every key reaches a widget: from the widget
 // with the focus up to its parents. A child that uses Return itself (a
 // multi-line text field) keeps it. A button that is disabled or hidden is not
-// pressed by its key.
+// pressed by its key. An open picker of the dialog (in it or a companion, with
+// a dismissal of its own) is the innermost thing open: Escape puts it away,
+// and the next Escape is the dialog's.
 class DialogKeys : public QObject
 {
     Q_OBJECT
@@ -56,6 +58,7 @@ private:
     bool focusIsWithin() const;
     void giveFocusBack();
     void companionHides(QWidget *companion);
+    bool dismissPicker();
     bool answer(int key);
 
     QWidget *m_dialog;

@@ -1,6 +1,7 @@
 #include "platform/ui/NavigationController.h"
 
 #include "platform/Timer.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/DialogKeys.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/NavigationBar.h"
@@ -276,11 +277,14 @@ QAbstractButton *NavigationController::escapeBackButton() const
     const QList<Screen *> screens = viewControllers();
     if (screens.size() < 2 || screens.last()->backEndsSession())
         return nullptr;
-    if (DialogKeys::isDialogShownIn(window()))
+    if (DialogKeys::isDialogShownIn(window()) || openPicker())
         return nullptr;
-    NavigationItem *item = screens.last()->navigationItem();
-    QWidget *left = item->leftBarButton();
-    auto *back = qobject_cast<QAbstractButton *>(left ? left : static_cast<QWidget *>(item->backButton()));
+    QAbstractButton *back = screens.last()->escapeButton();
+    if (!back) {
+        NavigationItem *item = screens.last()->navigationItem();
+        QWidget *left = item->leftBarButton();
+        back = qobject_cast<QAbstractButton *>(left ? left : static_cast<QWidget *>(item->backButton()));
+    }
     // Visible means on screen: a hidden bar hides its buttons too.
     if (!back || !back->isVisible() || !back->isEnabled() || back->rect().isEmpty())
         return nullptr;
@@ -289,8 +293,17 @@ QAbstractButton *NavigationController::escapeBackButton() const
     return back;
 }
 
+DatePicker *NavigationController::openPicker() const
+{
+    if (DialogKeys::isDialogShownIn(window()))
+        return nullptr;
+    return DatePicker::dismissibleIn(topViewController());
+}
+
 bool NavigationController::escapePressed()
 {
+    if (DatePicker *picker = openPicker())
+        return picker->dismiss();
     QAbstractButton *back = escapeBackButton();
     if (!back)
         return false;

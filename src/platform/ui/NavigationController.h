@@ -7,6 +7,7 @@
 #include <functional>
 
 class QAbstractButton;
+class DatePicker;
 class NavigationBar;
 class Screen;
 class TimedAnimation;
@@ -24,8 +25,10 @@ class TimedAnimation;
 //
 // Escape: the controller hears every Escape typed in its window that nothing
 // else took (a dialog holding the keys answers first; a text field passes the
-// key on) and answers it as a tap on the top screen's 返回 would, by pressing
-// that button, since a screen's way back may do more than pop.
+// key on). An open picker of the top screen is the innermost thing open and
+// goes first; otherwise the key answers as a tap on the top screen's 返回
+// would, by pressing that button, since a screen's way back may do more than
+// pop. A screen that only its 取消 leaves names that button for Escape.
 class NavigationController : public QWidget
 {
     Q_OBJECT
@@ -51,12 +54,15 @@ public:
     QWidget *contentArea() const { return m_content; }
 
     // The button Escape presses now: the top screen's 返回 (its left bar
-    // button, or the automatic back button) while a tap could reach it. Null
-    // on the root, on a screen whose 返回 ends the session, while a dialog
-    // with keys is up in the window (it answers the key), and while 返回 is
-    // hidden, disabled or held by an overlay.
+    // button, or the automatic back button; the screen's escape button in
+    // their place) while a tap could reach it. Null on the root, on a screen
+    // whose 返回 ends the session, while a dialog with keys is up in the window
+    // (it answers the key), while a picker is open on the top screen (Escape
+    // closes it), and while the button is hidden, disabled or held by an
+    // overlay.
     QAbstractButton *escapeBackButton() const;
-    // Presses escapeBackButton(); false when there is none.
+    // Closes the top screen's open picker, else presses escapeBackButton();
+    // false when there is neither.
     bool escapePressed();
 
 Q_SIGNALS:
@@ -83,6 +89,9 @@ private:
     void runPending();
     // Listens for the keys that reach the window the controller is in.
     void watchWindow();
+    // The picker Escape closes first: one open on the top screen, unless a
+    // dialog with keys is up (it answers the key).
+    DatePicker *openPicker() const;
 
     NavigationBar *m_bar;
     QWidget *m_content;

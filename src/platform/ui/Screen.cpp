@@ -3,6 +3,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 
+#include <QAbstractButton>
+
 Screen::Screen(QWidget *parent)
     : QWidget(parent)
     , m_navigationItem(new NavigationItem(this))
@@ -24,6 +26,16 @@ QString Screen::title() const
 void Screen::setTitle(const QString &title)
 {
     m_navigationItem->setTitle(title);
+}
+
+QAbstractButton *Screen::escapeButton() const
+{
+    return m_escapeButton;
+}
+
+void Screen::setEscapeButton(QAbstractButton *button)
+{
+    m_escapeButton = button;
 }
 
 void Screen::loadViewIfNeeded()

@@ -5,6 +5,7 @@
 
 class NavigationController;
 class NavigationItem;
+class QAbstractButton;
 
 // A screen of the application (a view controller of the phone): a widget with
 // a navigation item and the appearance hooks. The navigation controller calls
@@ -32,6 +33,11 @@ public:
     bool backEndsSession() const { return m_backEndsSession; }
     void setBackEndsSession(bool ends) { m_backEndsSession = ends; }
 
+    // The button Escape presses on this screen in place of 返回: a screen
+    // that only its 取消 leaves (it has no working 返回) names that 取消.
+    QAbstractButton *escapeButton() const;
+    void setEscapeButton(QAbstractButton *button);
+
     void loadViewIfNeeded();
     bool isViewLoaded() const { return m_viewLoaded; }
 
@@ -47,4 +53,5 @@ private:
     QPointer<NavigationController> m_navigationController;
     bool m_viewLoaded = false;
     bool m_backEndsSession = false;
+    QPointer<QAbstractButton> m_escapeButton;
 };

@@ -333,8 +333,25 @@ void VEMLogin::viewDidDisappear(bool)
 
 void VEMLogin::loginAutomatically()
 {
-    if (!m_userNameField->text().isEmpty() && SettingManager::sharedInstance().shouldAutoLogin())
+    // A name typed or picked without its password (none outlives a run
+    // without a secret service) is the user's to send: sent by itself, it
+    // would fail a login nobody asked for.
+    if (!m_userNameField->text().isEmpty() && SettingManager::sharedInstance().shouldAutoLogin()
+        && formHoldsRememberedLogin())
         onLogin();
+}
+
+bool VEMLogin::formHoldsRememberedLogin() const
+{
+    const QString name = m_userNameField->text().toLower();
+    for (const QString &remembered : m_history.names()) {
+        if (remembered.toLower() != name)
+            continue;
+        const std::optional<QString> password = m_history.password(remembered);
+        if (password && *password == m_passwordField->text())
+            return true;
+    }
+    return false;
 }
 
 void VEMLogin::fillFormFromHistory()

@@ -141,6 +141,8 @@ private:
     void clearFields();
     void fillFormFromHistory();
     void loginAutomatically();
+    // Whether the form holds a login of the history with its remembered password.
+    bool formHoldsRememberedLogin() const;
     void applyMode(bool singleUser);
     void adImageArrived(const QByteArray &imageData, const QUrl &request);
     void fetchAdImage(const QString &server, const QString &name);

@@ -115,6 +115,8 @@ void VEMSettingSystemConfigView::viewDidLoad()
     noBack->setFont(SystemFont::ofSize(16));
     noBack->resize(0, 0);
     navigationItem()->setLeftBarButton(noBack);
+    // With no way back, Escape is cancel, as on a dialog.
+    setEscapeButton(m_cancelButton);
 
     resizeEvent(nullptr);
 }

@@ -424,6 +424,8 @@ void VEMStatisticsContentView::showDatePicker()
         m_datePicker = new DatePicker(pickerLayer());
         m_datePicker->setLocale(QLocale(QLocale::Chinese, QLocale::China));
         connect(m_datePicker, &DatePicker::valueChanged, this, [this](const QDateTime &) { dateChanged(); });
+        // Escape puts it away as a tap on the dialog does, the value picked kept.
+        m_datePicker->setDismissAction([this] { hiddenDatePicker(); });
     }
     // The picker outlives the dialogs: it belongs to the one shown now.
     if (m_chooseTimeView) {

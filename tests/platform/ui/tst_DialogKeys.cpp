@@ -1,6 +1,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/DatePickerSheet.h"
 #include "platform/ui/DialogKeys.h"
 #include "platform/ui/KeyWindow.h"
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void fieldThatUsesReturnKeepsIt();
     void disabledButtonIsNotPressed();
     void companionGoingAwayHandsTheKeysBack();
+    void openPickerClosesBeforeItsDialog_data();
+    void openPickerClosesBeforeItsDialog();
 
 private:
     void type(int key) { QTest::keyClick(m_window->windowHandle(), Qt::Key(key)); }
@@ -259,6 +262,71 @@ void TestDialogKeys::companionGoingAwayHandsTheKeysBack()
     type(Qt::Key_Escape);
     QCOMPARE(cancelled, 1);
     QVERIFY(beneath->text().isEmpty());
+}
+
+void TestDialogKeys::openPickerClosesBeforeItsDialog_data()
+{
+    QTest::addColumn<bool>("beside"); // a companion, not inside the dialog
+    QTest::addColumn<bool>("keysInPicker"); // the user's last click was in the calendar
+    QTest::addColumn<bool>("underAlert");
+    QTest::newRow("a picker in the dialog") << false << false << false;
+    QTest::newRow("a picker in the dialog, the keys in its calendar") << false << true << false;
+    QTest::newRow("a picker beside the dialog") << true << false << false;
+    QTest::newRow("a picker beside the dialog, the keys in its calendar") << true << true << false;
+    QTest::newRow("an alert over the dialog and its picker") << true << true << true;
+}
+
+// The innermost thing open answers Escape first: an alert, then the open
+// picker (put away by its own dismissal), then the dialog's 取消.
+void TestDialogKeys::openPickerClosesBeforeItsDialog()
+{
+    QFETCH(bool, beside);
+    QFETCH(bool, keysInPicker);
+    QFETCH(bool, underAlert);
+    auto *dialog = new QWidget(m_window.get());
+    dialog->setGeometry(0, 0, 320, beside ? 200 : 400);
+    auto *cancel = new QPushButton(QStringLiteral("取消"), dialog);
+    int cancelled = 0;
+    connect(cancel, &QPushButton::clicked, this, [&] { ++cancelled; });
+    DialogKeys *keys = DialogKeys::install(dialog, nullptr, cancel);
+    auto *picker = new DatePicker(beside ? m_window.get() : dialog);
+    picker->setMode(DatePicker::Mode::Date);
+    picker->setGeometry(0, beside ? 210 : 40, 320, 260);
+    int dismissed = 0;
+    picker->setDismissAction([&dismissed, picker] {
+        ++dismissed;
+        picker->hide();
+    });
+    if (beside)
+        keys->addCompanion(picker);
+    dialog->show();
+    picker->show();
+    QCOMPARE(m_window->focusWidget(), dialog);
+    if (keysInPicker) {
+        QWidget *days = picker->calendar()->findChild<QWidget *>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(days);
+        QTest::mouseClick(days, Qt::LeftButton, {}, days->rect().center());
+        QCOMPARE(m_window->focusWidget(), days);
+    }
+    if (underAlert) {
+        AlertPresenter::shared().show(QStringLiteral("温馨提示"), QStringLiteral("开始时间不能大于结束时间"),
+                                      { QStringLiteral("确定") });
+        type(Qt::Key_Escape);
+        QVERIFY(!AlertPresenter::shared().current());
+        QVERIFY(picker->isVisible());
+        QCOMPARE(dismissed, 0);
+    }
+
+    type(Qt::Key_Escape);
+    QCOMPARE(dismissed, 1);
+    QVERIFY(picker->isHidden());
+    QCOMPARE(cancelled, 0);
+    // The keys are the dialog's again.
+    QWidget *focus = m_window->focusWidget();
+    QVERIFY(focus == dialog || dialog->isAncestorOf(focus));
+    type(Qt::Key_Escape);
+    QCOMPARE(cancelled, 1);
+    QCOMPARE(dismissed, 1);
 }
 
 QUONDA_TEST(TestDialogKeys)

@@ -1,6 +1,7 @@
 #include "platform/Timer.h"
 #include "platform/VirtualClock.h"
 #include "platform/ui/AlertPresenter.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/DialogKeys.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/NavigationBar.h"
@@ -14,10 +15,12 @@
 #include "TestRegistry.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -87,6 +90,8 @@ private Q_SLOTS:
     void escapeAnswersAsBack_data();
     void escapeAnswersAsBack();
     void dialogAnswersEscapeFirst();
+    void openPickerAnswersEscapeFirst_data();
+    void openPickerAnswersEscapeFirst();
     void heldEscapeLeavesOneScreen();
 };
 
@@ -331,6 +336,7 @@ void TestNavigationController::escapeAnswersAsBack_data()
     // screen pushed on that, whose own 返回 runs its way back.
     QTest::newRow("own 返回") << "" << 2 << true;
     QTest::newRow("automatic back button") << "automatic" << 2 << false;
+    QTest::newRow("a screen left only by its 取消") << "cancel only" << 2 << true;
     QTest::newRow("a text field holds the focus") << "field" << 2 << true;
     QTest::newRow("a read-only text holds the focus") << "text" << 2 << true;
     QTest::newRow("nothing holds the focus") << "no focus" << 2 << true;
@@ -366,7 +372,19 @@ void TestNavigationController::escapeAnswersAsBack()
     int pressed = 0;
     if (situation != QLatin1String("root") && situation != QLatin1String("session")) {
         auto *top = new LoggingScreen(QStringLiteral("top"), &log);
-        if (situation != QLatin1String("automatic")) {
+        if (situation == QLatin1String("cancel only")) {
+            // 返回 is a button of no size and no action; 取消 lies in the screen.
+            auto *noBack = new ImageButton(QString());
+            noBack->resize(0, 0);
+            top->navigationItem()->setLeftBarButton(noBack);
+            auto *cancel = new ImageButton(QStringLiteral("取消"), top);
+            cancel->setGeometry(170, 160, 130, 40);
+            connect(cancel, &ImageButton::clicked, top, [&pressed, top] {
+                ++pressed;
+                top->navigationController()->popViewControllerAnimated(false);
+            });
+            top->setEscapeButton(cancel);
+        } else if (situation != QLatin1String("automatic")) {
             auto *back = new ImageButton(QStringLiteral("返回   "));
             back->resize(88, 40);
             connect(back, &ImageButton::clicked, top, [&pressed, top] {
@@ -443,6 +461,67 @@ void TestNavigationController::dialogAnswersEscapeFirst()
 
     QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
     QCOMPARE(nav->viewControllers().size(), 1);
+    flushDeletes();
+}
+
+void TestNavigationController::openPickerAnswersEscapeFirst_data()
+{
+    QTest::addColumn<bool>("sessionScreen");
+    QTest::addColumn<bool>("keysInPicker"); // the user's last click was in the calendar
+    QTest::addColumn<int>("screensLeft"); // after the second Escape
+    QTest::newRow("a pushed screen") << false << false << 1;
+    QTest::newRow("a pushed screen, the keys in the calendar") << false << true << 1;
+    QTest::newRow("the first screen of a session") << true << false << 2;
+    QTest::newRow("the first screen of a session, the keys in the calendar") << true << true << 2;
+}
+
+// A picker open on the top screen is the innermost thing open: Escape puts it
+// away by the screen's own means, and only the next Escape is the screen's.
+void TestNavigationController::openPickerAnswersEscapeFirst()
+{
+    QFETCH(bool, sessionScreen);
+    QFETCH(bool, keysInPicker);
+    QFETCH(int, screensLeft);
+    QStringList log;
+    PhoneWindow window(new LoggingScreen(QStringLiteral("login"), &log));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    NavigationController *nav = window.navigationController();
+    auto *top = new LoggingScreen(QStringLiteral("vehicle"), &log);
+    top->setBackEndsSession(sessionScreen);
+    nav->pushViewController(top, false);
+    // The screen's button opens its picker and puts it away again.
+    auto *opener = new QPushButton(QStringLiteral("选择日期"), top);
+    opener->setGeometry(0, 0, 80, 28);
+    opener->show();
+    auto *picker = new DatePicker(top);
+    picker->setMode(DatePicker::Mode::Date);
+    picker->setGeometry(0, 110, 320, 216);
+    picker->hide();
+    connect(opener, &QPushButton::clicked, picker, [picker] { picker->setVisible(picker->isHidden()); });
+    int dismissed = 0;
+    picker->setDismissAction([&dismissed, picker] {
+        ++dismissed;
+        picker->hide();
+    });
+    QTest::mouseClick(opener, Qt::LeftButton);
+    QVERIFY(picker->isVisible());
+    if (keysInPicker) {
+        QWidget *days = picker->calendar()->findChild<QWidget *>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(days);
+        QTest::mouseClick(days, Qt::LeftButton, {}, days->rect().center());
+        QCOMPARE(window.focusWidget(), days);
+    }
+    QVERIFY(!nav->escapeBackButton());
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    QCOMPARE(dismissed, 1);
+    QVERIFY(picker->isHidden());
+    QCOMPARE(nav->viewControllers().size(), 2);
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    QCOMPARE(dismissed, 1);
+    QCOMPARE(nav->viewControllers().size(), screensLeft);
     flushDeletes();
 }
 

@@ -88,6 +88,8 @@ private Q_SLOTS:
     void pickerShowsTheFieldAfterARefusal();
     void dialogAnswersTheKeys_data();
     void dialogAnswersTheKeys();
+    void escapeClosesThePickerBeforeTheDialog_data();
+    void escapeClosesThePickerBeforeTheDialog();
 
 private:
     void open(const QString &group = standardGroup);
@@ -933,6 +935,10 @@ void TestVEMStatisticsManagerView::dialogAnswersTheKeys()
     } else if (focus == QLatin1String("calendar of a later dialog")) {
         tap(m_tab->beginDate());
         QVERIFY(m_tab->isDatePickerShown());
+        // The picker goes first, then the dialog.
+        QTest::keyClick(m_session->window->windowHandle(), Qt::Key_Escape);
+        QVERIFY(!m_tab->isDatePickerShown());
+        QVERIFY(m_tab->chooseTimeView());
         QTest::keyClick(m_session->window->windowHandle(), Qt::Key_Escape);
         QVERIFY(!m_tab->chooseTimeView());
         tapRow(section, row);
@@ -967,6 +973,13 @@ void TestVEMStatisticsManagerView::dialogAnswersTheKeys()
     m_service.setResult(Dialect::Http, QStringLiteral("getWarn"), QStringLiteral("[]"));
     m_service.setResult(Dialect::Http, QStringLiteral("getFuelamountAndMileage"), QStringLiteral("[]"));
     AlertPresenter::shared().clearHistory();
+    if (key == Qt::Key_Escape && m_tab->isDatePickerShown()) {
+        // An open picker is the innermost thing: it takes the first Escape,
+        // and the keys stay with the dialog for the next.
+        QTest::keyClick(m_session->window->windowHandle(), Qt::Key_Escape);
+        QVERIFY(!m_tab->isDatePickerShown());
+        QVERIFY(m_tab->chooseTimeView());
+    }
     QTest::keyClick(m_session->window->windowHandle(), Qt::Key(key));
     QTRY_COMPARE(Background::pool().activeThreadCount(), 0);
     QTRY_COMPARE(int(m_service.calls().size()), requests);
@@ -978,6 +991,79 @@ void TestVEMStatisticsManagerView::dialogAnswersTheKeys()
         // The query's own answer to an empty period.
         QTRY_COMPARE(shownAlerts().size(), 1);
     }
+}
+
+void TestVEMStatisticsManagerView::escapeClosesThePickerBeforeTheDialog_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("section");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<bool>("keysInPicker"); // the user's last click was in the picker
+    const std::pair<const char *, QSize> screens[]
+        = { { "short", ScreenMetrics::shortScreen }, { "tall", ScreenMetrics::tallScreen } };
+    for (const auto &[screenName, size] : screens) {
+        QTest::addRow("%s, alarms, the day from the calendar", screenName) << size << 0 << 0 << 100 << true;
+        QTest::addRow("%s, alarms, the end time from the wheels", screenName) << size << 0 << 0 << 103 << true;
+        // The tallest form: on the short screen its picker lifts the dialog.
+        QTest::addRow("%s, oil, the begin time", screenName) << size << 1 << 0 << 101 << false;
+        QTest::addRow("%s, mileage, the end date", screenName) << size << 0 << 1 << 102 << false;
+    }
+}
+
+// Escape puts an open picker away as a tap on the dialog does: the value
+// picked stays in its field and the dialog stands where it stood; the next
+// Escape is the dialog's 取消.
+void TestVEMStatisticsManagerView::escapeClosesThePickerBeforeTheDialog()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, section);
+    QFETCH(int, row);
+    QFETCH(int, field);
+    QFETCH(bool, keysInPicker);
+    ScreenMetrics::setScreenSize(screen);
+    open();
+    tapRow(section, row);
+    QPointer<QWidget> dialog = m_tab->chooseTimeView();
+    QVERIFY(dialog);
+    const QRect home = dialog->geometry();
+    QLabel *edited = field == 100 ? m_tab->beginDate()
+        : field == 101            ? m_tab->beginTime()
+        : field == 102            ? m_tab->endDate()
+                                  : m_tab->endTime();
+    tap(edited);
+    QVERIFY(m_tab->isDatePickerShown());
+    DatePicker *picker = m_tab->datePicker();
+    const bool day = picker->mode() == DatePicker::Mode::Date;
+    picker->pick(day ? QDateTime(QDate(2026, 3, 10), QTime(0, 0)) : QDateTime(QDate(2026, 3, 15), QTime(9, 5)));
+    const QString picked = edited->text();
+    QCOMPARE(picked, day ? QStringLiteral(" 2026-03-10") : QStringLiteral(" 09:05"));
+    if (keysInPicker) {
+        QWidget *part = day ? picker->calendar()->findChild<QWidget *>(QStringLiteral("qt_calendar_calendarview"))
+                            : static_cast<QWidget *>(picker->hourWheel());
+        QVERIFY(part);
+        QTest::mouseClick(part, Qt::LeftButton, {}, part->rect().center());
+        QWidget *focus = m_session->window->focusWidget();
+        QVERIFY(focus == part || part->isAncestorOf(focus));
+        // The click picked its own value.
+        picker->pick(day ? QDateTime(QDate(2026, 3, 10), QTime(0, 0)) : QDateTime(QDate(2026, 3, 15), QTime(9, 5)));
+    }
+
+    QTest::keyClick(m_session->window->windowHandle(), Qt::Key_Escape);
+    QVERIFY(!m_tab->isDatePickerShown());
+    QVERIFY(m_tab->chooseTimeView());
+    QCOMPARE(m_tab->chooseTimeView(), dialog.data());
+    QCOMPARE(dialog->geometry(), home);
+    QCOMPARE(edited->text(), picked);
+    QCOMPARE(edited->palette().color(QPalette::Window), QColor(Qt::white));
+    QVERIFY(!m_tab->isTableInteractionEnabled());
+    QCOMPARE(topClass(), QStringLiteral("FakeStatisticsHost"));
+
+    QTest::keyClick(m_session->window->windowHandle(), Qt::Key_Escape);
+    QVERIFY(!m_tab->chooseTimeView());
+    QVERIFY(m_tab->isTableInteractionEnabled());
+    QCOMPARE(topClass(), QStringLiteral("FakeStatisticsHost"));
+    QVERIFY(m_service.calls().isEmpty());
 }
 
 #include "tst_VEMStatisticsManagerView.moc"
