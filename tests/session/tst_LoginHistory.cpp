@@ -89,11 +89,11 @@ void TestLoginHistory::readsBackUnderAnotherLocale()
     QFETCH(int, written);
     QFETCH(int, read);
     {
-        const NumberLocale writing(NumberLocale::Kind(written));
+        const NumberLocale writing { NumberLocale::Kind(written) };
         LoginHistory::saveLoginInfo(QStringLiteral("皖A12345"), QStringLiteral("123456"), QStringLiteral("0"));
         LoginHistory::saveLoginInfo(QStringLiteral("fleet"), QStringLiteral("p2"), QStringLiteral("1"));
     }
-    const NumberLocale reading(NumberLocale::Kind(read));
+    const NumberLocale reading { NumberLocale::Kind(read) };
     SettingManager::sharedInstance().resetForTest();
     const LoginHistory history = LoginHistory::read();
     QCOMPARE(history.names(), (QStringList { QStringLiteral("fleet"), QStringLiteral("皖A12345") }));

@@ -450,12 +450,12 @@ void TestVEMMoreView::aSpeedChosenReadsBackUnderAnotherLocale()
     SettingManager &settings = SettingManager::sharedInstance();
     const QString key = QString::fromLatin1(SettingManager::kSettingCoursePlaySpeedKey);
     {
-        const NumberLocale writing(NumberLocale::Kind(written));
+        const NumberLocale writing { NumberLocale::Kind(written) };
         tap(0, 1);
         QVERIFY(ActionSheet::current() && ActionSheet::current()->press(QStringLiteral("慢")));
         QCOMPARE(settings.settingValue(key), QVariant(QStringLiteral("0.800000")));
     }
-    const NumberLocale reading(NumberLocale::Kind(read));
+    const NumberLocale reading { NumberLocale::Kind(read) };
     settings.resetForTest();
     QCOMPARE(VEMMoreView::palySpeed2Text(settings.getCoursePlaySpeed()), QStringLiteral("慢"));
     QCOMPARE(LooseValue::doubleValue(settings.getCoursePlaySpeed()), 0.8);

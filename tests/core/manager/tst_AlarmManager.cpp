@@ -319,11 +319,11 @@ void TestAlarmManager::readsBackUnderAnotherLocale()
     alarm->longitude = 117.271f;
     alarm->speed = 62.5f;
     {
-        const NumberLocale writing(NumberLocale::Kind(written));
+        const NumberLocale writing { NumberLocale::Kind(written) };
         post(alarm);
         archive().waitForSaved();
     }
-    const NumberLocale reading(NumberLocale::Kind(read));
+    const NumberLocale reading { NumberLocale::Kind(read) };
     archive().resetForTest();
     const QList<AlarmPtr> back = archive().allAlarms();
     QCOMPARE(back.size(), 1);

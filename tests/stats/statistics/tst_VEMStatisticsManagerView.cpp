@@ -712,7 +712,7 @@ void TestVEMStatisticsManagerView::thresholdsTakeDigitsOnly()
     QFETCH(int, locale);
     QFETCH(QString, typed);
     QFETCH(QString, sent);
-    const NumberLocale numbers(NumberLocale::Kind(locale));
+    const NumberLocale numbers { NumberLocale::Kind(locale) };
     m_service.setResult(Dialect::Http, QStringLiteral("getFuelamountAndMileage"),
                         QStringLiteral(R"([{"GPSTime":"2026-03-15 09:00:00","Speed":40}])"));
     open();
