@@ -282,6 +282,15 @@ struct Fixture
         QCoreApplication::processEvents();
     }
 
+    // Lets a re-centring map come to rest, as the user sees it between
+    // reports: its last animation frame can fall just past animationMs.
+    void mapAtRest()
+    {
+        clock.advance(MapView::animationMs);
+        for (int i = 0; i < 10 && screen && screen->mapView() && screen->mapView()->isAnimating(); ++i)
+            clock.advance(MapView::animationMs / 10);
+    }
+
     void hand(const QByteArray &frame, const QString &address = QString())
     {
         const std::optional<TerminalFrame> wrapped = TerminalFrame::fromBytes(frame);

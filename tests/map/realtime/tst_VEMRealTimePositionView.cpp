@@ -494,6 +494,7 @@ void TestVEMRealTimePositionView::aBubbleOnTheCarGoesWithIt_data()
         QTest::newRow(name + "south") << tall << -150 << 0;
         QTest::newRow(name + "south, fast") << tall << -700 << 0;
         QTest::newRow(name + "east into the zoom buttons") << tall << 0 << 300;
+        QTest::newRow(name + "east, fast") << tall << 0 << 650;
         QTest::newRow(name + "west") << tall << 0 << -300;
         QTest::newRow(name + "north-east") << tall << 400 << 400;
         // The place's marker is made anew at every report: the bubble goes
@@ -530,7 +531,7 @@ void TestVEMRealTimePositionView::aBubbleOnTheCarGoesWithIt()
         p.speedTenths = quint16(300 + report % 10);
         const MapPoint centre = map->centerMapPoint();
         f.hand(positionFrame(p), QStringLiteral("长江西路100号"));
-        f.clock.advance(MapView::animationMs);
+        f.mapAtRest();
         moved += map->centerMapPoint() == centre ? 0 : 1;
         const QString at = QStringLiteral("report %1: ").arg(report);
 
@@ -597,7 +598,7 @@ void TestVEMRealTimePositionView::aBubbleOnAPlaceLeftBehindStaysWhileBothFit()
         p.latitude = quint32(qint64(p.latitude) + north);
         p.time = p.time.addSecs(5);
         f.hand(positionFrame(p), QStringLiteral("长江西路200号"));
-        f.clock.advance(MapView::animationMs);
+        f.mapAtRest();
     };
     f.hand(positionFrame(p), QStringLiteral("长江西路100号"));
     for (int report = 0; report < behind; ++report)
