@@ -321,6 +321,14 @@ void BaseMapViewController::bringIntoUncoveredPart(const MapCoordinate &coordina
     m_mapView->setCenterMapPoint({ centreNow.x + onto.x - from.x, centreNow.y + onto.y - from.y }, animated);
 }
 
+void BaseMapViewController::keepCalloutClear(const MapAnnotationPtr &callout)
+{
+    if (!m_mapView || !callout)
+        return;
+    const auto marker = std::dynamic_pointer_cast<DetailAnnotation>(m_mapView->selectedAnnotations().value(0));
+    bringIntoUncoveredPart(callout->coordinate(), calloutReach(callout, marker.get()), false, true);
+}
+
 void BaseMapViewController::resizeEvent(QResizeEvent *event)
 {
     Screen::resizeEvent(event);

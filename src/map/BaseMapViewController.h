@@ -94,6 +94,10 @@ public:
     // cover's own area, or failing that keeps its top and left inside, where
     // a bubble's first lines are.
     void bringIntoUncoveredPart(const MapCoordinate &coordinate, const QMarginsF &reach, bool centre, bool animated);
+    // Moves the map just enough for an open bubble, with the selected marker
+    // it stands over, to lie in the uncovered part (after a panel or a list
+    // has come out over it).
+    void keepCalloutClear(const MapAnnotationPtr &callout);
 
     // The standard choice of a marker view: a bubble for a callout copy of a
     // vehicle position, an arrow marker for any other vehicle position, the

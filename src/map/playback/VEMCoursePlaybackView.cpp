@@ -735,18 +735,12 @@ void VEMCoursePlaybackView::keepShownClear()
     if (!mapView() || !m_player)
         return;
     if (m_calloutAnnotation) {
-        const auto marker = std::dynamic_pointer_cast<DetailAnnotation>(mapView()->selectedAnnotations().value(0));
-        const QMarginsF reach = calloutReach(m_calloutAnnotation, marker.get());
-        if (!liesInUncoveredPart(m_calloutAnnotation->coordinate(), reach))
-            bringIntoUncoveredPart(m_calloutAnnotation->coordinate(), reach, false, true);
+        keepCalloutClear(m_calloutAnnotation);
         return;
     }
     const std::shared_ptr<DetailAnnotation> vehicle = m_player->oldAnnotation();
-    if (!vehicle || !mapView()->containsAnnotation(vehicle))
-        return;
-    const QMarginsF reach = markerReach(*vehicle);
-    if (!liesInUncoveredPart(vehicle->coordinate(), reach))
-        bringIntoUncoveredPart(vehicle->coordinate(), reach, false, true);
+    if (vehicle && mapView()->containsAnnotation(vehicle))
+        bringIntoUncoveredPart(vehicle->coordinate(), markerReach(*vehicle), false, true);
 }
 
 void VEMCoursePlaybackView::showTextInfo()

@@ -621,29 +621,13 @@ void VEMRealTimePositionView::keepCarInSight()
         if (!bubbleFrame.intersects(car) && both.width() <= free.width() && both.height() <= free.height()) {
             const QMarginsF reach(carAt.x() - both.left(), carAt.y() - both.top(), both.right() - carAt.x(),
                                   both.bottom() - carAt.y());
-            if (!liesInUncoveredPart(m_location, reach))
-                bringIntoUncoveredPart(m_location, reach, false, true);
+            bringIntoUncoveredPart(m_location, reach, false, true);
             return;
         }
         mapView()->deselectAnnotation(selected, false);
     }
     if (!liesInUncoveredPart(m_location, carReach))
         bringIntoUncoveredPart(m_location, carReach, true, true);
-}
-
-void VEMRealTimePositionView::keepBubbleClear()
-{
-    const MapAnnotationPtr selected = mapView() ? mapView()->selectedAnnotations().value(0) : nullptr;
-    if (!selected)
-        return;
-    if (m_calloutAnnotation) {
-        const auto marker = std::dynamic_pointer_cast<DetailAnnotation>(selected);
-        bringIntoUncoveredPart(m_calloutAnnotation->coordinate(), calloutReach(m_calloutAnnotation, marker.get()),
-                               false, true);
-    } else if (m_positionAnnotation) {
-        bringIntoUncoveredPart(m_positionAnnotation->coordinate(), calloutReach(m_positionAnnotation, nullptr), false,
-                               true);
-    }
 }
 
 void VEMRealTimePositionView::lastLine()
@@ -812,7 +796,10 @@ void VEMRealTimePositionView::showTextInfoRealTime()
                 button->move(buttonFrom.x(), mix(buttonFrom.y(), buttonTo.y()));
         },
         // A panel let down over an open bubble moves the map for it.
-        [this] { keepBubbleClear(); });
+        [this] {
+            keepCalloutClear(m_calloutAnnotation ? MapAnnotationPtr(m_calloutAnnotation)
+                                                 : MapAnnotationPtr(m_positionAnnotation));
+        });
 }
 
 void VEMRealTimePositionView::hiddenSubView()

@@ -210,9 +210,6 @@ private:
     void reopenBubble(const MapAnnotationPtr &selected, const std::shared_ptr<DetailAnnotation> &callout, bool onCar);
     // Keeps the car, and a bubble open with it, where nothing covers them.
     void keepCarInSight();
-    // Moves the map just enough for an open bubble and its marker to lie
-    // clear of the covers.
-    void keepBubbleClear();
 
     // The trace. What is worked out from a position is kept once per
     // position key, in a slot shared by the trace points that print alike:
