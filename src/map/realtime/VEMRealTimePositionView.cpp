@@ -612,13 +612,13 @@ void VEMRealTimePositionView::keepCarInSight()
         const QPointF carAt = mapView()->convertCoordinate(m_location);
         const QPointF placeAt = mapView()->convertCoordinate(m_calloutAnnotation->coordinate());
         const auto placeMarker = std::dynamic_pointer_cast<DetailAnnotation>(selected);
-        const QRectF car = QRectF(carAt, carAt).marginsAdded(carReach);
+        const QRectF carArea = QRectF(carAt, carAt).marginsAdded(carReach);
         const QRectF bubble
             = QRectF(placeAt, placeAt).marginsAdded(calloutReach(m_calloutAnnotation, placeMarker.get()));
-        const QRectF both = car.united(bubble);
+        const QRectF both = carArea.united(bubble);
         const QRectF free = uncoveredMapRect().marginsRemoved(QMarginsF(coverGap, coverGap, coverGap, coverGap));
         const QRectF bubbleFrame = CalloutAnnotationView::frameAroundPoint(m_calloutAnnotation).translated(placeAt);
-        if (!bubbleFrame.intersects(car) && both.width() <= free.width() && both.height() <= free.height()) {
+        if (!bubbleFrame.intersects(carArea) && both.width() <= free.width() && both.height() <= free.height()) {
             const QMarginsF reach(carAt.x() - both.left(), carAt.y() - both.top(), both.right() - carAt.x(),
                                   both.bottom() - carAt.y());
             bringIntoUncoveredPart(m_location, reach, false, true);
