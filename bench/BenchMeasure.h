@@ -7,11 +7,19 @@
 #include <QFile>
 
 #include <algorithm>
+#include <clocale>
 #include <cstring>
 #include <ctime>
 #include <vector>
 
 namespace BenchMeasure {
+
+// The application object takes the desktop's locale for C's formatting:
+// the figures print with a point before the fraction all the same.
+inline void plainNumbers()
+{
+    std::setlocale(LC_NUMERIC, "C");
+}
 
 // This thread's processor time: a busy machine preempts the benchmark for
 // tens of milliseconds now and then, which says nothing about the work timed.

@@ -2,6 +2,8 @@
 // alarms: the archive takes the record and announces the change at once; the
 // whole file is written by the saving worker, once for a burst.
 
+#include "BenchMeasure.h"
+
 #include "core/entities/Alarm.h"
 #include "core/manager/AlarmManager.h"
 #include "core/util/FileUtility.h"
@@ -39,6 +41,7 @@ AlarmPtr makeAlarm(int i)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    BenchMeasure::plainNumbers();
     QTemporaryDir root;
     AppPaths::setRoot(root.path());
 

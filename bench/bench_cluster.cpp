@@ -124,6 +124,7 @@ int main(int argc, char **argv)
     // The tree logs each build; the figures are what this prints.
     qputenv("QT_LOGGING_RULES", "quonda.*.debug=false");
     QCoreApplication app(argc, argv);
+    BenchMeasure::plainNumbers();
     const bool quick = app.arguments().contains(QStringLiteral("--quick"));
     const QList<int> sizes = quick ? QList<int> { 10000, 100000 } : QList<int> { 10000, 100000, 1000000 };
     std::printf("bench_cluster: views of 320 x 480 points; times in ms (worst / median of the views)\n");

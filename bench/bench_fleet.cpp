@@ -12,8 +12,11 @@
 // 1%; a reload of 10,000 rows and the first paint of the list under 50 ms; the
 // login's state answers keep the counters one by one.
 
+#include "BenchMeasure.h"
+
 #include "app/AppDelegate.h"
 #include "app/ApplicationRoutes.h"
+
 #include "core/manager/AppMemoryData.h"
 #include "core/service/SynchronousOperation.h"
 #include "core/terminal/ByteUtility.h"
@@ -283,6 +286,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    BenchMeasure::plainNumbers();
     // The application's own logging rules: a debug line per frame would be
     // measured, not the list.
     LogDefaults::apply();

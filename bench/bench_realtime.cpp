@@ -131,6 +131,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    BenchMeasure::plainNumbers();
     QTemporaryDir dir;
     AppPaths::setRoot(dir.path());
     Reachability::setOverride(true);
