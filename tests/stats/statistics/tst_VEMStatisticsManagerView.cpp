@@ -95,6 +95,9 @@ private:
     void open(const QString &group = standardGroup);
     void tapRow(int section, int row);
     void tap(QWidget *widget);
+    // The dialog's field of a tag: 100 begin date, 101 begin time, 102 end
+    // date, 103 end time.
+    QLabel *fieldOf(int tag) const;
     // Presses "确定" and waits for the query to end (or for the checks to stop it).
     void pressOK();
     QString topClass() const;
@@ -144,6 +147,14 @@ void TestVEMStatisticsManagerView::tap(QWidget *widget)
 {
     QVERIFY(widget);
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+QLabel *TestVEMStatisticsManagerView::fieldOf(int tag) const
+{
+    return tag == 100 ? m_tab->beginDate()
+        : tag == 101  ? m_tab->beginTime()
+        : tag == 102  ? m_tab->endDate()
+                      : m_tab->endTime();
 }
 
 void TestVEMStatisticsManagerView::tapRow(int section, int row)
@@ -784,10 +795,7 @@ void TestVEMStatisticsManagerView::pickerLeavesTheFieldAndButtonsInSight()
     QWidget *dialog = m_tab->chooseTimeView();
     QVERIFY(dialog);
     const QRect home = dialog->geometry();
-    QLabel *edited = field == 100 ? m_tab->beginDate()
-        : field == 101            ? m_tab->beginTime()
-        : field == 102            ? m_tab->endDate()
-                                  : m_tab->endTime();
+    QLabel *edited = fieldOf(field);
     tap(edited);
     QVERIFY(m_tab->isDatePickerShown());
     DatePicker *picker = m_tab->datePicker();
@@ -873,7 +881,7 @@ void TestVEMStatisticsManagerView::pickerShowsTheFieldAfterARefusal()
     QFETCH(QDateTime, shown);
     open();
     tapRow(0, 0);
-    tap(field == 100 ? m_tab->beginDate() : field == 101 ? m_tab->beginTime() : m_tab->endTime());
+    tap(fieldOf(field));
     DatePicker *picker = m_tab->datePicker();
     picker->pick(picked);
     AlertPresenter::shared().clearHistory();
@@ -1027,10 +1035,7 @@ void TestVEMStatisticsManagerView::escapeClosesThePickerBeforeTheDialog()
     QPointer<QWidget> dialog = m_tab->chooseTimeView();
     QVERIFY(dialog);
     const QRect home = dialog->geometry();
-    QLabel *edited = field == 100 ? m_tab->beginDate()
-        : field == 101            ? m_tab->beginTime()
-        : field == 102            ? m_tab->endDate()
-                                  : m_tab->endTime();
+    QLabel *edited = fieldOf(field);
     tap(edited);
     QVERIFY(m_tab->isDatePickerShown());
     DatePicker *picker = m_tab->datePicker();
