@@ -3,6 +3,7 @@
 // What the benchmarks measure with: this thread's processor time, percentiles
 // of samples, and the process's memory as Linux reports it.
 
+#include <QApplication>
 #include <QByteArray>
 #include <QFile>
 
@@ -20,6 +21,26 @@ inline void plainNumbers()
 {
     std::setlocale(LC_NUMERIC, "C");
 }
+
+// The application of a benchmark with widgets: off screen unless
+// QT_QPA_PLATFORM names a platform, its figures printed as plainNumbers says.
+class Application : public QApplication
+{
+public:
+    Application(int &argc, char **argv)
+        : QApplication(offscreenByDefault(argc), argv)
+    {
+        plainNumbers();
+    }
+
+private:
+    static int &offscreenByDefault(int &argc)
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return argc;
+    }
+};
 
 // This thread's processor time: a busy machine preempts the benchmark for
 // tens of milliseconds now and then, which says nothing about the work timed.

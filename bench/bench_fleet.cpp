@@ -283,10 +283,7 @@ int demoRun(int size)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    BenchMeasure::plainNumbers();
+    BenchMeasure::Application app(argc, argv);
     // The application's own logging rules: a debug line per frame would be
     // measured, not the list.
     LogDefaults::apply();

@@ -128,10 +128,7 @@ MapPoint mapPointOf(const FakeRelay::Terminal &terminal)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    BenchMeasure::plainNumbers();
+    BenchMeasure::Application app(argc, argv);
     QTemporaryDir dir;
     AppPaths::setRoot(dir.path());
     Reachability::setOverride(true);

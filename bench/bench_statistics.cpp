@@ -53,10 +53,7 @@ QString valueText(int i)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    BenchMeasure::plainNumbers();
+    BenchMeasure::Application app(argc, argv);
 
     QStringList texts;
     QList<RangeEntity> days;

@@ -69,10 +69,7 @@ QByteArray makeAnswer()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    BenchMeasure::plainNumbers();
+    BenchMeasure::Application app(argc, argv);
     QTemporaryDir dir;
     AppPaths::setRoot(dir.path());
     Reachability::setOverride(true);
